@@ -1,0 +1,6 @@
+#include "tools/databuild/DataBuild.h"
+
+bool BuildSoundsMusicAndTexts(const std::string&)
+{
+    return true;
+}

@@ -1,0 +1,26 @@
+#include "tools/databuild/DataBuild.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+// Usage: qv_databuild <data-dir> [--preview <image>]
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <data-dir> [--preview <image>]\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (!BuildPictures(dir) || !BuildSoundsMusicAndTexts(dir))
+        return 1;
+    if (argc >= 4 && std::strcmp(argv[2], "--preview") == 0 && !WriteContactSheet(dir, argv[3]))
+        return 1;
+    return 0;
+}
