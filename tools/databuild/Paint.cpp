@@ -287,7 +287,7 @@ void PaintGloss(Image& img, float cx, float cy, float r, float strength)
     const float gx = cx - r * 0.32f, gy = cy - r * 0.45f;
     const float rx = r * 0.52f, ry = r * 0.3f;
     const Sdf e = SdfEllipse(gx, gy, rx, ry);
-    FillSdf(img, e, [&](float x, float y) {
+    FillSdf(img, e, [&](float, float y) {
         const float t = Clamp01((y - (gy - ry)) / (2 * ry));
         return ColF(1, 1, 1, strength * (1 - t) * (1 - t) * 0.95f + 0.05f * strength);
     });
