@@ -336,4 +336,4 @@ void AddFontClips(std::vector<ClipSpec>& out)
     out.push_back(s);
 }
 
-void AddSceneClips(std::vector<ClipSpec>&) {}
+
