@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,7 @@ struct Song
     const char* title;
     unsigned seed;
     int bpm;
+    double gain_db;                   // evens out the loudness of the pieces
     Key key;
     int melody_program, harmony_program, bass_program;
     HarmonyStyle harmony;
@@ -216,6 +218,7 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
     const auto& r3 = kRhythms[size_t(Rand()) % kRhythms.size()];
     const auto& cad = kCadences[size_t(Rand()) % kCadences.size()];
     std::vector<int> motif[2]; // degree offsets from the chord root, per note
+    int root = 0;              // chord root degree of the bar in hand
 
     for (int bar = 0; bar < 8; ++bar) {
         const Chord& c = chords[size_t(bar)];
@@ -226,16 +229,25 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
             bool strong = onset % 8 == 0;
             int degree;
             if (reuse) {
-                // The motif again, starting from this bar's chord root near the last pitch.
-                int root = NearestDegree(k, last_pitch, &c);
-                root -= ((root - c.degree) % 7 + 7) % 7; // down to the chord root
-                int off = motif[bar % 2][n];
+                // The motif again on this bar's chord, in the octave that joins it most smoothly
+                // to the note before.
+                const std::vector<int>& m = motif[bar % 2];
+                int off = m[std::min(n, m.size() - 1)];
+                if (n == 0) {
+                    int best = 1 << 20;
+                    for (int r = c.degree - 14; r <= c.degree + 21; r += 7) {
+                        int outside = 0; // notes of the motif that would leave the range
+                        for (int o : m)
+                            outside += k.Pitch(r + o) < low || k.Pitch(r + o) > high;
+                        int cost = outside * 100 + std::abs(k.Pitch(r + off) - last_pitch);
+                        if (cost < best) {
+                            best = cost;
+                            root = r;
+                        }
+                    }
+                }
                 degree = root + off;
-                if (k.Pitch(degree) - last_pitch > 7)
-                    degree -= 7;
-                if (last_pitch - k.Pitch(degree) > 7)
-                    degree += 7;
-            } else if (strong || (bar == 7 && n + 1 == rhythm.size())) {
+            } else if (strong) {
                 degree = NearestDegree(k, last_pitch + RandRange(-4, 4), &c);
             } else {
                 int step = RandRange(0, 9);
@@ -246,8 +258,9 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
             while (pitch < low) { degree += 7; pitch = k.Pitch(degree); }
             while (pitch > high) { degree -= 7; pitch = k.Pitch(degree); }
             if (bar < 2) {
-                int root = NearestDegree(k, pitch, &c);
-                root -= ((root - c.degree) % 7 + 7) % 7;
+                // Offsets count from the chord root at or below the bar's first note.
+                if (n == 0)
+                    root = degree - (((degree - c.degree) % 7) + 7) % 7;
                 motif[bar].push_back(degree - root);
             }
             int vel = (strong ? 96 : 80) + RandRange(-6, 6);
@@ -413,10 +426,12 @@ bool WriteSong(const std::string& path, const Song& s)
     harmony.Program(har, s.harmony_program);
     bass.Program(bas, s.bass_program);
     // Levels and a little space: melody in front, harmony wide and behind, bass centred.
-    melody.Control(mel, 0, 7, 100);  melody.Control(mel, 0, 10, 72);  melody.Control(mel, 0, 91, 50);
-    harmony.Control(har, 0, 7, 78); harmony.Control(har, 0, 10, 48); harmony.Control(har, 0, 91, 64);
-    bass.Control(bas, 0, 7, 98);     bass.Control(bas, 0, 10, 64);    bass.Control(bas, 0, 91, 20);
-    drums.Control(9, 0, 7, 84);      drums.Control(9, 0, 10, 64);     drums.Control(9, 0, 91, 36);
+    // Channel volume is roughly 40 log10(v / 127) dB, so the song's gain scales it by 10^(dB/40).
+    auto vol = [&](int v) { return std::min(127, int(std::lround(v * std::pow(10.0, s.gain_db / 40)))); };
+    melody.Control(mel, 0, 7, vol(100));  melody.Control(mel, 0, 10, 72);  melody.Control(mel, 0, 91, 50);
+    harmony.Control(har, 0, 7, vol(78));  harmony.Control(har, 0, 10, 48); harmony.Control(har, 0, 91, 64);
+    bass.Control(bas, 0, 7, vol(98));     bass.Control(bas, 0, 10, 64);    bass.Control(bas, 0, 91, 20);
+    drums.Control(9, 0, 7, vol(84));      drums.Control(9, 0, 10, 64);     drums.Control(9, 0, 91, 36);
 
     // Form: intro (4 bars), A, A', B, A'' (8 bars each), one closing bar on the tonic.
     struct Part { const std::vector<Chord>* chords; bool melody; bool final; };
@@ -529,19 +544,19 @@ bool BuildMusic(const std::string& dir)
     }
     // Degrees: 0 I, 1 ii, 2 iii, 3 IV, 4 V, 5 vi, 6 vii (of the song's scale).
     const Song songs[] = {
-        {"bubbles.mid", "Bubbles", 11, 116, {60, kMajor}, 12 /*marimba*/, 4 /*e-piano*/, 33 /*finger bass*/,
+        {"bubbles.mid", "Bubbles", 11, 116, 2.2, {60, kMajor}, 12 /*marimba*/, 4 /*e-piano*/, 33 /*finger bass*/,
          kArpeggio, kRootFifth, kPop,
          Chords({0, 3, 0, 4}), Chords({0, 4, 5, 3, 0, 4, 3, 4}), Chords({3, 4, 2, 5, 1, 4, 0, 4}, {1, 4, 7})},
-        {"lagoon.mid", "Lagoon", 23, 98, {65, kMajor}, 73 /*flute*/, 48 /*strings*/, 35 /*fretless*/,
+        {"lagoon.mid", "Lagoon", 23, 98, -4.0, {65, kMajor}, 73 /*flute*/, 48 /*strings*/, 35 /*fretless*/,
          kPad, kWalking, kSoft,
          Chords({0, 5, 3, 4}), Chords({0, 5, 3, 4, 0, 5, 1, 4}, {6, 7}), Chords({3, 0, 3, 4, 5, 2, 1, 4}, {6, 7})},
-        {"sunny.mid", "Sunny Side", 37, 126, {67, kMajor}, 13 /*xylophone*/, 24 /*nylon guitar*/, 34 /*picked bass*/,
+        {"sunny.mid", "Sunny Side", 37, 126, 3.7, {67, kMajor}, 13 /*xylophone*/, 24 /*nylon guitar*/, 34 /*picked bass*/,
          kComping, kPulse, kDrive,
          Chords({0, 0, 3, 4}), Chords({0, 3, 4, 0, 5, 3, 1, 4}), Chords({3, 4, 0, 5, 3, 4, 1, 4})},
-        {"twilight.mid", "Twilight", 41, 94, {57, kMinor}, 71 /*clarinet*/, 89 /*warm pad*/, 32 /*acoustic bass*/,
+        {"twilight.mid", "Twilight", 41, 94, 0.4, {57, kMinor}, 71 /*clarinet*/, 89 /*warm pad*/, 32 /*acoustic bass*/,
          kPad, kRootFifth, kSoft,
          Chords({0, 5, 3, 4}), Chords({0, 5, 2, 6, 0, 5, 3, 4}), Chords({5, 2, 3, 0, 5, 2, 3, 4})},
-        {"seaside.mid", "Seaside", 53, 108, {62, kMajor}, 79 /*ocarina*/, 46 /*harp*/, 32 /*acoustic bass*/,
+        {"seaside.mid", "Seaside", 53, 108, -2.3, {62, kMajor}, 79 /*ocarina*/, 46 /*harp*/, 32 /*acoustic bass*/,
          kArpeggio, kWalking, kPop,
          Chords({0, 3, 5, 4}), Chords({0, 2, 3, 4, 0, 2, 1, 4}, {6}), Chords({5, 3, 0, 4, 5, 3, 1, 4}, {6, 7})},
     };
