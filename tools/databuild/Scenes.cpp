@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/databuild/Art.h"
+#include "tools/databuild/ParamsGeometry.h"
 
 namespace {
 
@@ -55,20 +56,31 @@ void Bokeh(Image& img, int x0, int y0, int x1, int y1, int count, int seed, floa
 Image GameBackground()
 {
     Image img(800, 600);
-    // Playing area.
+    // Playing area: a dark well between golden walls that meet the grid's edges.
+    using namespace geometry;
     FillSdf(img, SdfRoundRect(0, 0, 600, 600, 0), LinearGradient(0, 0, Col(0x2A2F5E), 0, 600, Col(0x1A1D3C)));
     FillSdf(img, SdfCircle(300, 260, 420), RadialGradient(300, 260, 420, Col(0x5060A8, 0.35f), Col(0x5060A8, 0)));
     Bokeh(img, 10, 10, 590, 520, 26, 3, 0.05f);
-    // Launcher pad.
-    FillSdf(img, SdfEllipse(300, 580, 90, 16), RadialGradient(300, 580, 90, Col(0x8AA0FF, 0.35f), Col(0x8AA0FF, 0)));
-    StrokeSdf(img, SdfEllipse(300, 578, 36, 9), 2, Col(0xB8C8FF, 0.4f));
-    // Walls.
-    FillSdf(img, SdfRoundRect(0, 0, 6, 600, 0), LinearGradient(0, 0, Col(0x6A78C8), 6, 0, Col(0x2A2F5E, 0.2f)));
+    // The lowest row of the grid: a ball resting there ends the level.
+    for (int x = kGridX + 4; x < kGridRight - 4; x += 14)
+        FillSdf(img, SdfSegment(static_cast<float>(x), kGridBottom + 2.0f, x + 7.0f, kGridBottom + 2.0f, 1.1f), Col(0xFF8080, 0.35f));
+    // Launcher pad under the launcher ball.
+    const float lx = kGridX + kColumns * kCell / 2.0f, ly = kLauncherY + kCell + 4.0f;
+    FillSdf(img, SdfEllipse(lx, ly, 90, 16), RadialGradient(lx, ly, 90, Col(0x8AA0FF, 0.35f), Col(0x8AA0FF, 0)));
+    StrokeSdf(img, SdfEllipse(lx, ly - 2, 30, 8), 2, Col(0xB8C8FF, 0.45f));
+    // Ceiling and the left wall.
+    auto wall = [&](float x0, float y0, float x1, float y1, bool vertical) {
+        FillSdf(img, SdfRoundRect(x0, y0, x1, y1, 0),
+                vertical ? LinearGradient(x0, 0, Col(0xFFE27A), x1, 0, Col(0xC87A10))
+                         : LinearGradient(0, y0, Col(0xFFE27A), 0, y1, Col(0xC87A10)));
+        StrokeSdf(img, SdfRoundRect(x0, y0, x1, y1, 0), 1.2f, Col(0x7A4A08));
+    };
+    wall(-2, -2, kGridX - 2.0f, 602, true);
+    wall(-2, -2, 602, kGridY - 4.0f, false);
     // Side panel.
     FillSdf(img, SdfRoundRect(596, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x46A6F6), 0, 600, Col(0x1E5EC0)));
     Bokeh(img, 600, 0, 800, 600, 10, 9, 0.05f);
-    FillSdf(img, SdfRoundRect(588, 0, 600, 600, 0), LinearGradient(588, 0, Col(0xFFE27A), 600, 0, Col(0xC87A10)));
-    StrokeSdf(img, SdfRoundRect(588, -10, 600, 610, 0), 1.2f, Col(0x7A4A08));
+    wall(kGridRight + 1.0f, -2, 604, 602, true);
     Recess(img, 604, 8, 796, 56, 14, 0x163C84);       // the five small buttons
     Recess(img, 610, 224, 792, 268, 10, 0x0C1E44);    // score digits
     Recess(img, 607, 324, 677, 410, 8, 0x0C2A5A);     // small tank
