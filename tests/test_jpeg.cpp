@@ -1,4 +1,6 @@
+#include "engine/DibSection.h"
 #include "engine/JpegDecoder.h"
+#include "engine/OBitmap.h"
 #include "tests/support/JpegEncode.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +173,111 @@ TEST(JpegDecoder, RefusedSizeStopsDecoding)
     t.row = [&](int, const uint8_t*) { ++rows; };
     EXPECT_FALSE(DecodeJpegMemory(jpeg.data(), static_cast<int>(jpeg.size()), t));
     EXPECT_EQ(rows, 0);
+}
+
+// ---------------------------------------------------------------- into bitmaps
+
+namespace {
+
+int MaxBitmapError(const OBitmap& bmp, int (*color)(int, int))
+{
+    int worst = 0;
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+        for (int x = 0; x < bmp.GetWidth(); ++x) {
+            const int got = bmp.GetPixel(x, y);
+            const int want = color(x, y);
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(((got >> shift) & 255) - ((want >> shift) & 255)));
+        }
+    return worst;
+}
+
+bool AllPixels(const OBitmap& bmp, int color)
+{
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+        for (int x = 0; x < bmp.GetWidth(); ++x)
+            if (bmp.GetPixel(x, y) != color)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(JpegBitmap, LoadsFromMemoryAndFileIntoColourOrder)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg(37, 21, 3, 95, Gradient);
+    OBitmap mem;
+    ASSERT_TRUE(mem.LoadJpegMemory(jpeg.data(), static_cast<int>(jpeg.size()), nullptr));
+    ASSERT_EQ(mem.GetWidth(), 37);
+    ASSERT_EQ(mem.GetHeight(), 21);
+    EXPECT_LE(MaxBitmapError(mem, Gradient), 12);
+
+    // Pure primaries show that red and blue land in their own bytes of the section.
+    auto quads = [](int x, int y) { return x < 16 ? (y < 16 ? 0xFF0000 : 0x0000FF) : (y < 16 ? 0x00FF00 : 0xFFFFFF); };
+    const std::vector<uint8_t> q = EncodeJpeg(32, 32, 3, 100, quads);
+    const std::string path = TempFile(q);
+    OBitmap file;
+    ASSERT_TRUE(file.LoadJpegFile(path.c_str(), nullptr));
+    std::remove(path.c_str());
+    const uint8_t* top_left = file.GetRow(4) + 4 * 3;
+    EXPECT_LE(top_left[0], 16);  // blue
+    EXPECT_GE(top_left[2], 239); // red
+    const uint8_t* bottom_left = file.GetRow(28) + 4 * 3;
+    EXPECT_GE(bottom_left[0], 239);
+    EXPECT_LE(bottom_left[2], 16);
+}
+
+TEST(JpegBitmap, SameSizeDecodesInPlaceInTheAtlas)
+{
+    DibSection* atlas = new DibSection;
+    ASSERT_TRUE(atlas->Create(60, 21));
+    OBitmap left(10, 21, atlas);
+    OBitmap pic(37, 21, atlas);
+    OBitmap right(13, 21, atlas);
+    left.m_fill_color = 0x123456;
+    left.Fill();
+    right.m_fill_color = 0x654321;
+    right.Fill();
+    const OBitmapData* data = pic.m_data;
+
+    const std::vector<uint8_t> jpeg = EncodeJpeg(37, 21, 3, 95, Gradient);
+    ASSERT_TRUE(pic.LoadJpegMemory(jpeg.data(), static_cast<int>(jpeg.size()), atlas));
+    EXPECT_EQ(pic.m_data, data);
+    EXPECT_EQ(pic.m_data->m_dib, atlas);
+    EXPECT_EQ(pic.m_data->m_dib_x, 10);
+    EXPECT_LE(MaxBitmapError(pic, Gradient), 12);
+    EXPECT_TRUE(AllPixels(left, 0x123456));
+    EXPECT_TRUE(AllPixels(right, 0x654321));
+
+    // Another size makes new pixels of the picture's size.
+    const std::vector<uint8_t> small = EncodeJpeg(5, 4, 3, 95, Gradient);
+    OBitmap other(9, 9, nullptr);
+    ASSERT_TRUE(other.LoadJpegMemory(small.data(), static_cast<int>(small.size()), nullptr));
+    EXPECT_EQ(other.GetWidth(), 5);
+    EXPECT_EQ(other.GetHeight(), 4);
+}
+
+// A grayscale picture in an atlas would have spilled into the neighbours' columns.
+TEST(JpegBitmap, FailuresLeaveTheBitmapAndItsNeighboursAlone)
+{
+    DibSection* atlas = new DibSection;
+    ASSERT_TRUE(atlas->Create(40, 10));
+    OBitmap pic(20, 10, atlas);
+    OBitmap right(20, 10, atlas);
+    pic.m_fill_color = 0xABCDEF;
+    pic.Fill();
+    right.m_fill_color = 0x0F0F0F;
+    right.Fill();
+
+    const std::vector<uint8_t> gray = EncodeJpeg(20, 10, 1, 90, Gradient);
+    EXPECT_FALSE(pic.LoadJpegMemory(gray.data(), static_cast<int>(gray.size()), atlas));
+    std::vector<uint8_t> broken = EncodeJpeg(20, 10, 3, 90, Gradient);
+    broken.resize(30);
+    EXPECT_FALSE(pic.LoadJpegMemory(broken.data(), static_cast<int>(broken.size()), atlas));
+    EXPECT_FALSE(pic.LoadJpegMemory(broken.data(), 0, atlas));
+    EXPECT_FALSE(pic.LoadJpegFile("/nonexistent/qv.jpg", atlas));
+
+    EXPECT_EQ(pic.GetWidth(), 20);
+    EXPECT_TRUE(AllPixels(pic, 0xABCDEF));
+    EXPECT_TRUE(AllPixels(right, 0x0F0F0F));
 }
