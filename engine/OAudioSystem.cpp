@@ -25,7 +25,7 @@ void CloseAudio()
     g_audio_output.Close();
 }
 
-Audio& ProgramAudio()
+IAudio& ProgramAudio()
 {
     return g_audio_output;
 }

@@ -14,4 +14,4 @@ bool OpenAudio(const std::string& sound_font = DefaultSoundFont());
 // down; a second call does nothing.
 void CloseAudio();
 // The output g_sound and g_music play on.
-Audio& ProgramAudio();
+IAudio& ProgramAudio();

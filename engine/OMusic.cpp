@@ -64,7 +64,7 @@ void LeaveCall(OMusic::Shared& s)
     s.in_call = false;
 }
 
-void Close(OMusic::Shared& s, Audio& audio, bool quitting_call = false)
+void Close(OMusic::Shared& s, IAudio& audio, bool quitting_call = false)
 {
     if (EnterCall(s, quitting_call)) {
         audio.MidiClose();
@@ -72,7 +72,7 @@ void Close(OMusic::Shared& s, Audio& audio, bool quitting_call = false)
     }
 }
 
-void PlayTrack(OMusic::Shared& s, Audio& audio, const std::map<int, std::string>& playlist,
+void PlayTrack(OMusic::Shared& s, IAudio& audio, const std::map<int, std::string>& playlist,
                int key)
 {
     Close(s, audio);
@@ -99,7 +99,7 @@ void PlayTrack(OMusic::Shared& s, Audio& audio, const std::map<int, std::string>
         Close(s, audio);
 }
 
-void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, Audio* audio, int poll_ms)
+void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, IAudio* audio, int poll_ms)
 {
     OMusic::Shared& s = *shared;
     SeedRand(static_cast<unsigned int>(std::time(nullptr)));
@@ -162,7 +162,7 @@ void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, Audio* audio, int p
 
 }  // namespace
 
-OMusic::OMusic(Audio& audio, int poll_ms)
+OMusic::OMusic(IAudio& audio, int poll_ms)
     : m_volume_out(audio, 1), m_audio(audio), m_shared(std::make_shared<Shared>())
 {
     m_saved_volume = m_volume_out.GetVolume();

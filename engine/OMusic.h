@@ -16,7 +16,7 @@ constexpr int kMusicAllTracks = -1;         // RemoveTrack: every track
 class OMusic {
 public:
     // poll_ms: how long the worker waits for a command before it looks whether the track ended.
-    explicit OMusic(Audio& audio, int poll_ms = 1000);
+    explicit OMusic(IAudio& audio, int poll_ms = 1000);
     ~OMusic();
     OMusic(const OMusic&) = delete;
     OMusic& operator=(const OMusic&) = delete;
@@ -41,7 +41,7 @@ public:
     struct Shared;
 
 private:
-    Audio& m_audio;
+    IAudio& m_audio;
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
     bool m_shut_down = false;

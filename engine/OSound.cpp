@@ -2,7 +2,7 @@
 
 #include <utility>
 
-OSound::OSound(Audio& audio) : m_volume_out(audio, 0), m_audio(audio)
+OSound::OSound(IAudio& audio) : m_volume_out(audio, 0), m_audio(audio)
 {
     m_saved_volume = m_volume_out.GetVolume();
 }

@@ -24,7 +24,7 @@ public:
         int m_image_voice = -1;                     // voice used on the program voice in mode 0
     };
 
-    explicit OSound(Audio& audio);
+    explicit OSound(IAudio& audio);
     ~OSound();
     OSound(const OSound&) = delete;
     OSound& operator=(const OSound&) = delete;
@@ -58,7 +58,7 @@ public:
     std::map<int, WavInfoStruct> m_sounds;
 
 private:
-    Audio& m_audio;
+    IAudio& m_audio;
 };
 
 // The program's sound object (engine/OAudioSystem.cpp).

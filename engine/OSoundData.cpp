@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-OSoundData::OSoundData(Audio& device) : m_device(device)
+OSoundData::OSoundData(IAudio& device) : m_device(device)
 {
 }
 

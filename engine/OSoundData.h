@@ -11,7 +11,7 @@ class OSoundData {
 public:
     using Image = std::shared_ptr<const std::vector<unsigned char>>;
 
-    explicit OSoundData(Audio& device);
+    explicit OSoundData(IAudio& device);
     ~OSoundData();
     OSoundData(const OSoundData&) = delete;
     OSoundData& operator=(const OSoundData&) = delete;
@@ -40,5 +40,5 @@ public:
     unsigned long long m_read_pos = 0;  // 64 bits: 44 + data size must not wrap
     unsigned int m_data_size = 0;
     int m_voice = -1;
-    Audio& m_device;
+    IAudio& m_device;
 };

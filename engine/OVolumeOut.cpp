@@ -2,7 +2,7 @@
 
 OVolumeOut* g_volume_notify_target = nullptr;
 
-OVolumeOut::OVolumeOut(Audio& audio, unsigned char kind)
+OVolumeOut::OVolumeOut(IAudio& audio, unsigned char kind)
     : m_kind(kind), m_line_found(kind <= 2), m_volume_control_id(kind + 1u), m_audio(audio)
 {
     if (m_line_found)

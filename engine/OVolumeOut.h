@@ -14,7 +14,7 @@ class OVolumeOut {
 public:
     using ChangeCallback = void (*)(int volume, int user_data);
 
-    OVolumeOut(Audio& audio, unsigned char kind);
+    OVolumeOut(IAudio& audio, unsigned char kind);
     virtual ~OVolumeOut();
 
     virtual bool HasVolumeControl();
@@ -40,5 +40,5 @@ public:
     int m_user_data = 0;
 
 private:
-    Audio& m_audio;
+    IAudio& m_audio;
 };

@@ -33,9 +33,9 @@ enum class VoicePlay {
 
 enum class MidiState { Closed, Playing, Stopped };
 
-class Audio {
+class IAudio {
 public:
-    virtual ~Audio() = default;
+    virtual ~IAudio() = default;
 
     virtual bool IsOpen() const = 0;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class AudioFake : public Audio {
+class AudioFake : public IAudio {
 public:
     struct PlayRecord {
         int voice;

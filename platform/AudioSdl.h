@@ -13,7 +13,7 @@
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
-class AudioSdl : public Audio {
+class AudioSdl : public IAudio {
 public:
     AudioSdl();  // touches no SDL: safe for static objects
     // Closes the device unless a thread was left inside it (Abandon).
