@@ -3,10 +3,14 @@
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
+#include "engine/OSound.h"
+#include "platform/AudioFake.h"
+#include "platform/AudioSdl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -159,10 +164,71 @@ TEST(DataSetSounds, EveryWavIsCanonicalCleanAndLevelled)
     EXPECT_LE(loudest - quietest, 6.0);
 }
 
-TEST(DataSetSounds, TheFixedEffectsExist)
+std::vector<std::string> AllWavFiles()
+{
+    std::vector<std::string> all = WavFilesIn(kData + "/wav");
+    for (const char* f : {"/wav/1", "/wav/2", "/wav/3"}) {
+        std::vector<std::string> v = WavFilesIn(kData + f);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    return all;
+}
+
+// Every sound goes through the program's own loader and gets a voice of its own.
+TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
 {
     for (const char* f : {"/wav/i0.wav", "/wav/g5.wav", "/wav/g6.wav"})
         EXPECT_TRUE(fs::is_regular_file(kData + f)) << f;
+    AudioFake fake;
+    OSound sound(fake);
+    ASSERT_TRUE(sound.SetMode(nullptr, 1));
+    int id = 0;
+    for (const std::string& p : AllWavFiles()) {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(sound.Load(++id, p));
+        ASSERT_TRUE(sound.m_sounds[id].m_sound_data != nullptr) << "the sound has a voice of its own";
+        sound.Play(id, false);
+    }
+    EXPECT_EQ(fake.Plays().size(), size_t(id));
+    for (const auto& play : fake.Plays())
+        EXPECT_EQ(play.result, VoicePlay::Started);
+}
+
+// The real audio path with SDL's dummy driver: every sound plays to its end, mixed together,
+// and the sequencer opens and starts every piece of music.
+TEST(DataSetSounds, SoundsAndMusicPlayOnTheAudioDevice)
+{
+    AudioSdl audio;
+    if (!audio.Open())
+        GTEST_SKIP() << "no audio device";
+    {
+        OSound sound(audio);
+        ASSERT_TRUE(sound.SetMode(nullptr, 1));
+        std::vector<int> voices;
+        int id = 0;
+        for (const std::string& p : AllWavFiles()) {
+            ASSERT_TRUE(sound.Load(++id, p)) << p;
+            sound.Play(id, false);
+            voices.push_back(sound.m_sounds[id].m_sound_data->m_voice);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool any = true;
+        while (any && std::chrono::steady_clock::now() < end) {
+            any = false;
+            for (int v : voices)
+                any = any || audio.IsVoicePlaying(v);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(any) << "every sound ends within its length";
+    }
+    for (const auto& e : fs::directory_iterator(kData + "/music")) {
+        SCOPED_TRACE(e.path().string());
+        ASSERT_TRUE(audio.MidiOpen(e.path().string()));
+        ASSERT_TRUE(audio.MidiPlay());
+        EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
+        audio.MidiClose();
+    }
+    audio.Close();
 }
 
 // ---- the sound list --------------------------------------------------------------------
