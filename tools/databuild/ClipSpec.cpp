@@ -1,5 +1,9 @@
 #include "tools/databuild/ClipSpec.h"
 
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
+#include "tools/databuild/ImageFile.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -112,11 +116,31 @@ bool WriteClipSpec(const std::string& dir, const ClipSpec& spec)
     for (const SpecBitmap& b : spec.bitmaps) {
         Le32(out, b.w);
         Le32(out, b.h);
-        Le32(out, b.mask.empty() ? 1 : 4);
-        for (size_t i = 0; i < static_cast<size_t>(b.w) * b.h; ++i) {
-            out.push_back(b.rgb[i * 3 + 2]);
-            out.push_back(b.rgb[i * 3 + 1]);
-            out.push_back(b.rgb[i * 3]);
+        if (b.jpeg) {
+            // Enciphered JPEG record: plain length, stored length, the cipher bytes.
+            std::vector<uint8_t> jpeg;
+            if (!EncodeJpeg(b.w, b.h, b.rgb, 90, &jpeg)) {
+                std::fprintf(stderr, "cannot encode a picture of %s\n", spec.path.c_str());
+                return false;
+            }
+            std::vector<uint8_t> cipher(jpeg.size() + 16);
+            const int n = DesEncipherCbc(jpeg.data(), static_cast<int>(jpeg.size()), cipher.data(),
+                                         static_cast<int>(cipher.size()), QV_KEY_CLIP);
+            if (n <= 0) {
+                std::fprintf(stderr, "cannot encipher a picture of %s\n", spec.path.c_str());
+                return false;
+            }
+            Le32(out, b.mask.empty() ? 10 : 26);
+            Le32(out, static_cast<int32_t>(jpeg.size()));
+            Le32(out, n);
+            out.insert(out.end(), cipher.begin(), cipher.begin() + n);
+        } else {
+            Le32(out, b.mask.empty() ? 1 : 4);
+            for (size_t i = 0; i < static_cast<size_t>(b.w) * b.h; ++i) {
+                out.push_back(b.rgb[i * 3 + 2]);
+                out.push_back(b.rgb[i * 3 + 1]);
+                out.push_back(b.rgb[i * 3]);
+            }
         }
         out.insert(out.end(), b.mask.begin(), b.mask.end());
     }
