@@ -1,6 +1,7 @@
 #include "tools/databuild/DataBuild.h"
+#include "tools/databuild/SndBuild.h"
 
-bool BuildSoundsMusicAndTexts(const std::string&)
+bool BuildSoundsMusicAndTexts(const std::string& dir)
 {
-    return true;
+    return BuildSoundEffects(dir) && BuildVoices(dir) && BuildMusic(dir);
 }
