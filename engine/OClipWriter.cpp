@@ -59,7 +59,9 @@ bool HasPixels(const OBitmap* bitmap)
 
 OClipWriter::OClipWriter(const char* key)
 {
-    std::strncpy(m_key, key ? key : QV_KEY_CLIP, 8);
+    const char* k = key ? key : QV_KEY_CLIP;
+    for (int i = 0; i < 8 && k[i]; ++i)
+        m_key[i] = k[i];
 }
 
 int OClipWriter::Refuse(const std::string& why)
@@ -186,8 +188,8 @@ bool OClipWriter::Build(std::vector<uint8_t>* out, std::string* error) const
             atlas = static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height);
     }
 
-    out->clear();
-    out->insert(out->end(), kClipSignature, kClipSignature + sizeof kClipSignature);
+    out->assign(sizeof kClipSignature, 0);
+    std::memcpy(out->data(), kClipSignature, sizeof kClipSignature);
     AppendLe32(out, static_cast<uint32_t>(count));
     AppendLe32(out, static_cast<uint32_t>(m_sequences.size()));
     AppendLe32(out, atlas);
