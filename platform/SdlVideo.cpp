@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/SdlPlatform.h"
+#include "platform/SdlVideo.h"
 
 SdlVideo::~SdlVideo()
 {
