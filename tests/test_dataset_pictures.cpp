@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ std::vector<std::string> GameFiles()
     return files;
 }
 
+// Every picture file of the data set, once each.
+std::set<std::string> AllFiles()
+{
+    std::set<std::string> all;
+    for (const std::string& f : StartupFiles())
+        all.insert(f);
+    for (const std::string& f : GameFiles())
+        all.insert(f);
+    for (const char* f : {"clp/i1.clp", "clp/bck.clp", "clp/bd.clp", "clp/ba.clp", "clp/bc.clp"})
+        all.insert(f);
+    return all;
+}
+
 // The scaled sprite set built from a ball picture, as the program builds it at start-up.
 std::unique_ptr<OClip> ScaledSet(const std::string& rel)
 {
@@ -152,12 +166,7 @@ void ExpectBallPair(const std::string& rel)
 
 TEST(DatasetPictures, EveryFileLoads)
 {
-    std::vector<std::string> all = StartupFiles();
-    for (const std::string& f : GameFiles())
-        all.push_back(f);
-    for (const char* f : {"clp/i1.clp", "clp/bck.clp", "clp/bd.clp", "clp/ba.clp", "clp/bc.clp"})
-        all.push_back(f);
-    for (const std::string& f : all)
+    for (const std::string& f : AllFiles())
         EXPECT_TRUE(Load(f)) << f;
 }
 
@@ -525,7 +534,7 @@ TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
     ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " > /dev/null").c_str()), 0);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(s, 10 * kSlowdown);
-    int compared = 0;
+    std::set<std::string> written;
     for (const auto& e : fs::recursive_directory_iterator(tmp / "clp")) {
         if (!e.is_regular_file())
             continue;
@@ -533,8 +542,8 @@ TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
         std::ifstream a(e.path(), std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
         const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
         EXPECT_TRUE(da == db) << rel;
-        ++compared;
+        written.insert(rel.generic_string());
     }
-    EXPECT_GT(compared, 150);
+    EXPECT_EQ(written, AllFiles());
     fs::remove_all(tmp);
 }
