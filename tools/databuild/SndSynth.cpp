@@ -241,7 +241,7 @@ std::vector<int16_t> Finish(Buf b, double target_db)
 {
     // A gentle high-pass keeps DC and sub-bass rumble out of small speakers.
     HighPass(b, Fixed(30.0));
-    Attack(b, 0.002);
+    Attack(b, 0.003);
     Release(b, 0.010);
     if (!b.empty()) {
         b.front() = 0;
