@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +199,7 @@ TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
 // and the sequencer opens and starts every piece of music.
 TEST(DataSetSounds, SoundsAndMusicPlayOnTheAudioDevice)
 {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // headless unless a driver was chosen
     AudioSdl audio;
     if (!audio.Open())
         GTEST_SKIP() << "no audio device";
