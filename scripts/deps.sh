@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libjpeg62-turbo-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev locales
       fonts-liberation fonts-dejavu-core timgm6mb-soundfont espeak-ng sox xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

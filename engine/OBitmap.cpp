@@ -1,0 +1,535 @@
+#include "engine/OBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/TextStyle.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// The one open drawing context and its font (text drawing is not reentrant).
+OBitmap* g_dc_bitmap = nullptr;
+FontSpec g_dc_font;
+bool g_dc_font_selected = false;
+
+inline int FloorDiv256(int v)
+{
+    return v >= 0 ? v >> 8 : -((-v + 255) >> 8);
+}
+
+// s + floor(n * (t - s) / 256): lies between s and t for n in 0..256.
+inline uint8_t Blend(int s, int t, int n)
+{
+    return static_cast<uint8_t>(s + FloorDiv256(n * (t - s)));
+}
+
+inline int ReadColor(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+inline void WriteColor(uint8_t* p, int color)
+{
+    p[0] = static_cast<uint8_t>(color);
+    p[1] = static_cast<uint8_t>(color >> 8);
+    p[2] = static_cast<uint8_t>(color >> 16);
+}
+
+inline uint8_t* PixelAt(const OBitmapData* d, int x, int y)
+{
+    return d->m_dib->m_bits + int64_t(d->m_height - 1 - y) * d->m_dib->m_stride +
+           (int64_t(d->m_dib_x) + x) * 3;
+}
+
+// The source range of a blit cut to the source: false when it is empty.
+bool CutSourceRect(const OBitmapData* s, const RECT* r, int* x0, int* y0, int* x1, int* y1)
+{
+    if (r) {
+        *x0 = std::max(r->left, 0);
+        *y0 = std::max(r->top, 0);
+        *x1 = std::min(s->m_width - 1, r->right - 1);
+        *y1 = std::min(s->m_height - 1, r->bottom - 1);
+    } else {
+        *x0 = 0;
+        *y0 = 0;
+        *x1 = s->m_width - 1;
+        *y1 = s->m_height - 1;
+    }
+    return *x1 >= *x0 && *y1 >= *y0;
+}
+
+// Target range of a blit of source range [x0,x1]x[y0,y1] placed at offset (x, y).
+bool CutTargetRange(const OBitmapData* t, int64_t x, int64_t y, int x0, int y0, int x1, int y1,
+                    int* tx0, int* ty0, int* tx1, int* ty1)
+{
+    if (x >= t->m_width || y >= t->m_height)
+        return false;
+    int64_t a0 = std::max<int64_t>(x0 + x, 0);
+    int64_t a1 = std::min<int64_t>(x1 + x, t->m_width - 1);
+    int64_t b0 = std::max<int64_t>(y0 + y, 0);
+    int64_t b1 = std::min<int64_t>(y1 + y, t->m_height - 1);
+    if (a1 < a0 || b1 < b0)
+        return false;
+    *tx0 = static_cast<int>(a0);
+    *tx1 = static_cast<int>(a1);
+    *ty0 = static_cast<int>(b0);
+    *ty1 = static_cast<int>(b1);
+    return true;
+}
+
+FontSpec FontFromStyle(const TextStyle& style)
+{
+    FontSpec f;
+    f.face = std::string(style.m_face, strnlen(style.m_face, sizeof(style.m_face)));
+    // Points to pixels at 96 per inch, rounded half away from zero.
+    int64_t num = int64_t(style.m_size) * 96;
+    int64_t em = num >= 0 ? (num + 36) / 72 : -((-num + 36) / 72);
+    if (em < 0)
+        em = -em;
+    if (em == 0)
+        em = 16;
+    if (em > 1000)
+        em = 1000;
+    f.em_height = static_cast<int>(em);
+    f.bold = (style.m_flags & TextStyle::kBold) != 0;
+    f.italic = (style.m_flags & TextStyle::kItalic) != 0;
+    f.underline = (style.m_flags & TextStyle::kUnderline) != 0;
+    return f;
+}
+
+}  // namespace
+
+OBitmap::OBitmap() : m_data(new OBitmapData) {}
+
+OBitmap::OBitmap(int width, int height, DibSection* atlas) : m_data(new OBitmapData)
+{
+    if (!Create(width, height, -1, atlas))
+        m_error = true;
+}
+
+OBitmap::OBitmap(const OBitmap& other) : m_data(new OBitmapData)
+{
+    Share(&other);
+}
+
+OBitmap::~OBitmap()
+{
+    if (g_dc_bitmap == this)
+        EndDC();
+    ReleaseData();
+}
+
+void OBitmap::ReleaseData()
+{
+    if (!m_data)
+        return;
+    if (m_data->m_extra_refs > 0) {
+        --m_data->m_extra_refs;
+        m_data = nullptr;
+        return;
+    }
+    if (g_dc_bitmap == this)
+        EndDC();
+    if (m_data->m_dib && m_data->m_dib->RemoveUser(this))
+        delete m_data->m_dib;
+    delete[] m_data->m_alpha_mask;
+    delete m_data;
+    m_data = nullptr;
+}
+
+void OBitmap::Reset()
+{
+    ReleaseData();
+    m_data = new OBitmapData;
+    m_offset_x = 0;
+    m_offset_y = 0;
+    m_error = false;
+    m_fill_color = 0xFFFFFF;
+    m_alpha = 0;
+    m_action = 0;
+    m_action_param1 = 0;
+    m_action_param2 = 0;
+    m_color_key = -1;
+}
+
+bool OBitmap::Create(int width, int height, int fill, DibSection* atlas)
+{
+    ReleaseData();
+    m_data = new OBitmapData;
+    m_error = false;
+    m_data->m_width = width;
+    m_data->m_height = height;
+    DibSection* dib = atlas;
+    bool own = false;
+    bool ok = width > 0 && height > 0;
+    if (ok && !dib) {
+        dib = new DibSection;
+        own = true;
+        ok = dib->CreateFor(this);
+    }
+    if (ok)
+        ok = dib->AddUser(this);
+    if (!ok) {
+        if (own)
+            delete dib;
+        m_data->m_width = 0;
+        m_data->m_height = 0;
+        m_data->m_dib_x = 0;
+        m_error = true;
+        return false;
+    }
+    m_data->m_dib = dib;
+    if (fill != -1)
+        m_fill_color = fill;
+    Fill(nullptr);
+    return true;
+}
+
+bool OBitmap::Share(const OBitmap* other)
+{
+    if (!other)
+        return false;
+    if (other->m_data != m_data) {
+        ReleaseData();
+        m_data = other->m_data;
+        ++m_data->m_extra_refs;
+    }
+    m_alpha = other->m_alpha;
+    m_color_key = other->m_color_key;
+    m_offset_x = other->m_offset_x;
+    m_offset_y = other->m_offset_y;
+    return true;
+}
+
+void OBitmap::FreeAlphaMask()
+{
+    delete[] m_data->m_alpha_mask;
+    m_data->m_alpha_mask = nullptr;
+}
+
+uint8_t* OBitmap::AllocAlphaMask()
+{
+    FreeAlphaMask();
+    if (!HasPixels())
+        return nullptr;
+    size_t size = size_t(m_data->m_width) * (size_t(m_data->m_height) + 1) + 1;
+    m_data->m_alpha_mask = new (std::nothrow) uint8_t[size];
+    if (m_data->m_alpha_mask)
+        std::memset(m_data->m_alpha_mask, 255, size);
+    return m_data->m_alpha_mask;
+}
+
+bool OBitmap::HasPixels() const
+{
+    return m_data && m_data->m_dib && m_data->m_dib->m_bits && m_data->m_width > 0 &&
+           m_data->m_height > 0;
+}
+
+uint8_t* OBitmap::GetBits() const
+{
+    if (!HasPixels())
+        return nullptr;
+    return m_data->m_dib->m_bits + int64_t(m_data->m_dib_x) * 3;
+}
+
+int OBitmap::GetStride() const
+{
+    return HasPixels() ? m_data->m_dib->m_stride : 0;
+}
+
+uint8_t* OBitmap::GetRow(int y) const
+{
+    if (!HasPixels() || y < 0 || y >= m_data->m_height)
+        return nullptr;
+    return PixelAt(m_data, 0, y);
+}
+
+int OBitmap::GetPixel(int x, int y) const
+{
+    if (!HasPixels() || x < 0 || y < 0 || x >= m_data->m_width || y >= m_data->m_height)
+        return -1;
+    return ReadColor(PixelAt(m_data, x, y));
+}
+
+void OBitmap::SetPixel(int x, int y, int color)
+{
+    if (!HasPixels() || x < 0 || y < 0 || x >= m_data->m_width || y >= m_data->m_height)
+        return;
+    WriteColor(PixelAt(m_data, x, y), color);
+}
+
+void OBitmap::Fill(const RECT* rect)
+{
+    if (!HasPixels())
+        return;
+    int x0, y0, x1, y1;
+    if (!CutSourceRect(m_data, rect, &x0, &y0, &x1, &y1))
+        return;
+    int n = x1 - x0 + 1;
+    uint8_t* first = PixelAt(m_data, x0, y0);
+    for (int i = 0; i < n; ++i)
+        WriteColor(first + i * 3, m_fill_color);
+    for (int y = y0 + 1; y <= y1; ++y)
+        std::memmove(PixelAt(m_data, x0, y), first, size_t(n) * 3);
+}
+
+void OBitmap::SetColorKey(int color)
+{
+    m_color_key = color == -1 ? GetPixel(0, 0) : color;
+}
+
+void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
+{
+    if (!source || !HasPixels() || !source->HasPixels())
+        return;
+    const OBitmapData* s = source->m_data;
+    int x0, y0, x1, y1;
+    if (!CutSourceRect(s, source_rect, &x0, &y0, &x1, &y1))
+        return;
+    int tx0, ty0, tx1, ty1;
+    if (!CutTargetRange(m_data, x, y, x0, y0, x1, y1, &tx0, &ty0, &tx1, &ty1))
+        return;
+    const int n = tx1 - tx0 + 1;
+    const int key = source->m_color_key;
+    const int alpha = source->m_alpha;
+    const uint8_t* mask = s->m_alpha_mask;
+    const bool key_can_match = key >= 0 && key <= 0xFFFFFF;
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        const int sy = ty - y;
+        const int sx0 = tx0 - x;
+        const uint8_t* sp = PixelAt(s, sx0, sy);
+        uint8_t* tp = PixelAt(m_data, tx0, ty);
+        if (mask) {
+            const uint8_t* mp = mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0;
+            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                int a = mp[i] + alpha;
+                if (a == 0) {
+                    tp[0] = sp[0];
+                    tp[1] = sp[1];
+                    tp[2] = sp[2];
+                } else if (a < 255) {
+                    tp[0] = Blend(sp[0], tp[0], a);
+                    tp[1] = Blend(sp[1], tp[1], a);
+                    tp[2] = Blend(sp[2], tp[2], a);
+                }
+            }
+        } else if (alpha == 0) {
+            if (!key_can_match) {
+                std::memmove(tp, sp, size_t(n) * 3);
+                continue;
+            }
+            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                if (ReadColor(sp) != key) {
+                    tp[0] = sp[0];
+                    tp[1] = sp[1];
+                    tp[2] = sp[2];
+                }
+            }
+        } else if (alpha >= 256) {
+            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                if (ReadColor(sp) != key)
+                    WriteColor(tp, m_fill_color);
+            }
+        } else {
+            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                if (ReadColor(sp) != key) {
+                    tp[0] = Blend(sp[0], tp[0], alpha);
+                    tp[1] = Blend(sp[1], tp[1], alpha);
+                    tp[2] = Blend(sp[2], tp[2], alpha);
+                }
+            }
+        }
+    }
+}
+
+void OBitmap::DrawSubpixel(const OBitmap* source, double x, double y, const RECT* source_rect)
+{
+    if (!source || !HasPixels() || !source->HasPixels() || !source->m_data->m_alpha_mask)
+        return;
+    // Also refuses NaN and positions no bitmap could reach.
+    if (!(x < m_data->m_width) || !(y < m_data->m_height) || !(x > -1e9) || !(y > -1e9))
+        return;
+    const OBitmapData* s = source->m_data;
+    int x0, y0, x1, y1;
+    if (!CutSourceRect(s, source_rect, &x0, &y0, &x1, &y1))
+        return;
+    const double fxd = std::floor(x);
+    const double fyd = std::floor(y);
+    const int ix = static_cast<int>(fxd);
+    const int iy = static_cast<int>(fyd);
+    const double fx = x - fxd;
+    const double fy = y - fyd;
+    int tx0, ty0, tx1, ty1;
+    if (!CutTargetRange(m_data, ix, iy, x0, y0, x1, y1, &tx0, &ty0, &tx1, &ty1))
+        return;
+    const int wa = static_cast<int>(256 * (fx * (1 - fy)));
+    const int wb = static_cast<int>(256 * ((1 - fx) * (1 - fy)));
+    const int wc = static_cast<int>(256 * (fx * fy));
+    const int wd = static_cast<int>(256 * ((1 - fx) * fy));
+    const int alpha = source->m_alpha;
+    const int stride = s->m_dib->m_stride;
+    const uint8_t* mask = s->m_alpha_mask;
+    const int sw = s->m_width;
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        const int sy = ty - iy;
+        // Row sy - 1 may be the row above the image: the section's spare row and the
+        // mask's spare bytes.
+        const uint8_t* row = PixelAt(s, tx0 - ix, sy);
+        const uint8_t* row_up = row + stride;
+        const uint8_t* mrow = mask + int64_t(s->m_height - 1 - sy) * sw + (tx0 - ix);
+        const uint8_t* mrow_up = mrow + sw;
+        uint8_t* tp = PixelAt(m_data, tx0, ty);
+        for (int tx = tx0; tx <= tx1; ++tx, row += 3, row_up += 3, ++mrow, ++mrow_up, tp += 3) {
+            int m = ((mrow[0] * wa + mrow[1] * wb + mrow_up[0] * wc + mrow_up[1] * wd) >> 8) & 255;
+            m += alpha;
+            if (m >= 255)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                int v = (row[c] * wa + row[c + 3] * wb + row_up[c] * wc + row_up[c + 3] * wd) >> 8;
+                tp[c] = m == 0 ? static_cast<uint8_t>(v) : Blend(v, tp[c], m);
+            }
+        }
+    }
+}
+
+bool OBitmap::BuildAlphaMask(OBitmap* over_white)
+{
+    if (!over_white || !HasPixels() || !over_white->HasPixels())
+        return false;
+    const int w = m_data->m_width;
+    const int h = m_data->m_height;
+    if (over_white->m_data->m_width != w || over_white->m_data->m_height != h)
+        return false;
+    uint8_t* mask = AllocAlphaMask();
+    if (!mask)
+        return false;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* bp = PixelAt(m_data, 0, y);
+        const uint8_t* wp = PixelAt(over_white->m_data, 0, y);
+        uint8_t* mp = mask + int64_t(h - 1 - y) * w;
+        for (int x = 0; x < w; ++x, bp += 3, wp += 3) {
+            int d = 255;
+            for (int c = 0; c < 3; ++c)
+                d = std::min(d, std::abs(int(wp[c]) - int(bp[c])));
+            mp[x] = static_cast<uint8_t>(d);
+            if (d > 0 && d < 255) {
+                // Noisy pairs can give more than 255: keep the brightest colour, not a wrapped one.
+                for (int c = 0; c < 3; ++c)
+                    bp[c] = static_cast<uint8_t>(std::min(255, bp[c] * 255 / (255 - d)));
+            }
+        }
+    }
+    return true;
+}
+
+void OBitmap::Smooth(const OBitmap* source)
+{
+    if (!source)
+        return;
+    const int sw = source->GetWidth();
+    const int sh = source->GetHeight();
+    OBitmap result;
+    if (!result.Create(sw + 1, sh + 1, source->m_fill_color, nullptr)) {
+        ReleaseData();
+        m_data = new OBitmapData;
+        m_error = true;
+        return;
+    }
+    if (source->HasPixels()) {
+        const OBitmapData* s = source->m_data;
+        for (int y = 1; y < sh; ++y) {
+            const uint8_t* up = PixelAt(s, 0, y - 1);
+            const uint8_t* cur = PixelAt(s, 0, y);
+            uint8_t* tp = PixelAt(result.m_data, 1, y);
+            for (int x = 1; x < sw; ++x, up += 3, cur += 3, tp += 3) {
+                for (int c = 0; c < 3; ++c)
+                    tp[c] = static_cast<uint8_t>((up[c] + up[c + 3] + cur[c] + cur[c + 3]) >> 2);
+            }
+        }
+    }
+    // Take over the result's data (the source may be this bitmap itself).
+    ReleaseData();
+    m_data = result.m_data;
+    result.m_data = new OBitmapData;
+    m_fill_color = source == this ? m_fill_color : source->m_fill_color;
+    m_error = false;
+}
+
+bool OBitmap::BeginDC()
+{
+    if (g_dc_bitmap)
+        g_dc_bitmap->EndDC();
+    if (!HasPixels())
+        return false;
+    g_dc_bitmap = this;
+    return true;
+}
+
+void OBitmap::EndDC()
+{
+    if (g_dc_bitmap == this) {
+        g_dc_font_selected = false;
+        g_dc_bitmap = nullptr;
+    }
+}
+
+void OBitmap::SelectFont()
+{
+    g_dc_font = FontFromStyle(g_text_style);
+    g_dc_font_selected = true;
+}
+
+void OBitmap::ReleaseFont()
+{
+    g_dc_font_selected = false;
+}
+
+void OBitmap::TextOut(const char* text, int x, int y)
+{
+    if (!text || !BeginDC())
+        return;
+    SelectFont();
+    TextImage image;
+    ITextRenderer* renderer = Platform().text;
+    if (renderer &&
+        renderer->Render(g_dc_font, text, g_text_style.m_text_color & 0xFFFFFF,
+                         g_text_style.m_background_color & 0xFFFFFF, &image) &&
+        image.width > 0 && image.height > 0) {
+        // Section coordinates: row 0 is the spare row at the top of the whole section.
+        const DibSection* dib = m_data->m_dib;
+        const int64_t left = int64_t(x) + m_data->m_dib_x;
+        const int64_t c0 = std::max<int64_t>(left, 0);
+        const int64_t c1 = std::min<int64_t>(left + image.width, dib->m_width);
+        const int64_t r0 = std::max<int64_t>(y, 0);
+        const int64_t r1 = std::min<int64_t>(int64_t(y) + image.height, int64_t(dib->m_height) + 1);
+        for (int64_t r = r0; r < r1 && c0 < c1; ++r) {
+            uint8_t* dst = dib->m_bits + (dib->m_height - r) * dib->m_stride + c0 * 3;
+            const uint8_t* src = image.pixels.data() + ((r - y) * image.width + (c0 - left)) * 3;
+            std::memcpy(dst, src, size_t(c1 - c0) * 3);
+        }
+    }
+    ReleaseFont();
+    EndDC();
+}
+
+bool OBitmap::GetTextExtent(const char* text, int* width, int* height)
+{
+    if (!text || !BeginDC())
+        return false;
+    SelectFont();
+    int w = 0, h = 0;
+    ITextRenderer* renderer = Platform().text;
+    bool ok = renderer && renderer->Measure(g_dc_font, text, &w, &h);
+    ReleaseFont();
+    EndDC();
+    if (!ok)
+        return false;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}

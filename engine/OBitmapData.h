@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+class DibSection;
+
+// Pixel data that one or more OBitmap objects share.
+struct OBitmapData {
+    // How many further bitmaps share this data (0 = a single owner).
+    int m_extra_refs = 0;
+    // One byte per pixel, 0 = opaque, 255 = fully transparent; bottom-up rows of m_width bytes,
+    // m_width * (m_height + 1) + 1 bytes in all (see OBitmap::AllocAlphaMask).
+    uint8_t* m_alpha_mask = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    // Column at which this bitmap's pixels begin in its section.
+    int m_dib_x = 0;
+    DibSection* m_dib = nullptr;
+};

@@ -1,0 +1,122 @@
+#include "platform/FakeVideo.h"
+
+#include <algorithm>
+
+bool FakeVideo::OpenWindow(const char* title, int width, int height, int background)
+{
+    m_log.push_back("open " + std::to_string(width) + "x" + std::to_string(height));
+    if (m_refuse_open)
+        return false;
+    m_open = true;
+    m_shown = false;
+    m_title = title ? title : "";
+    m_width = width;
+    m_height = height;
+    m_image.assign(size_t(std::max(width, 0)) * std::max(height, 0), uint32_t(background & 0xFFFFFF));
+    m_presented = m_image;
+    return true;
+}
+
+void FakeVideo::CloseWindow()
+{
+    m_log.push_back("close");
+    m_open = false;
+    m_shown = false;
+}
+
+void FakeVideo::ShowWindow()
+{
+    m_log.push_back("show");
+    m_shown = true;
+    m_minimized = false;
+}
+
+void FakeVideo::MinimizeWindow()
+{
+    m_log.push_back("minimize");
+    m_minimized = true;
+}
+
+void FakeVideo::RestoreWindow()
+{
+    m_log.push_back("restore");
+    m_minimized = false;
+}
+
+void FakeVideo::SetWindowRect(int x, int y, int width, int height)
+{
+    m_log.push_back("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
+                    "," + std::to_string(height));
+    std::vector<uint32_t> image(size_t(std::max(width, 0)) * std::max(height, 0), 0);
+    for (int r = 0; r < std::min(height, m_height); ++r)
+        for (int c = 0; c < std::min(width, m_width); ++c)
+            image[size_t(r) * width + c] = m_image[size_t(r) * m_width + c];
+    m_image.swap(image);
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    m_shown = true;
+}
+
+bool FakeVideo::SetFullScreen(bool on)
+{
+    m_log.push_back(std::string("full ") + (on ? "1" : "0"));
+    if (on && m_refuse_full_screen)
+        return false;
+    m_full_screen = on;
+    return true;
+}
+
+bool FakeVideo::GetCursorPos(int* x, int* y)
+{
+    if (!m_open)
+        return false;
+    *x = m_cursor_x;
+    *y = m_cursor_y;
+    return true;
+}
+
+void FakeVideo::GetScreenSize(int* width, int* height)
+{
+    *width = m_screen_width;
+    *height = m_screen_height;
+}
+
+void FakeVideo::Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y)
+{
+    ++m_blit_count;
+    for (int r = 0; r < height; ++r) {
+        int ty = y + r;
+        if (ty < 0 || ty >= m_height)
+            continue;
+        const uint8_t* s = top_row + int64_t(r) * row_step;
+        for (int c = 0; c < width; ++c) {
+            int tx = x + c;
+            if (tx < 0 || tx >= m_width)
+                continue;
+            m_image[size_t(ty) * m_width + tx] =
+                uint32_t(s[c * 3]) | (uint32_t(s[c * 3 + 1]) << 8) | (uint32_t(s[c * 3 + 2]) << 16);
+        }
+    }
+}
+
+void FakeVideo::Present()
+{
+    ++m_present_count;
+    m_presented = m_image;
+}
+
+int FakeVideo::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return -1;
+    return static_cast<int>(m_image[size_t(y) * m_width + x]);
+}
+
+int FakeVideo::PresentedPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_presented.size() != m_image.size())
+        return -1;
+    return static_cast<int>(m_presented[size_t(y) * m_width + x]);
+}

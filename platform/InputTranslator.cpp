@@ -1,0 +1,245 @@
+#include "platform/InputTranslator.h"
+
+#include <string>
+
+#include "platform/Cp1252.h"
+#include "platform/VirtualKeys.h"
+
+int InputTranslator::ModifierMask(Uint16 mod)
+{
+    int mask = 0;
+    if (mod & KMOD_SHIFT)
+        mask |= QV_MOD_SHIFT;
+    if (mod & KMOD_CTRL)
+        mask |= QV_MOD_CTRL;
+    if (mod & KMOD_ALT)
+        mask |= QV_MOD_ALT;
+    return mask;
+}
+
+int InputTranslator::VirtualKeyOf(SDL_Keycode key, Uint16 mod)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + (key - SDLK_F1);
+    const bool num = (mod & KMOD_NUM) != 0;
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+        if (num)
+            return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
+        static const int kNav[9] = {VK_END,  VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
+                                    VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+        return kNav[key - SDLK_KP_1];
+    }
+    switch (key) {
+    case SDLK_KP_0: return num ? VK_NUMPAD0 : VK_INSERT;
+    case SDLK_KP_PERIOD: return num ? VK_DECIMAL : VK_DELETE;
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_APPLICATION: return VK_APPS;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// The character a key press sends although SDL sends no text for it; 0 for none.
+int SynthesisedChar(int vk, int mask)
+{
+    const bool ctrl = (mask & QV_MOD_CTRL) != 0;
+    if (mask & QV_MOD_ALT)
+        return 0;
+    if (ctrl) {
+        if (vk >= 'A' && vk <= 'Z')
+            return vk - 'A' + 1;
+        switch (vk) {
+        case VK_OEM_4: return 27;
+        case VK_OEM_5: return 28;
+        case VK_OEM_6: return 29;
+        case VK_RETURN: return 10;
+        case VK_BACK: return 127;
+        default: return 0;
+        }
+    }
+    switch (vk) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+// Keys pressed while Alt is held (and Ctrl is not), Alt itself and F10 are system keys.
+bool IsSystemKey(int vk, int mask)
+{
+    if (vk == VK_MENU || vk == VK_F10)
+        return true;
+    return (mask & QV_MOD_ALT) && !(mask & QV_MOD_CTRL);
+}
+
+}  // namespace
+
+void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* out)
+{
+    PlatformEvent pe;
+    switch (e.type) {
+    case SDL_QUIT:
+        pe.type = PlatformEventType::kCloseRequest;
+        out->push_back(pe);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            pe.type = PlatformEventType::kCloseRequest;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pe.type = PlatformEventType::kActivate;
+            pe.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            pe.type = PlatformEventType::kSize;
+            pe.width = e.window.data1;
+            pe.height = e.window.data2;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            pe.type = PlatformEventType::kSize;
+            break;
+        case SDL_WINDOWEVENT_RESTORED: {
+            pe.type = PlatformEventType::kSize;
+            pe.width = pe.height = 1;
+            if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID))
+                SDL_GetWindowSize(w, &pe.width, &pe.height);
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            pe.type = PlatformEventType::kPaint;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            pe.type = PlatformEventType::kShow;
+            break;
+        default:
+            return;
+        }
+        out->push_back(pe);
+        break;
+    case SDL_MOUSEMOTION:
+        pe.type = PlatformEventType::kMouseMove;
+        pe.x = e.motion.x;
+        pe.y = e.motion.y;
+        pe.modifiers = ModifierMask(m_mod);
+        out->push_back(pe);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            if (down)
+                pe.type = (e.button.clicks % 2 == 0) ? PlatformEventType::kLButtonDblClk
+                                                     : PlatformEventType::kLButtonDown;
+            else
+                pe.type = PlatformEventType::kLButtonUp;
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            pe.type = down ? PlatformEventType::kRButtonDown : PlatformEventType::kRButtonUp;
+        } else {
+            return;
+        }
+        pe.x = e.button.x;
+        pe.y = e.button.y;
+        pe.modifiers = ModifierMask(m_mod);
+        out->push_back(pe);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        m_mod = e.key.keysym.mod;
+        const int vk = VirtualKeyOf(e.key.keysym.sym, e.key.keysym.mod);
+        if (vk == 0)
+            return;
+        const int mask = ModifierMask(e.key.keysym.mod);
+        const bool down = e.type == SDL_KEYDOWN;
+        const bool sys = IsSystemKey(vk, mask);
+        pe.type = down ? (sys ? PlatformEventType::kSysKeyDown : PlatformEventType::kKeyDown)
+                       : (sys ? PlatformEventType::kSysKeyUp : PlatformEventType::kKeyUp);
+        pe.key = vk;
+        pe.modifiers = mask;
+        out->push_back(pe);
+        if (down) {
+            int ch = SynthesisedChar(vk, mask);
+            if (ch) {
+                PlatformEvent ce;
+                ce.type = PlatformEventType::kChar;
+                ce.ch = static_cast<char>(ch);
+                ce.modifiers = mask;
+                out->push_back(ce);
+            }
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        const int mask = ModifierMask(m_mod);
+        // Alt combinations send no characters; AltGr (right Alt) still types.
+        if ((m_mod & KMOD_LALT) && !(m_mod & KMOD_CTRL))
+            return;
+        std::string bytes = Utf8ToCp1252(e.text.text);
+        for (char c : bytes) {
+            // Control characters come from key presses only.
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                continue;
+            PlatformEvent ce;
+            ce.type = PlatformEventType::kChar;
+            ce.ch = c;
+            ce.modifiers = mask;
+            out->push_back(ce);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

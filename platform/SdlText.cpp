@@ -1,0 +1,158 @@
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Cp1252.h"
+#include "platform/SdlPlatform.h"
+
+namespace {
+constexpr size_t kMaxCachedFonts = 48;
+}
+
+TtfTextRenderer::~TtfTextRenderer()
+{
+    for (Entry& e : m_cache)
+        TTF_CloseFont(e.font);
+    m_cache.clear();
+}
+
+std::string TtfTextRenderer::FindFontFile(const FontSpec& font, int* index, bool* need_bold,
+                                          bool* need_italic)
+{
+    std::string path;
+    *index = 0;
+    *need_bold = false;
+    *need_italic = false;
+    if (!FcInit())
+        return path;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return path;
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(font.face.empty() ? "Arial" : font.face.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            path = reinterpret_cast<const char*>(file);
+        int value = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &value) == FcResultMatch)
+            *index = value;
+        if (font.bold && FcPatternGetInteger(match, FC_WEIGHT, 0, &value) == FcResultMatch &&
+            value < FC_WEIGHT_DEMIBOLD)
+            *need_bold = true;
+        if (font.italic && FcPatternGetInteger(match, FC_SLANT, 0, &value) == FcResultMatch &&
+            value == FC_SLANT_ROMAN)
+            *need_italic = true;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+TTF_Font* TtfTextRenderer::GetFont(const FontSpec& spec)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->spec == spec) {
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            return m_cache.front().font;
+        }
+    }
+    if (!m_ttf_inited) {
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            std::fprintf(stderr, "SDL_ttf: %s\n", TTF_GetError());
+            return nullptr;
+        }
+        m_ttf_inited = true;
+    }
+    int index = 0;
+    bool need_bold = false, need_italic = false;
+    std::string path = FindFontFile(spec, &index, &need_bold, &need_italic);
+    if (path.empty()) {
+        std::fprintf(stderr, "no font found for \"%s\"\n", spec.face.c_str());
+        return nullptr;
+    }
+    // At 72 dots per inch a point is a pixel: the size is the em height in pixels.
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), spec.em_height, index);
+    if (!font) {
+        std::fprintf(stderr, "SDL_ttf: %s\n", TTF_GetError());
+        return nullptr;
+    }
+    int style = TTF_STYLE_NORMAL;
+    if (need_bold)
+        style |= TTF_STYLE_BOLD;
+    if (need_italic)
+        style |= TTF_STYLE_ITALIC;
+    if (spec.underline)
+        style |= TTF_STYLE_UNDERLINE;
+    TTF_SetFontStyle(font, style);
+    TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+    m_cache.push_front(Entry{spec, font});
+    if (m_cache.size() > kMaxCachedFonts) {
+        TTF_CloseFont(m_cache.back().font);
+        m_cache.pop_back();
+    }
+    return font;
+}
+
+bool TtfTextRenderer::Measure(const FontSpec& spec, const char* text, int* width, int* height)
+{
+    TTF_Font* font = GetFont(spec);
+    if (!font || !text)
+        return false;
+    std::string utf8 = Cp1252ToUtf8(text);
+    int w = 0, h = 0;
+    if (!utf8.empty() && TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0)
+        return false;
+    *width = w;
+    *height = TTF_FontHeight(font);
+    return true;
+}
+
+bool TtfTextRenderer::Render(const FontSpec& spec, const char* text, int fg, int bg, TextImage* out)
+{
+    out->width = out->height = 0;
+    out->pixels.clear();
+    TTF_Font* font = GetFont(spec);
+    if (!font || !text)
+        return false;
+    std::string utf8 = Cp1252ToUtf8(text);
+    if (utf8.empty())
+        return true;
+    SDL_Color fc = {Uint8(fg >> 16), Uint8(fg >> 8), Uint8(fg), 255};
+    SDL_Color bc = {Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255};
+    SDL_Surface* s = TTF_RenderUTF8_Shaded(font, utf8.c_str(), fc, bc);
+    if (!s)
+        return false;
+    // An 8-bit surface whose palette runs from the background to the text colour.
+    const SDL_Palette* pal = s->format->palette;
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    out->width = s->w;
+    out->height = s->h;
+    out->pixels.resize(size_t(s->w) * s->h * 3);
+    const uint8_t* rows = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* src = rows + size_t(y) * s->pitch;
+        uint8_t* dst = out->pixels.data() + size_t(y) * s->w * 3;
+        for (int x = 0; x < s->w; ++x) {
+            SDL_Color c = pal && src[x] < pal->ncolors ? pal->colors[src[x]] : bc;
+            dst[x * 3 + 0] = c.b;
+            dst[x * 3 + 1] = c.g;
+            dst[x * 3 + 2] = c.r;
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return true;
+}

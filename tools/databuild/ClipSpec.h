@@ -1,0 +1,49 @@
+#pragma once
+// In-memory description of one clip file as the builder makes it, and its conversion from painted
+// canvases. Written to disk by WriteClipSpec.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/databuild/Paint.h"
+
+// Colour that fully transparent pixels get, so that colour-key hit tests see them as holes.
+constexpr int kHoleColour = 0xFF00FF;
+// Frame key that matches no pixel.
+constexpr int kNoKey = -2;
+
+struct SpecBitmap {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;   // top row first, 3 bytes per pixel in the order R, G, B
+    std::vector<uint8_t> mask;  // empty, or one byte per pixel: 0 opaque, 255 transparent
+    bool jpeg = false;          // stored as an enciphered JPEG record
+};
+
+struct SpecFrame {
+    int bitmap = 0;
+    int x = 0, y = 0;
+    int key = kNoKey;
+    int action = 0, param1 = 0, param2 = 0;
+};
+
+struct ClipSpec {
+    std::string path;  // relative to the data folder, e.g. "clp/b0/03.clp"
+    std::vector<SpecBitmap> bitmaps;
+    std::vector<std::vector<SpecFrame>> sequences;  // one: frames of the clip; several: groups
+    bool atlas = false;                             // place every bitmap in one shared section
+    std::string what;                               // one line for the contact sheet's index
+
+    // Appends a bitmap and returns its index.
+    int Add(SpecBitmap b);
+};
+
+// Unblended colours plus a mask from the canvas's alpha; fully transparent pixels get kHoleColour.
+SpecBitmap MaskedBitmap(const Image& img);
+// Opaque pixels: the canvas over a background colour.
+SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg = false);
+// Colour-keyed pixels: alpha of at least one half over the matte colour, the rest the key colour.
+SpecBitmap KeyedBitmap(const Image& img, int key_rgb, int matte_rgb);
+
+// Writes the clip file under dir. False with a message on stderr when it cannot.
+bool WriteClipSpec(const std::string& dir, const ClipSpec& spec);

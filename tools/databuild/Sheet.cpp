@@ -1,0 +1,125 @@
+#include "tools/databuild/Sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/databuild/Art.h"
+#include "tools/databuild/ImageFile.h"
+
+namespace {
+
+constexpr int kSheetWidth = 1800;
+constexpr int kMargin = 8;
+
+// One frame as the program would draw it: alpha from the mask, or holes where the key matches.
+Image FrameImage(const SpecBitmap& b, int key)
+{
+    Image img(b.w, b.h);
+    int k = key;
+    if (key == -1 || key > 0xFFFFFF)
+        k = (b.rgb[0] << 16) | (b.rgb[1] << 8) | b.rgb[2];
+    for (int i = 0; i < b.w * b.h; ++i) {
+        const int rgb = (b.rgb[i * 3] << 16) | (b.rgb[i * 3 + 1] << 8) | b.rgb[i * 3 + 2];
+        float a = 1;
+        if (!b.mask.empty())
+            a = 1 - b.mask[i] / 255.0f;
+        else if (k >= 0 && rgb == k)
+            a = 0;
+        img.px[i] = Col(rgb, a);
+    }
+    return img;
+}
+
+void Checker(Image& img, int x0, int y0, int w, int h)
+{
+    for (int y = std::max(0, y0); y < std::min(img.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.w, x0 + w); ++x)
+            img.At(x, y) = (((x - x0) / 6 + (y - y0) / 6) % 2) ? Col(0x9A9AA6) : Col(0x6E6E7A);
+}
+
+struct Row {
+    std::string caption;
+    std::vector<std::vector<Image>> groups;
+};
+
+}  // namespace
+
+bool WriteSheet(const std::string&, const std::vector<ClipSpec>& specs, const std::string& image_path)
+{
+    // Each clip is a block: its file name, then one line of frames per group. Blocks flow left to
+    // right and wrap at the sheet's width.
+    struct Block {
+        std::string caption;
+        std::vector<std::vector<Image>> groups;
+        int w = 0, h = 0;
+    };
+    std::vector<Block> blocks;
+    for (const ClipSpec& s : specs) {
+        Block b;
+        b.caption = s.path.substr(s.path.find('/') + 1);
+        int tw, th;
+        TextMask(b.caption, 12, false, &tw, &th);
+        b.w = tw;
+        b.h = th + 2;
+        for (const auto& seq : s.sequences) {
+            std::vector<Image> frames;
+            int lw = 0, lh = 0;
+            for (const SpecFrame& f : seq) {
+                Image im = FrameImage(s.bitmaps[f.bitmap], f.key);
+                if (im.w > 420)
+                    im = Resize(im, im.w / 2, im.h / 2);
+                lw += im.w + 2;
+                lh = std::max(lh, im.h);
+                frames.push_back(im);
+            }
+            b.w = std::max(b.w, lw);
+            b.h += lh + 2;
+            b.groups.push_back(frames);
+        }
+        blocks.push_back(b);
+    }
+    auto layout = [&](Image* sheet) {
+        int x = kMargin, y = kMargin, row_h = 0;
+        for (const Block& b : blocks) {
+            if (x + b.w + kMargin > kSheetWidth) {
+                x = kMargin;
+                y += row_h + 10;
+                row_h = 0;
+            }
+            if (sheet) {
+                int tw, th;
+                std::vector<float> m = TextMask(b.caption, 12, false, &tw, &th);
+                for (int yy = 0; yy < th; ++yy)
+                    for (int xx = 0; xx < tw; ++xx)
+                        Blend(sheet->At(x + xx, y + yy), Col(0xFFFFFF), m[static_cast<size_t>(yy) * tw + xx]);
+                int gy = y + th + 2;
+                for (const auto& g : b.groups) {
+                    int gx = x, lh = 0;
+                    for (const Image& f : g) {
+                        Checker(*sheet, gx, gy, f.w, f.h);
+                        DrawOver(*sheet, f, gx, gy);
+                        gx += f.w + 2;
+                        lh = std::max(lh, f.h);
+                    }
+                    gy += lh + 2;
+                }
+            }
+            x += b.w + 14;
+            row_h = std::max(row_h, b.h);
+        }
+        return y + row_h + kMargin;
+    };
+    const int height = layout(nullptr);
+    Image sheet(kSheetWidth, height, Col(0x2A2A36));
+    layout(&sheet);
+    std::vector<uint8_t> rgb(static_cast<size_t>(sheet.w) * sheet.h * 3);
+    for (size_t i = 0; i < sheet.px.size(); ++i) {
+        float r, g, b;
+        Unpremultiply(sheet.px[i], &r, &g, &b);
+        rgb[i * 3] = static_cast<uint8_t>(std::lround(r * 255));
+        rgb[i * 3 + 1] = static_cast<uint8_t>(std::lround(g * 255));
+        rgb[i * 3 + 2] = static_cast<uint8_t>(std::lround(b * 255));
+    }
+    return WriteImageFile(image_path, sheet.w, sheet.h, rgb);
+}
