@@ -5,65 +5,31 @@
 #include "engine/OEngine.h"
 #include "engine/Random.h"
 #include "engine/OWindow.h"
-#include "platform/Platform.h"
+#include "platform/FakePlatform.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
 
 namespace {
 
-// A window image in memory, so that the copy to the window is part of the measure.
-class MemoryVideo : public IVideo
-{
-public:
-    bool OpenWindow(const char*, int width, int height) override
-    {
-        m_width = width;
-        m_height = height;
-        m_image.assign(static_cast<size_t>(width) * height * 3, 0);
-        return m_open = true;
-    }
-    void CloseWindow() override { m_open = false; }
-    bool HasWindow() const override { return m_open; }
-    void ShowWindow() override {}
-    void MinimizeWindow() override {}
-    void RestoreWindow() override {}
-    void SetWindowRect(int, int, int, int) override {}
-    bool SetFullScreen(bool) override { return true; }
-    bool GetCursorPos(int* x, int* y) override
-    {
-        *x = *y = 0;
-        return true;
-    }
-    void GetScreenSize(int* width, int* height) override
-    {
-        *width = 800;
-        *height = 600;
-    }
-    bool HasFocus() override { return true; }
-    void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) override
-    {
-        for (int r = 0; r < height; ++r) {
-            if (y + r < 0 || y + r >= m_height || x < 0 || x + width > m_width)
-                continue;
-            std::memcpy(&m_image[(static_cast<size_t>(y + r) * m_width + x) * 3],
-                        top_row + static_cast<std::ptrdiff_t>(r) * row_step, static_cast<size_t>(width) * 3);
-        }
-    }
-    void Present() override {}
-
-    bool m_open = false;
-    int m_width = 0;
-    int m_height = 0;
-    std::vector<uint8_t> m_image;
-};
-
+// Ticks its screen from inside the window's dispatch, as the frame loop does, so that the
+// window image is presented once per tick and not after every copied rectangle.
 class BenchWindow : public OWindow
 {
 public:
     bool OnCreate() override { return true; }
+    void OnPaint() override
+    {
+        if (m_screen)
+            m_screen->Tick(30);
+    }
+    void Frame()
+    {
+        PlatformEvent e;
+        e.type = PlatformEventType::kPaint;
+        HandleEvent(e);
+    }
+    OEngine* m_screen = nullptr;
 };
 
 OClip* SolidClip(int width, int height, int color)
@@ -107,10 +73,7 @@ void Bounce(OEngine& screen)
 
 void RunTicks(benchmark::State& state, int mode)
 {
-    MemoryVideo video;
-    PlatformServices services;
-    services.video = &video;
-    SetPlatform(services);
+    FakePlatform platform; // the window image is memory; copying to it is part of the measure
     BenchWindow window;
     window.SetFrameInterval(30);
     window.Create("bench", "OBench", 800, 600, 0);
@@ -119,12 +82,11 @@ void RunTicks(benchmark::State& state, int mode)
     Populate(screen);
     OEngine* slot = nullptr;
     screen.Show(&slot);
+    window.m_screen = &screen;
     for (auto _ : state) {
-        screen.Tick(30);
+        window.Frame();
         Bounce(screen);
     }
-    screen.RemoveAll(true);
-    ResetPlatform();
 }
 
 void BM_TickDirtyRectangles(benchmark::State& state)

@@ -4,6 +4,22 @@
 
 OEngine* g_pressed_screen = nullptr;
 
+namespace {
+
+// The screen that should get the release of a press that `receiver` handled: the screen
+// current now, when it is the receiver or one the press opened over it; none when the
+// press closed the receiver, so that the release never reaches a screen that did not
+// take part in the press.
+OEngine* PressedScreenAfter(OEngine* receiver)
+{
+    for (OEngine* s = g_current_screen; s; s = s->m_parent)
+        if (s == receiver)
+            return g_current_screen;
+    return nullptr;
+}
+
+} // namespace
+
 void OScreenWindow::OnTimer(int elapsed_ms)
 {
     if (g_current_screen)
@@ -26,17 +42,18 @@ void OScreenWindow::OnMouseMove(int x, int y)
 
 void OScreenWindow::OnLButtonDown(int x, int y)
 {
-    if (g_current_screen)
-        g_current_screen->OnLButtonDown(x, y);
-    // The press may have opened another screen; that one is the pressed screen now.
-    g_pressed_screen = g_current_screen;
+    OEngine* receiver = g_current_screen;
+    if (receiver)
+        receiver->OnLButtonDown(x, y);
+    g_pressed_screen = PressedScreenAfter(receiver);
 }
 
 void OScreenWindow::OnRButtonDown(int x, int y)
 {
-    if (g_current_screen)
-        g_current_screen->OnRButtonDown(x, y);
-    g_pressed_screen = g_current_screen;
+    OEngine* receiver = g_current_screen;
+    if (receiver)
+        receiver->OnRButtonDown(x, y);
+    g_pressed_screen = PressedScreenAfter(receiver);
 }
 
 void OScreenWindow::OnLButtonUp(int x, int y)

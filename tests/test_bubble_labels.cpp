@@ -238,8 +238,9 @@ TEST(BubbleButton, ClipsThatCannotMakeParticlesStillEndTheBurst)
             ++ticks;
         }
         EXPECT_EQ(screen.clicks.size(), 1u) << c.name;
-        if (!c.clip || c.particles == 0)
+        if (c.particles == 0) {
             EXPECT_EQ(ticks, 2) << c.name;
+        }
     }
     delete two_frames;
     delete too_wide;

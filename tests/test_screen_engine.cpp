@@ -313,10 +313,10 @@ OClip* Masked(int w, int h, int color)
     return c;
 }
 
-std::vector<std::vector<uint8_t>> RunScene(int mode)
+std::vector<std::vector<uint32_t>> RunScene(int mode)
 {
     ScreenEnv env(400, 300);
-    std::vector<std::vector<uint8_t>> images;
+    std::vector<std::vector<uint32_t>> images;
     OEngine root(&env.m_window, 0, 0, 400, 300);
     root.m_background_color = 0x202020;
     OEngine screen(&env.m_window, 30, 20, 300, 200);
@@ -346,6 +346,16 @@ std::vector<std::vector<uint8_t>> RunScene(int mode)
     b->m_vel[1] = 1.1;
     screen.AddClip(b);
 
+    // Offset frame entering from the left and the top: position and frame rounded alike.
+    OClip* entering = SolidClip(10, 10, {0xA0A0FF});
+    entering->m_frames[0]->m_offset_x = 5;
+    entering->m_frames[0]->m_offset_y = 4;
+    entering->m_pos[0] = -4.6;
+    entering->m_pos[1] = -3.7;
+    entering->m_vel[0] = 0.35;
+    entering->m_vel[1] = 0.3;
+    screen.AddClip(entering);
+
     OClip* anim = SolidClip(24, 24, {0xFFFF00, 0xFF00FF, 0x00FFFF});
     anim->m_pos[0] = 100;
     anim->m_pos[1] = 100;
@@ -372,6 +382,30 @@ std::vector<std::vector<uint8_t>> RunScene(int mode)
     layered->m_vel[0] = -2.25;
     layered->m_vel[1] = -0.5;
     screen.AddClip(layered);
+
+    // A two-layer clip behind a blinking clip, while another clip passes over its other
+    // end: redrawing the far end must not paint over the blinking clip.
+    OClip* wide = SolidClip(60, 20, {0x206020});
+    OBitmap wide_inner(8, 8);
+    wide_inner.m_fill_color = 0x000000;
+    wide_inner.Fill(nullptr);
+    wide_inner.m_offset_x = 50;
+    wide_inner.m_offset_y = 6;
+    wide->m_layers.push_back(&wide_inner);
+    wide->m_pos[0] = 150;
+    wide->m_pos[1] = 150;
+    wide->m_pos[2] = 5;
+    screen.AddClip(wide);
+    OClip* blink = SolidClip(10, 10, {0xFF8000, 0x8000FF});
+    blink->SetDelay(30, -1);
+    blink->m_pos[0] = 152;
+    blink->m_pos[1] = 152;
+    screen.AddClip(blink);
+    OClip* passer = SolidClip(8, 8, {0xFFFFFF});
+    passer->m_pos[0] = 200;
+    passer->m_pos[1] = 140;
+    passer->m_vel[1] = 1;
+    screen.AddClip(passer);
 
     OClip* mortal = SolidClip(14, 14, {0x804020});
     mortal->m_pos[0] = 60;
@@ -425,6 +459,7 @@ std::vector<std::vector<uint8_t>> RunScene(int mode)
         images.push_back(env.m_video.m_image);
     }
     screen.RemoveClip(layered, true);
+    screen.RemoveClip(wide, true);
     return images;
 }
 
@@ -441,7 +476,7 @@ TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
         size_t p = 0;
         while (full[i][p] == dirty[i][p])
             ++p;
-        ADD_FAILURE() << "tick " << i << ": first difference at x " << (p / 3) % 400 << " y " << (p / 3) / 400;
+        ADD_FAILURE() << "tick " << i << ": first difference at x " << p % 400 << " y " << p / 400;
         break;
     }
     // The scene did change between ticks.
@@ -455,13 +490,13 @@ TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
     screen.m_background_color = 0x112233;
     OEngine* slot = nullptr;
     screen.Show(&slot);
-    const int blits = env.m_video.m_blits;
+    const int blits = env.m_video.m_blit_count;
     for (int mode : {0, 2, 4}) {
         screen.m_redraw_mode = mode;
         screen.Tick(30);
     }
-    EXPECT_EQ(env.m_video.m_blits, blits);
+    EXPECT_EQ(env.m_video.m_blit_count, blits);
     screen.m_redraw_mode = 1;
     screen.Tick(30);
-    EXPECT_EQ(env.m_video.m_blits, blits + 1);
+    EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
 }

@@ -153,11 +153,11 @@ TEST_F(ScreenStack, ShowAndCloseWithEachResult)
         EXPECT_EQ(log, expected);
     }
     // The first tick of the parent after a child closed draws nothing.
-    const int blits = env.m_video.m_blits;
+    const int blits = env.m_video.m_blit_count;
     root.Tick(30);
-    EXPECT_EQ(env.m_video.m_blits, blits);
+    EXPECT_EQ(env.m_video.m_blit_count, blits);
     root.Tick(30);
-    EXPECT_EQ(env.m_video.m_blits, blits + 1);
+    EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
 
     // A root screen that closes only loses its buffer.
     root.Close(0);
@@ -231,8 +231,9 @@ TEST_F(ScreenStack, ClickNeedsPressAndReleaseOnTheSameControl)
         EXPECT_FALSE(s.m_button_down);
         EXPECT_EQ(r, c.result) << c.name;
         EXPECT_EQ(s.clicks.size(), c.click ? 1u : 0u) << c.name;
-        if (c.click && !s.clicks.empty())
+        if (c.click && !s.clicks.empty()) {
             EXPECT_EQ(s.clicks[0], static_cast<void*>(a));
+        }
         EXPECT_FALSE(a->m_pressed) << c.name;
         EXPECT_FALSE(b->m_pressed) << c.name;
     }
@@ -264,6 +265,14 @@ TEST_F(ScreenStack, ReleaseReachesOnlyTheScreenThatGotThePress)
     PostMouse(env.m_window, PlatformEventType::kLButtonUp, 10, 10);
     EXPECT_EQ(root.presses, 1);
     EXPECT_EQ(root.releases, 1);
+
+    // A press that opens a screen: its release goes to the new screen.
+    dialog.on_press = nullptr;
+    root.on_press = [&] { dialog.Show(&g_current_screen); };
+    PostMouse(env.m_window, PlatformEventType::kLButtonDown, 10, 10);
+    PostMouse(env.m_window, PlatformEventType::kLButtonUp, 10, 10);
+    EXPECT_EQ(root.releases, 1);
+    EXPECT_EQ(dialog.releases, 1);
 }
 
 TEST_F(ScreenStack, SecondPressOfADoubleClickReachesNoScreen)
