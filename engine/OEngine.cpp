@@ -160,16 +160,24 @@ void OEngine::RemoveClip(OClip* clip, bool delete_clip)
         else if (index < m_tick_index)
             --m_tick_index;
     }
-    if (delete_clip)
+    if (delete_clip) {
+        // A deleted control must not stay behind in the input list.
+        DropControl(clip);
         delete clip;
+    }
+}
+
+void OEngine::DropControl(OClip* clip)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), clip);
+    if (it != m_controls.end())
+        m_controls.erase(it);
 }
 
 void OEngine::RemoveControl(OClipControl* control, bool delete_clip)
 {
     RemoveClip(control, delete_clip);
-    auto it = std::find(m_controls.begin(), m_controls.end(), control);
-    if (it != m_controls.end())
-        m_controls.erase(it);
+    DropControl(control);
 }
 
 void OEngine::RemoveAll(bool delete_clips)
@@ -194,8 +202,10 @@ void OEngine::RemoveDeadClips(bool delete_clips)
         if (c->m_life == 0) {
             c->m_life = -1;
             InvalidateClip(c);
-            if (delete_clips)
+            if (delete_clips) {
+                DropControl(c);
                 delete c;
+            }
         } else {
             kept.push_back(c);
         }

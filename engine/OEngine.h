@@ -91,6 +91,8 @@ private:
     void DrawClipsInto(const RECT& d);
     // Whether the clip at the tick index was removed by a hook during the tick.
     bool TickLost(OClip* clip) const;
+    // Takes the clip out of the control list, if it is there.
+    void DropControl(OClip* clip);
 
     int m_frame_interval = 30;
     // Tick walk state, so that removals made by hooks keep the walk on the right clip.

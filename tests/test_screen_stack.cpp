@@ -387,3 +387,26 @@ TEST_F(ScreenStack, PastedTextStopsAtTheEditsLimit)
     s.OnKeyDown('V', QV_MOD_CTRL);
     EXPECT_EQ(edit->m_text, std::string(30, 'y'));
 }
+
+TEST_F(ScreenStack, DeletedControlsLeaveTheInputList)
+{
+    Screen s(&env.m_window, 0, 0, 300, 200);
+    OClipButton* expiring = NewButton(10, 10);
+    expiring->m_life = 30;
+    OClipButton* removed = NewButton(40, 10);
+    OClipButton* kept = NewButton(70, 10);
+    s.AddControl(expiring);
+    s.AddControl(removed);
+    s.AddControl(kept);
+    s.Tick(30);
+    s.RemoveClip(removed, true);
+    EXPECT_EQ(s.m_controls, std::vector<OClipControl*>{kept});
+    s.OnLButtonDown(15, 15);
+    s.OnLButtonUp(45, 15);
+    // Taken away without deletion, a control stays in the list, as its owner may put it back.
+    s.RemoveClip(kept, false);
+    EXPECT_EQ(s.m_controls.size(), 1u);
+    s.RemoveControl(kept, false);
+    EXPECT_TRUE(s.m_controls.empty());
+    delete kept;
+}
