@@ -1,4 +1,5 @@
 // The modal screen stack and the routing of mouse, keys, focus and paste to controls.
+#include "engine/OBitmap.h"
 #include "engine/OClipButton.h"
 #include "engine/OClipEdit.h"
 #include "engine/OEngine.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -409,4 +411,33 @@ TEST_F(ScreenStack, DeletedControlsLeaveTheInputList)
     s.RemoveControl(kept, false);
     EXPECT_TRUE(s.m_controls.empty());
     delete kept;
+}
+
+TEST_F(ScreenStack, PaintRedrawsTheScreensBelowFirstEachAtItsViewport)
+{
+    Screen root(&env.m_window, 0, 0, 400, 300);
+    root.m_background_color = 0x111111;
+    Screen dialog(&env.m_window, 100, 50, 100, 80);
+    dialog.m_background_color = 0x222222;
+    OClip* mark = SolidClip(10, 10, {0x00FF00});
+    mark->m_pos[0] = 5;
+    mark->m_pos[1] = 5;
+    dialog.AddClip(mark);
+    root.Show(&g_current_screen);
+    dialog.Show(&g_current_screen);
+    std::fill(env.m_video.m_image.begin(), env.m_video.m_image.end(), 0u);
+    PlatformEvent paint;
+    paint.type = PlatformEventType::kPaint;
+    env.m_window.HandleEvent(paint);
+    EXPECT_EQ(env.m_video.Pixel(50, 20), 0x111111);
+    EXPECT_EQ(env.m_video.Pixel(100, 50), 0x222222);
+    EXPECT_EQ(env.m_video.Pixel(199, 129), 0x222222);
+    EXPECT_EQ(env.m_video.Pixel(200, 130), 0x111111);
+    EXPECT_EQ(env.m_video.Pixel(106, 56), 0x00FF00);
+
+    // A new viewport while shown gives a new back buffer of the new size.
+    dialog.SetViewport(10, 10, 50, 40);
+    ASSERT_NE(dialog.m_back_buffer, nullptr);
+    EXPECT_EQ(dialog.m_back_buffer->GetWidth(), 50);
+    EXPECT_EQ(dialog.m_back_buffer->GetHeight(), 40);
 }
