@@ -12,7 +12,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kParticlesPerLetter = 3;
 constexpr int kParticleStepTicks = 4;
-// Offsets closer to the letter's centre than this have no direction to fly in.
+// Draws of a particle's place before one on the letter's very centre is taken as it is.
 constexpr int kPlaceTries = 64;
 
 OClip* CopyClip(const OClip* source)
