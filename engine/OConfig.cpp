@@ -385,23 +385,20 @@ double* OConfig::GetFloatArray(const char* key, int* count, char separator)
     return values;
 }
 
-std::string OConfig::GetString(const char* key, const std::string& default_value)
+std::string OConfig::DecodeString(const std::string& raw)
 {
-    const std::string* raw = Find(key);
-    if (!raw)
-        return default_value;
-    if (raw->size() < 2)
+    if (raw.size() < 2)
         return std::string();
-    const size_t end = raw->size() - 1;
+    const size_t end = raw.size() - 1;
     std::string out;
     out.reserve(end);
     for (size_t i = 1; i < end; ++i) {
-        const char c = (*raw)[i];
+        const char c = raw[i];
         if (c != '\\' || i + 1 >= end) {
             out += c;
             continue;
         }
-        const char e = (*raw)[++i];
+        const char e = raw[++i];
         switch (e) {
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
@@ -409,6 +406,7 @@ std::string OConfig::GetString(const char* key, const std::string& default_value
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
         default:
+            // Unknown escapes stay as written.
             out += '\\';
             out += e;
             break;
@@ -417,18 +415,17 @@ std::string OConfig::GetString(const char* key, const std::string& default_value
     return out;
 }
 
+std::string OConfig::GetString(const char* key, const std::string& default_value)
+{
+    const std::string* raw = Find(key);
+    return raw ? DecodeString(*raw) : default_value;
+}
+
 char* OConfig::GetStringCopy(const char* key, const char* default_value)
 {
-    std::string text;
     const std::string* raw = Find(key);
-    if (!raw) {
-        text = default_value ? default_value : "";
-    } else {
-        const bool not_found = m_not_found;
-        text = GetString(key, std::string());
-        m_not_found = not_found;
-        text.resize(std::strlen(text.c_str()));
-    }
+    std::string text = raw ? DecodeString(*raw) : std::string(default_value ? default_value : "");
+    text.resize(std::strlen(text.c_str()));
     char* copy = new char[text.size() + 1];
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;

@@ -60,6 +60,7 @@ private:
     std::string ReadRowList(size_t& pos) const;
     void Store(const std::string& key, const std::string& value);
     const std::string* Find(const char* key);
+    static std::string DecodeString(const std::string& raw);
 };
 
 // Locale-independent number text as the configuration text writes and reads it.

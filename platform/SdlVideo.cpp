@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/SdlPlatform.h"
+#include "platform/SdlVideo.h"
 
 SdlVideo::~SdlVideo()
 {
@@ -203,8 +203,11 @@ void SdlVideo::Present()
                           m_width * 4);
         m_dirty = {0, 0, 0, 0};
     }
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    // Only full screen shows borders around the picture that need clearing.
+    if (m_full_screen) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
 }

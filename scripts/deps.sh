@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libjpeg62-turbo-dev
       libgtest-dev libgmock-dev libbenchmark-dev locales
-      fonts-liberation fonts-dejavu-core timgm6mb-soundfont espeak-ng sox xvfb xauth)
+      fonts-liberation fonts-dejavu-core timgm6mb-soundfont espeak-ng sox xvfb xauth
+      xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

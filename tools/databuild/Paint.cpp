@@ -198,23 +198,32 @@ void FillSdf(Image& img, const Sdf& shape, const Paint& paint, int bx0, int by0,
     by0 = std::max(0, by0);
     bx1 = std::min(img.w, bx1);
     by1 = std::min(img.h, by1);
-    for (int y = by0; y < by1; ++y)
-        for (int x = bx0; x < bx1; ++x) {
-            const float fx = x + 0.5f, fy = y + 0.5f;
-            const float d = shape(fx, fy);
-            if (d >= 0.5f)
+    // Tiles of 8 x 8 pixels whose centre lies well outside the shape are skipped.
+    constexpr int kTile = 8;
+    for (int ty = by0; ty < by1; ty += kTile)
+        for (int tx = bx0; tx < bx1; tx += kTile) {
+            const int tx1 = std::min(bx1, tx + kTile), ty1 = std::min(by1, ty + kTile);
+            if (shape((tx + tx1) / 2.0f, (ty + ty1) / 2.0f) > kTile)
                 continue;
-            float cov = Clamp01(0.5f - d);
-            if (d > -1.5f && d < 1.5f) {
-                // Near the edge: 4x4 supersampling for thin and sharp features.
-                int inside = 0;
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx)
-                        if (shape(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4) < 0)
-                            ++inside;
-                cov = inside / 16.0f;
-            }
-            Blend(img.At(x, y), paint(fx, fy), cov);
+            for (int y = ty; y < ty1; ++y)
+                for (int x = tx; x < tx1; ++x) {
+                    const float fx = x + 0.5f, fy = y + 0.5f;
+                    const float d = shape(fx, fy);
+                    if (d >= 1.0f)
+                        continue;
+                    float cov = Clamp01(0.5f - d);
+                    if (d > -1.5f && d < 1.5f) {
+                        // Near the edge: 4x4 supersampling for thin and sharp features.
+                        int inside = 0;
+                        for (int sy = 0; sy < 4; ++sy)
+                            for (int sx = 0; sx < 4; ++sx)
+                                if (shape(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4) < 0)
+                                    ++inside;
+                        cov = inside / 16.0f;
+                    }
+                    if (cov > 0)
+                        Blend(img.At(x, y), paint(fx, fy), cov);
+                }
         }
 }
 

@@ -62,7 +62,16 @@ bool WriteSheet(const std::string&, const std::vector<ClipSpec>& specs, const st
         TextMask(b.caption, 12, false, &tw, &th);
         b.w = tw;
         b.h = th + 2;
-        for (const auto& seq : s.sequences) {
+        bool singles = s.sequences.size() > 1;
+        for (const auto& seq : s.sequences)
+            singles = singles && seq.size() == 1;
+        std::vector<std::vector<SpecFrame>> lines = s.sequences;
+        if (singles) {  // one frame per group: show the groups side by side
+            lines.assign(1, {});
+            for (const auto& seq : s.sequences)
+                lines[0].push_back(seq[0]);
+        }
+        for (const auto& seq : lines) {
             std::vector<Image> frames;
             int lw = 0, lh = 0;
             for (const SpecFrame& f : seq) {

@@ -1,74 +1,39 @@
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
-#include <cstdio>
-#include <map>
 
+#include "engine/OBitmap.h"
+#include "engine/TextStyle.h"
 #include "tools/databuild/Art.h"
 
-namespace {
-
-std::string FindFace(bool bold)
-{
-    std::string file;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-        file = reinterpret_cast<const char*>(path);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    return file;
-}
-
-TTF_Font* Font(int size, bool bold)
-{
-    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    auto it = fonts.find({size, bold});
-    if (it != fonts.end())
-        return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        std::fprintf(stderr, "cannot start the font library: %s\n", TTF_GetError());
-        return nullptr;
-    }
-    const std::string file = FindFace(bold);
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), size);
-    if (!f)
-        std::fprintf(stderr, "cannot open a font for the pictures (%s)\n", file.c_str());
-    fonts[{size, bold}] = f;
-    return f;
-}
-
-}  // namespace
-
+// Letters come from a free face through the program's own text drawing: white on black, so
+// that the green channel is the coverage.
 std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h)
 {
     *w = *h = 0;
-    TTF_Font* font = Font(pixel_size, bold);
-    if (!font || text.empty())
+    if (text.empty())
         return {};
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
-    if (!s)
+    TextStyle style;
+    style.SetFace("DejaVu Sans");
+    style.m_flags = bold ? TextStyle::kBold : 0;
+    style.m_size = std::max(1, static_cast<int>(std::lround(pixel_size * 72.0 / 96.0)));
+    style.m_text_color = 0xFFFFFF;
+    style.m_background_color = 0x000000;
+    g_text_style = style;
+    OBitmap probe(1, 1);
+    int tw = 0, th = 0;
+    if (!probe.GetTextExtent(text.c_str(), &tw, &th) || tw <= 0 || th <= 0)
         return {};
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!conv)
+    // A bitmap with its own section shows the text one row higher than asked, so draw at row 1.
+    OBitmap canvas(tw, th, nullptr);
+    if (canvas.m_error)
         return {};
-    *w = conv->w, *h = conv->h;
-    std::vector<float> mask(static_cast<size_t>(conv->w) * conv->h);
-    for (int y = 0; y < conv->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch;
-        for (int x = 0; x < conv->w; ++x)
-            mask[static_cast<size_t>(y) * conv->w + x] = row[x * 4 + 3] / 255.0f;
-    }
-    SDL_FreeSurface(conv);
+    canvas.m_fill_color = 0x000000;
+    canvas.Fill();
+    canvas.TextOut(text.c_str(), 0, 1);
+    *w = tw, *h = th;
+    std::vector<float> mask(static_cast<size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            mask[static_cast<size_t>(y) * tw + x] = ((canvas.GetPixel(x, y) >> 8) & 255) / 255.0f;
     return mask;
 }
 

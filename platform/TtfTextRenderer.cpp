@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/Cp1252.h"
-#include "platform/SdlPlatform.h"
+#include "platform/TtfTextRenderer.h"
 
 namespace {
 constexpr size_t kMaxCachedFonts = 48;

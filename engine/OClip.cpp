@@ -1,0 +1,541 @@
+#include "engine/OClip.h"
+
+#include "DataKeys.h"
+#include "engine/ClipFile.h"
+#include "engine/OBitmap.h"
+#include "engine/Resample.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+double Sign(double v)
+{
+    return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+}
+
+// Bitmaps made while loading a file, deleted unless handed over to the clip.
+struct LoadTable {
+    std::vector<OBitmap*> m_bitmaps;
+    std::vector<bool> m_used;
+    DibSection* m_atlas = nullptr;
+
+    ~LoadTable()
+    {
+        // An atlas nobody was placed in has no user to delete it.
+        const bool orphan_atlas = m_atlas && m_atlas->m_users == 0;
+        for (size_t i = m_bitmaps.size(); i-- > 0;)
+            if (!m_used[i])
+                delete m_bitmaps[i];
+        if (orphan_atlas)
+            delete m_atlas;
+    }
+};
+
+bool FillBitmap(OBitmap* bmp, const ClipBitmapEntry& e, DibSection* atlas)
+{
+    if (ClipTypeIsPicture(e.m_type)) {
+        if (e.m_in_atlas && !bmp->Create(e.m_width, e.m_height, -1, atlas))
+            return false;
+        if (!bmp->LoadJpegMemory(e.m_jpeg.data(), static_cast<int>(e.m_jpeg.size()),
+                                 e.m_in_atlas ? atlas : nullptr))
+            return false;
+        // The mask that follows was sized from the stream's frame header.
+        if (bmp->GetWidth() != e.m_width || bmp->GetHeight() != e.m_height)
+            return false;
+    } else {
+        if (!bmp->Create(e.m_width, e.m_height, -1, e.m_in_atlas ? atlas : nullptr))
+            return false;
+        const size_t row = static_cast<size_t>(e.m_width) * 3;
+        for (int y = 0; y < e.m_height; ++y)
+            std::memcpy(bmp->GetRow(y), e.m_pixels + row * static_cast<size_t>(y), row);
+    }
+    if (e.m_mask) {
+        uint8_t* mask = bmp->AllocAlphaMask();
+        if (!mask)
+            return false;
+        const size_t w = static_cast<size_t>(e.m_width);
+        for (int y = 0; y < e.m_height; ++y)
+            std::memcpy(mask + static_cast<size_t>(e.m_height - 1 - y) * w,
+                        e.m_mask + static_cast<size_t>(y) * w, w);
+    }
+    return true;
+}
+
+}  // namespace
+
+OClip::OClip(DibSection* atlas)
+{
+    Reset();
+    m_atlas = atlas;
+}
+
+OClip::OClip(const OClip* source, int unused)
+{
+    Reset();
+    CopyFrom(source, unused);
+}
+
+OClip::~OClip()
+{
+    Clear();
+}
+
+void OClip::Reset()
+{
+    m_width = m_height = 0;
+    for (int i = 0; i < 3; ++i)
+        m_pos[i] = m_vel[i] = 0;
+    m_transparency = -1;
+    m_cFrame = m_frame_count = m_cGroup = m_group_count = 0;
+    m_frame_delay = 100;
+    m_parent = nullptr;
+    m_layers.assign(1, nullptr);
+    m_life = -1;
+    m_frame_time = 0;
+    m_Visible = true;
+    m_Stop = false;
+    m_AutoMove = true;
+    m_subpixel = false;
+    m_force_redraw = false;
+    m_drawn_x = m_drawn_y = m_drawn_width = m_drawn_height = 0;
+    m_drawn_visible = false;
+    m_drawn_transparency = m_drawn_frame_id = 0;
+    m_new_x = m_new_y = m_new_width = m_new_height = 0;
+}
+
+void OClip::Clear()
+{
+    for (size_t i = m_groups.size(); i-- > 0;)
+        delete m_groups[i];
+    for (size_t i = m_frames.size(); i-- > 0;)
+        delete m_frames[i];
+    m_groups.clear();
+    m_frames.clear();
+    m_layers.clear();
+    m_frame_count = m_group_count = 0;
+}
+
+bool OClip::LoadFromFile(const char* path)
+{
+    Clear();
+    Reset();
+    m_atlas = nullptr;
+    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    bool ok = true;
+    try {
+        for (;;) {
+            const size_t n = std::fread(chunk, 1, sizeof chunk, f);
+            bytes.insert(bytes.end(), chunk, chunk + n);
+            if (n < sizeof chunk)
+                break;
+        }
+        ok = !std::ferror(f);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    std::fclose(f);
+    return ok && LoadFromMemory(bytes.data(), bytes.size());
+}
+
+bool OClip::LoadFromMemory(const void* data, size_t size)
+{
+    Clear();
+    Reset();
+    m_atlas = nullptr;
+    if (!data)
+        return false;
+    try {
+        ClipFileImage image;
+        if (!ParseClipFile(static_cast<const uint8_t*>(data), size, QV_KEY_CLIP, &image, nullptr))
+            return false;
+
+        LoadTable table;
+        if (image.m_atlas_used_width > 0) {
+            // Only as large as what is placed in it: the header's size is not trusted.
+            table.m_atlas = new DibSection();
+            if (!table.m_atlas->Create(image.m_atlas_used_width, image.m_atlas_used_height))
+                return false;
+        }
+        const size_t count = image.m_bitmaps.size();
+        table.m_bitmaps.reserve(count);
+        table.m_used.assign(count, false);
+        for (size_t i = 0; i < count; ++i) {
+            table.m_bitmaps.push_back(new OBitmap());
+            if (!FillBitmap(table.m_bitmaps.back(), image.m_bitmaps[i], table.m_atlas))
+                return false;
+        }
+
+        if (image.m_sequences.empty()) {
+            for (size_t i = 0; i < count; ++i) {
+                OBitmap* frame = table.m_bitmaps[i];
+                frame->SetColorKey(-1);
+                table.m_used[i] = true;
+                AddFrame(frame);
+            }
+        } else {
+            // Frames are built apart and handed over at once, so a failure leaves nothing.
+            for (const std::vector<ClipFrameRecord>& seq : image.m_sequences) {
+                OClip* target = image.m_sequences.size() == 1 ? this : AddGroup();
+                int number = 0;
+                for (const ClipFrameRecord& r : seq) {
+                    const size_t idx = static_cast<size_t>(r.m_bitmap);
+                    OBitmap* frame = table.m_bitmaps[idx];
+                    if (table.m_used[idx])
+                        frame = new OBitmap(*frame);
+                    else
+                        table.m_used[idx] = true;
+                    frame->m_offset_x = r.m_offset_x;
+                    frame->m_offset_y = r.m_offset_y;
+                    frame->SetColorKey(ClipKeyMeansTopLeft(r.m_color_key) ? -1 : r.m_color_key);
+                    target->AddFrame(frame);
+                    target->SetFrameAction(r.m_action, r.m_param1, r.m_param2, number++, -1);
+                }
+            }
+            if (!m_groups.empty()) {
+                // AddFrame left the last group's frame showing; a loaded clip shows group 0.
+                m_cGroup = 0;
+                m_cFrame = 0;
+                m_frame_count = m_groups[0]->m_frame_count;
+                m_layers.resize(1);
+                m_layers[0] = m_groups[0]->m_frames.empty() ? nullptr : m_groups[0]->m_frames[0];
+            }
+        }
+        m_atlas = table.m_atlas;
+        return true;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        Reset();
+        return false;
+    }
+}
+
+void OClip::CopyFrom(const OClip* source, int unused)
+{
+    if (!source || source == this || (!source->m_frames.empty() && !source->m_groups.empty()))
+        return;
+    Clear();
+    Reset();
+    m_atlas = nullptr;
+    m_width = source->m_width;
+    m_height = source->m_height;
+    for (const OBitmap* f : source->m_frames) {
+        OBitmap* copy = new OBitmap(*f);
+        copy->m_action = f->m_action;
+        copy->m_action_param1 = f->m_action_param1;
+        copy->m_action_param2 = f->m_action_param2;
+        m_frames.push_back(copy);
+    }
+    m_frame_count = static_cast<int>(m_frames.size());
+    if (!m_frames.empty())
+        m_layers[0] = m_frames[0];
+    for (const OClip* g : source->m_groups) {
+        OClip* copy = new OClip(nullptr);
+        copy->CopyFrom(g, unused);
+        copy->m_parent = this;
+        m_groups.push_back(copy);
+    }
+    m_group_count = static_cast<int>(m_groups.size());
+    if (m_frames.empty() && !m_groups.empty()) {
+        m_frame_count = m_groups[0]->m_frame_count;
+        if (m_frame_count != 0)
+            m_layers[0] = m_groups[0]->m_frames[0];
+    }
+}
+
+OClip* OClip::AddGroup()
+{
+    if (!m_frames.empty()) {
+        Clear();
+        Reset();
+    }
+    OClip* group = new OClip(m_atlas);
+    group->m_parent = this;
+    m_groups.push_back(group);
+    m_group_count = static_cast<int>(m_groups.size());
+    return group;
+}
+
+void OClip::AddFrame(OBitmap* frame)
+{
+    if (!frame)
+        return;
+    if (!m_groups.empty()) {
+        Clear();
+        Reset();
+    }
+    if (frame->GetWidth() > m_width)
+        m_width = frame->GetWidth();
+    if (frame->GetHeight() > m_height)
+        m_height = frame->GetHeight();
+    m_frames.push_back(frame);
+    m_frame_count = static_cast<int>(m_frames.size());
+    if (m_layers.empty())
+        m_layers.push_back(nullptr);
+    m_layers[0] = m_frames[0];
+    if (m_parent) {
+        if (m_width > m_parent->m_width)
+            m_parent->m_width = m_width;
+        if (m_height > m_parent->m_height)
+            m_parent->m_height = m_height;
+        if (m_parent->m_layers.empty())
+            m_parent->m_layers.push_back(nullptr);
+        m_parent->m_layers[0] = m_layers[0];
+    }
+}
+
+void OClip::SetFrameAction(int action, int param1, int param2, int frame, int group)
+{
+    if (!m_frames.empty()) {
+        const int n = static_cast<int>(m_frames.size());
+        OBitmap* f = m_frames[static_cast<size_t>(frame >= 0 && frame < n ? frame : n - 1)];
+        f->m_action = action;
+        f->m_action_param1 = param1;
+        f->m_action_param2 = param2;
+    } else if (!m_groups.empty()) {
+        const int n = static_cast<int>(m_groups.size());
+        m_groups[static_cast<size_t>(group >= 0 && group < n ? group : 0)]->SetFrameAction(
+            action, param1, param2, frame, -1);
+    }
+}
+
+void OClip::SetFrame(int frame, int group)
+{
+    if (!m_frames.empty()) {
+        m_frame_time = 0;
+        if (frame < 0 || frame >= static_cast<int>(m_frames.size()))
+            frame = 0;
+        m_cFrame = frame;
+        m_frame_count = static_cast<int>(m_frames.size());
+        OnFrameChanged();
+        if (m_layers.empty())
+            m_layers.push_back(nullptr);
+        m_layers[0] = m_frames[static_cast<size_t>(frame)];
+        if (m_parent) {
+            if (m_parent->m_layers.empty())
+                m_parent->m_layers.push_back(nullptr);
+            m_parent->m_layers[0] = m_layers[0];
+            const int g = m_parent->m_cGroup;
+            if (g >= 0 && g < static_cast<int>(m_parent->m_groups.size()) &&
+                m_parent->m_groups[static_cast<size_t>(g)] == this)
+                m_parent->m_cFrame = m_cFrame;
+            m_parent->OnFrameChanged();
+        }
+    } else if (!m_groups.empty()) {
+        m_group_count = static_cast<int>(m_groups.size());
+        if (group != -1)
+            m_cGroup = group >= 0 && group < m_group_count ? group : 0;
+        else if (m_cGroup < 0 || m_cGroup >= m_group_count)
+            m_cGroup = 0;
+        OClip* g = m_groups[static_cast<size_t>(m_cGroup)];
+        m_frame_count = g->m_frame_count;
+        g->SetFrame(frame, -1);
+        m_cFrame = g->m_cFrame;
+        OnFrameChanged();
+    }
+}
+
+void OClip::SetDelay(int ms, int group)
+{
+    if (m_groups.empty()) {
+        m_frame_delay = ms;
+    } else if (group >= 0 && group < static_cast<int>(m_groups.size())) {
+        m_groups[static_cast<size_t>(group)]->SetDelay(ms, -1);
+    } else {
+        for (OClip* g : m_groups)
+            g->SetDelay(ms, -1);
+    }
+}
+
+void OClip::SetColorKey(int color)
+{
+    for (OBitmap* f : m_frames)
+        f->SetColorKey(color);
+    for (OClip* g : m_groups)
+        g->SetColorKey(color);
+}
+
+void OClip::SetTransparency(int level)
+{
+    m_transparency = level;
+    for (OBitmap* f : m_frames)
+        f->m_alpha = level;
+    for (OClip* g : m_groups)
+        g->SetTransparency(level);
+}
+
+void OClip::SetPath(const std::deque<PointSpeed>& points, bool replace)
+{
+    if (replace)
+        m_path.clear();
+    m_path.insert(m_path.end(), points.begin(), points.end());
+}
+
+int OClip::Move(double steps, PointSpeed* reached)
+{
+    if (!m_AutoMove)
+        return kClipMoved;
+    if (m_path.empty()) {
+        for (int i = 0; i < 3; ++i)
+            m_pos[i] += m_vel[i] * steps;
+        return kClipMoved;
+    }
+    const PointSpeed target = m_path.front();
+    const double x = m_pos[0], y = m_pos[1];
+    const double tx = target.m_x, ty = target.m_y, s = target.m_speed;
+    double dx = 0, dy = 0;
+    bool general = true;
+    // Straight up/down or sideways: the tiny cross step keeps the distance test honest.
+    if (std::fabs(tx - x) < 0.00001) {
+        dx = 0.00001;
+        dy = Sign(ty - y) * s;
+        general = false;
+    }
+    if (std::fabs(ty - y) < 0.00001) {
+        dy = 0.00001;
+        dx = Sign(tx - x) * s;
+        general = false;
+    }
+    if (general) {
+        const double k = std::fabs((ty - y) / (tx - x));
+        const double a = std::sqrt(s * s / (k * k + 1));
+        dx = Sign(tx - x) * a;
+        dy = Sign(ty - y) * std::fabs(dx) * k;
+    }
+    dx *= steps;
+    dy *= steps;
+    if (dx * dx + dy * dy < (x - tx) * (x - tx) + (y - ty) * (y - ty)) {
+        m_pos[0] = x + dx;
+        m_pos[1] = y + dy;
+        return kClipMoved;
+    }
+    m_pos[0] = tx;
+    m_pos[1] = ty;
+    m_path.pop_front();
+    if (reached)
+        *reached = target;
+    return m_path.empty() ? kClipReachedPathEnd : kClipReachedWaypoint;
+}
+
+void OClip::Update(int elapsed_ms)
+{
+    if (m_life > 0) {
+        m_life -= elapsed_ms;
+        if (m_life < 0)
+            m_life = 0;
+    }
+    if (m_frames.empty()) {
+        if (m_cGroup >= 0 && m_cGroup < static_cast<int>(m_groups.size()))
+            m_groups[static_cast<size_t>(m_cGroup)]->Update(elapsed_ms);
+        return;
+    }
+    m_frame_time += elapsed_ms;
+    if (m_frame_time < m_frame_delay)
+        return;
+    if (m_cFrame < 0 || m_cFrame >= static_cast<int>(m_frames.size()))
+        m_cFrame = 0;
+    // The stop flag of a group lives in its parent, shared by all groups.
+    if (m_parent)
+        m_Stop = m_parent->m_Stop;
+    RunAction(m_frames[static_cast<size_t>(m_cFrame)]);
+    if (m_parent)
+        m_parent->m_Stop = m_Stop;
+    m_frame_time = 0;
+}
+
+void OClip::RunAction(OBitmap* frame)
+{
+    OClip* owner = m_parent ? m_parent : this;
+    const int p1 = frame->m_action_param1;
+    const int p2 = frame->m_action_param2;
+    switch (frame->m_action) {
+    case kClipActionEvent:
+        owner->OnFrameEvent(p1, p2);
+        [[fallthrough]];
+    case kClipActionNext:
+        if (!m_Stop && m_frames.size() >= 2)
+            SetFrame(m_cFrame + 1 < static_cast<int>(m_frames.size()) ? m_cFrame + 1 : 0, -1);
+        break;
+    case kClipActionStop:
+        m_Stop = true;
+        break;
+    case kClipActionExpire:
+        owner->m_life = 0;
+        owner->OnExpire();
+        break;
+    case kClipActionGoTo:
+        if (m_Stop)
+            break;
+        if (!m_parent || p2 == -1)
+            SetFrame(p1, -1);
+        else
+            m_parent->SetFrame(p1, p2);
+        break;
+    case kClipActionGoToStop:
+        if (!m_parent || p2 == 1000)
+            SetFrame(p1, -1);
+        else
+            m_parent->SetFrame(p1, p2);
+        m_Stop = true;
+        break;
+    default:
+        break;
+    }
+}
+
+OBitmap* OClip::CurrentFrame() const
+{
+    return m_layers.empty() ? nullptr : m_layers[0];
+}
+
+OClip* OClip::CreateScaledSequence(int from, int to, int step)
+{
+    if (m_frames.size() < 2 || step <= 0)
+        return nullptr;
+    OBitmap* over_black = m_frames[0];
+    OBitmap* over_white = m_frames[1];
+    over_black->m_fill_color = 0;
+    over_white->m_fill_color = 0xFFFFFF;
+    OClip* out = new OClip(nullptr);
+    for (int s = from; s <= to; s += step) {
+        const int n = s < 8 ? 8 : s;
+        OBitmap* b = ResizeBitmap(over_black, n, n, nullptr);
+        OBitmap* w = ResizeBitmap(over_white, n, n, nullptr);
+        if (b && w && n % 2 == 1) {
+            // An odd size is smoothed on a one-pixel border of the background colour.
+            OBitmap canvas(n + 2, n + 2, nullptr);
+            canvas.m_fill_color = 0;
+            canvas.Draw(b, 1, 1, nullptr);
+            b->Smooth(&canvas);
+            OBitmap canvas_white(n + 2, n + 2, nullptr);
+            canvas_white.m_fill_color = 0xFFFFFF;
+            canvas_white.Draw(w, 1, 1, nullptr);
+            w->Smooth(&canvas_white);
+        }
+        if (!b || !w || !b->BuildAlphaMask(w)) {
+            delete b;
+            delete w;
+            break;
+        }
+        b->m_offset_x = b->GetWidth() < to ? (to - b->GetWidth()) / 2 : 0;
+        b->m_offset_y = b->GetHeight() < to ? (to - b->GetHeight()) / 2 : 0;
+        out->AddFrame(b);
+        delete w;
+        if (s > to - step)
+            break;  // s + step would overflow or pass the end
+    }
+    return out;
+}
+
+void OClip::OnWaypoint(PointSpeed) {}
+void OClip::OnPathEnd(PointSpeed) {}
+void OClip::OnFrameEvent(int, int) {}
+void OClip::OnExpire() {}
+void OClip::OnFrameChanged() {}

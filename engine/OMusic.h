@@ -1,0 +1,51 @@
+#pragma once
+// Background music: a playlist of MIDI files under integer keys, played by a worker thread that
+// owns the playlist and the sequencer. The window thread hands it commands through a queue; when
+// a track ends the worker starts a random one.
+
+#include "engine/OVolumeOut.h"
+#include "platform/Audio.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+constexpr int kMusicRandomTrack = -999999;  // Play: any track of the playlist
+constexpr int kMusicAllTracks = -1;         // RemoveTrack: every track
+
+class OMusic {
+public:
+    // poll_ms: how long the worker waits for a command before it looks whether the track ended.
+    explicit OMusic(IAudio& audio, int poll_ms = 1000);
+    ~OMusic();
+    OMusic(const OMusic&) = delete;
+    OMusic& operator=(const OMusic&) = delete;
+
+    // False when the file cannot be opened, or when the worker has not taken the track within a
+    // few seconds; true once the track is in the playlist.
+    bool AddTrack(int key, const std::string& path);
+    // kMusicRandomTrack plays a random track; a key not in the playlist leaves the music silent.
+    void Play(int key);
+    void Stop();
+    void RemoveTrack(int key);
+    // 0..65535 on the synthesizer line; other values are ignored.
+    void SetVolume(int volume);
+    // Ends the worker (waiting about a second at most) and gives the synthesizer line back the
+    // volume read at construction. The destructor does the same; a second call does nothing.
+    void ShutDown();
+
+    bool m_playing = false;
+    OVolumeOut m_volume_out;
+    int m_saved_volume;
+
+    struct Shared;
+
+private:
+    IAudio& m_audio;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    bool m_shut_down = false;
+};
+
+// The program's music object (engine/OAudioSystem.cpp).
+extern OMusic g_music;

@@ -1,0 +1,34 @@
+#include "platform/SdlEvents.h"
+
+#include <SDL.h>
+
+bool SdlEvents::PollEvent(PlatformEvent* event)
+{
+    while (m_pending.empty()) {
+        if (!SDL_WasInit(SDL_INIT_EVENTS))
+            return false;
+        SDL_Event e;
+        if (!SDL_PollEvent(&e))
+            return false;
+        m_translator.Translate(e, &m_pending);
+    }
+    *event = m_pending.front();
+    m_pending.pop_front();
+    return true;
+}
+
+void SdlEvents::WaitEvent(int timeout_ms)
+{
+    if (!m_pending.empty() || timeout_ms <= 0)
+        return;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Delay(static_cast<Uint32>(timeout_ms));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
+int SdlEvents::GetModifiers()
+{
+    return InputTranslator::ModifierMask(static_cast<Uint16>(SDL_GetModState()));
+}

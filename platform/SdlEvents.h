@@ -1,0 +1,15 @@
+#pragma once
+#include <deque>
+#include "platform/Events.h"
+#include "platform/InputTranslator.h"
+
+class SdlEvents : public IEvents {
+public:
+    bool PollEvent(PlatformEvent* event) override;
+    void WaitEvent(int timeout_ms) override;
+    int GetModifiers() override;
+
+private:
+    InputTranslator m_translator;
+    std::deque<PlatformEvent> m_pending;
+};

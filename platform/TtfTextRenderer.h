@@ -1,0 +1,25 @@
+#pragma once
+#include <list>
+#include <string>
+#include "platform/TextRenderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+// Faces found through fontconfig, drawn with SDL_ttf.
+class TtfTextRenderer : public ITextRenderer {
+public:
+    ~TtfTextRenderer() override;
+    bool Measure(const FontSpec& font, const char* text, int* width, int* height) override;
+    bool Render(const FontSpec& font, const char* text, int fg, int bg, TextImage* out) override;
+    // The font file fontconfig picks for the spec (empty when none); for tests.
+    static std::string FindFontFile(const FontSpec& font, int* index, bool* need_bold, bool* need_italic);
+
+private:
+    TTF_Font* GetFont(const FontSpec& font);
+    struct Entry {
+        FontSpec spec;
+        TTF_Font* font;
+    };
+    std::list<Entry> m_cache;  // most recently used first
+    bool m_ttf_inited = false;
+};

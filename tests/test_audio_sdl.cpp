@@ -1,0 +1,141 @@
+// The real SDL2_mixer path, headless with the dummy audio driver.
+#include "engine/OAudioSystem.h"
+#include "engine/OMusic.h"
+#include "engine/OSound.h"
+#include "platform/AudioFolder.h"
+#include "platform/AudioSdl.h"
+#include "tests/support/AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits up to timeout_ms for the condition.
+template <typename F>
+bool WaitFor(F condition, int timeout_ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class AudioSdlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    void SetUp() override
+    {
+        folder = MakeTempFolder();
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(AudioSdlTest, WavPlaysAndEndsOnBothVoices)
+{
+    AudioSdl audio;
+    EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
+    ASSERT_TRUE(audio.Open());
+    EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), 65535);
+    {
+        OSound sound(audio);
+        ASSERT_TRUE(WriteFileBytes(folder + "/a.wav", MakeToneWav(1, 8, 11025, 200)));
+        ASSERT_TRUE(WriteFileBytes(folder + "/b.wav", MakeToneWav(2, 16, 22050, 200)));
+        ASSERT_TRUE(sound.Load(1, folder + "/a.wav"));
+        ASSERT_TRUE(sound.Load(2, folder + "/b.wav"));
+
+        // The program voice: a second sound is dropped while the first plays.
+        sound.Play(1, false);
+        const int image_voice = sound.m_sounds[1].m_image_voice;
+        ASSERT_GE(image_voice, 0);
+        EXPECT_EQ(audio.PlayOnProgramVoice(sound.m_sounds[1].m_image_voice, false),
+                  VoicePlay::Dropped);
+
+        ASSERT_TRUE(sound.SetMode(nullptr, 1));
+        sound.SetVolume(65535);
+        sound.Play(2, false);
+        const int voice = sound.m_sounds[2].m_sound_data->m_voice;
+        EXPECT_TRUE(audio.IsVoicePlaying(voice));
+        EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Continued);
+        EXPECT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voice); }, 3000));
+        EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+        EXPECT_EQ(audio.PlayVoice(voice, true), VoicePlay::Restarted);
+    }
+    audio.Close();
+    EXPECT_FALSE(audio.IsOpen());
+    EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
+}
+
+TEST_F(AudioSdlTest, MidiWrittenByTheTestPlays)
+{
+    AudioSdl audio;
+    ASSERT_TRUE(audio.Open());
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    ASSERT_TRUE(WriteFileBytes(folder + "/tune.mid", MakeMidiFile({60, 64, 67, 72}, 96)));
+    ASSERT_TRUE(WriteFileBytes(folder + "/fake.mid", MakeToneWav(1, 8, 8000, 100)));
+    {
+        OMusic music(audio);
+        ASSERT_TRUE(music.AddTrack(0, folder + "/tune.mid"));
+        ASSERT_TRUE(music.AddTrack(1, folder + "/fake.mid"));
+        music.Play(0);
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, 3000));
+        music.SetVolume(30000);
+        EXPECT_EQ(audio.GetLineVolume(AudioLine::Synth), 30000);
+        // A WAV file named .mid is no MIDI file: it stays silent.
+        music.Play(1);
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Closed; }, 3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(audio.MidiStatus(), MidiState::Closed);
+        music.Play(0);
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, 3000));
+    }
+    // The music object's end closed the track.
+    EXPECT_EQ(audio.MidiStatus(), MidiState::Closed);
+    audio.Close();
+}
+
+TEST_F(AudioSdlTest, ProgramObjectsOpenAndCloseInOrder)
+{
+    EXPECT_EQ(g_sound.m_volume_out.GetVolume(), -1);
+    ASSERT_TRUE(OpenAudio());
+    EXPECT_EQ(g_sound.m_volume_out.GetVolume(), 65535);
+    EXPECT_EQ(g_music.m_volume_out.GetVolume(), 65535);
+    ASSERT_TRUE(WriteFileBytes(folder + "/i0.wav", MakeToneWav(1, 16, 22050, 100)));
+    ASSERT_TRUE(g_sound.SetMode(nullptr, 1));
+    ASSERT_TRUE(g_sound.Load(0, folder + "/i0.wav"));
+    g_sound.Play(0, false);
+    ASSERT_TRUE(WriteFileBytes(folder + "/x.mid", MakeMidiFile({60}, 96)));
+    ASSERT_TRUE(g_music.AddTrack(0, folder + "/x.mid"));
+    g_music.Play(kMusicRandomTrack);
+    EXPECT_TRUE(WaitFor([] { return ProgramAudio().MidiStatus() == MidiState::Playing; }, 3000));
+    const auto t = Clock::now();
+    CloseAudio();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count(),
+              1500);
+    EXPECT_TRUE(g_sound.m_sounds.empty());
+    EXPECT_FALSE(ProgramAudio().IsOpen());
+    EXPECT_FALSE(g_music.AddTrack(1, folder + "/x.mid"));  // the worker has ended
+    CloseAudio();
+}
+
+TEST_F(AudioSdlTest, FolderListingFindsSuffixIgnoringCaseInNameOrder)
+{
+    for (const char* name : {"c.mid", "a.MID", "b.mid", "notes.txt", "mid"})
+        ASSERT_TRUE(WriteFileBytes(folder + "/" + name, {1}));
+    std::filesystem::create_directory(folder + "/d.mid");
+    EXPECT_EQ(ListAudioFiles(folder, ".mid"), std::vector<std::string>({"a.MID", "b.mid", "c.mid"}));
+    EXPECT_TRUE(ListAudioFiles(folder + "/none", ".mid").empty());
+}

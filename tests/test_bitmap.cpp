@@ -1,0 +1,389 @@
+// Pixel layout, blits, masks, blending, subpixel drawing, smoothing and data sharing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/OBitmap.h"
+
+namespace {
+
+// Pixels given as rows of digits: digit d is colour d ('.' is 0); colours 1-9 are small
+// numbers so that a wrong source pixel shows as a wrong digit.
+void Paint(OBitmap* b, const std::vector<std::string>& rows)
+{
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            b->SetPixel(int(x), int(y), rows[y][x] == '.' ? 0 : rows[y][x] - '0');
+}
+
+std::vector<std::string> Picture(const OBitmap& b)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < b.GetHeight(); ++y) {
+        std::string row;
+        for (int x = 0; x < b.GetWidth(); ++x) {
+            int c = b.GetPixel(x, y);
+            row += c == 0 ? '.' : (c >= 1 && c <= 9 ? char('0' + c) : '?');
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void SetMask(OBitmap* b, int x, int y, int value)
+{
+    uint8_t* mask = const_cast<uint8_t*>(b->GetAlphaMask());
+    mask[(b->GetHeight() - 1 - y) * b->GetWidth() + x] = uint8_t(value);
+}
+
+}  // namespace
+
+TEST(BitmapLayout, BottomUpBgrRowsPaddedWithSpareRowAbove)
+{
+    OBitmap b(3, 2);
+    ASSERT_FALSE(b.m_error);
+    const DibSection* dib = b.m_data->m_dib;
+    EXPECT_EQ(dib->m_stride, 12);  // 9 bytes padded to 4
+    EXPECT_EQ(dib->m_width, 3);
+    EXPECT_EQ(dib->m_height, 2);
+    EXPECT_EQ(b.GetBits(), dib->m_bits);
+    EXPECT_EQ(b.GetPixel(1, 1), 0xFFFFFF);  // new pixels are white
+    b.SetPixel(0, 0, 0x112233);
+    b.SetPixel(2, 1, 0xA1B2C3);
+    const uint8_t* bits = dib->m_bits;
+    // Top image row is the second memory row; blue first.
+    EXPECT_EQ(bits[12], 0x33);
+    EXPECT_EQ(bits[13], 0x22);
+    EXPECT_EQ(bits[14], 0x11);
+    EXPECT_EQ(bits[6], 0xC3);
+    EXPECT_EQ(bits[8], 0xA1);
+    // The spare row above the image reads black.
+    for (int i = 24; i < 36; ++i)
+        EXPECT_EQ(bits[i], 0) << i;
+}
+
+TEST(BitmapLayout, AtlasPlacesBitmapsSideBySideAndRefusesOverflow)
+{
+    auto* atlas = new DibSection;
+    ASSERT_TRUE(atlas->Create(10, 4));
+    auto* a = new OBitmap(3, 2, atlas);
+    auto* b = new OBitmap(4, 4, atlas);
+    EXPECT_EQ(a->m_data->m_dib_x, 0);
+    EXPECT_EQ(b->m_data->m_dib_x, 3);
+    EXPECT_EQ(atlas->m_next_x, 7);
+    EXPECT_EQ(atlas->m_users, 2);
+    // A lower bitmap occupies the bottom rows: its top row is memory row 1.
+    a->SetPixel(0, 0, 0x010203);
+    EXPECT_EQ(atlas->m_bits[atlas->m_stride], 0x03);
+    b->SetPixel(0, 3, 0x040506);
+    EXPECT_EQ(atlas->m_bits[9], 0x06);
+
+    OBitmap too_wide(4, 1, atlas);  // 7 + 4 > 10
+    EXPECT_TRUE(too_wide.m_error);
+    EXPECT_FALSE(too_wide.HasPixels());
+    OBitmap too_high(1, 5, atlas);
+    EXPECT_TRUE(too_high.m_error);
+    EXPECT_EQ(atlas->m_users, 2);
+
+    delete a;
+    EXPECT_EQ(b->GetPixel(0, 3), 0x040506);  // the section lives while a user remains
+    delete b;                               // the last user frees it (leak check under ASan)
+}
+
+TEST(BitmapLayout, UnusableSizesFail)
+{
+    for (auto size : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-1, 3}, {70000, 1}}) {
+        OBitmap b(size.first, size.second);
+        EXPECT_TRUE(b.m_error) << size.first << "x" << size.second;
+        EXPECT_EQ(b.GetBits(), nullptr);
+        OBitmap target(2, 2);
+        target.Draw(&b, 0, 0);  // drawing an empty source does nothing
+        EXPECT_EQ(target.GetPixel(0, 0), 0xFFFFFF);
+    }
+}
+
+TEST(BitmapShare, SharedDataOutlivesEitherOwner)
+{
+    auto* a = new OBitmap(2, 2, nullptr);
+    a->SetPixel(1, 1, 0x123456);
+    a->m_color_key = 7;
+    a->m_offset_x = 3;
+    a->m_alpha = 9;
+    a->AllocAlphaMask();
+    auto* b = new OBitmap(*a);
+    EXPECT_EQ(b->m_data, a->m_data);
+    EXPECT_EQ(a->m_data->m_extra_refs, 1);
+    EXPECT_EQ(b->m_color_key, 7);
+    EXPECT_EQ(b->m_offset_x, 3);
+    EXPECT_EQ(b->m_alpha, 9);
+    delete a;
+    EXPECT_EQ(b->GetPixel(1, 1), 0x123456);
+    EXPECT_NE(b->GetAlphaMask(), nullptr);
+    EXPECT_TRUE(b->Share(b));  // sharing with itself keeps the data
+    EXPECT_EQ(b->GetPixel(1, 1), 0x123456);
+    EXPECT_FALSE(b->Share(nullptr));
+    delete b;
+}
+
+TEST(BitmapFill, FillsTheRectangleCutToTheBitmap)
+{
+    OBitmap b(4, 3);
+    b.m_fill_color = 0;
+    b.Fill();
+    b.m_fill_color = 5;
+    RECT r = {-2, 1, 2, 9};
+    b.Fill(&r);
+    EXPECT_EQ(Picture(b), (std::vector<std::string>{"....", "55..", "55.."}));
+    RECT empty = {3, 0, 3, 3};
+    b.m_fill_color = 7;
+    b.Fill(&empty);
+    EXPECT_EQ(Picture(b)[0], "....");
+}
+
+struct PlacementCase {
+    int x, y;
+    bool has_rect;
+    RECT rect;
+    std::vector<std::string> expected;
+};
+
+TEST(BitmapDraw, PlacementAndClipping)
+{
+    const std::vector<PlacementCase> cases = {
+        {0, 0, false, {}, {"123..", "456..", ".....", "....."}},
+        {3, 2, false, {}, {".....", ".....", "...12", "...45"}},
+        {-1, -1, false, {}, {"56...", ".....", ".....", "....."}},
+        {-5, 0, false, {}, {".....", ".....", ".....", "....."}},  // x = -5: columns from 5 on
+        {-2, 0, false, {}, {"3....", "6....", ".....", "....."}},
+        {5, 0, false, {}, {".....", ".....", ".....", "....."}},   // x = target width
+        {0, 4, false, {}, {".....", ".....", ".....", "....."}},
+        // The part keeps its source coordinates: source (1, 0) lands at (x + 1, y).
+        {1, 1, true, {1, 0, 3, 1}, {".....", "..23.", ".....", "....."}},
+        {0, 0, true, {-5, -5, 1, 10}, {"1....", "4....", ".....", "....."}},
+        {0, 0, true, {2, 0, 2, 2}, {".....", ".....", ".....", "....."}},
+        {1, 1, true, {1, 1, 9, 9}, {".....", ".....", "..56.", "....."}},
+    };
+    OBitmap source(3, 2);
+    Paint(&source, {"123", "456"});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const PlacementCase& c = cases[i];
+        OBitmap target(5, 4);
+        target.m_fill_color = 0;
+        target.Fill();
+        target.Draw(&source, c.x, c.y, c.has_rect ? &c.rect : nullptr);
+        EXPECT_EQ(Picture(target), c.expected) << "case " << i;
+    }
+}
+
+TEST(BitmapDraw, ColourKey)
+{
+    OBitmap source(3, 1);
+    Paint(&source, {"121"});
+    OBitmap target(3, 1);
+    target.m_fill_color = 0;
+
+    target.Fill();
+    source.m_color_key = -1;  // none: everything is copied
+    target.Draw(&source, 0, 0);
+    EXPECT_EQ(Picture(target)[0], "121");
+
+    target.Fill();
+    source.SetColorKey(-1);  // takes the top-left colour
+    EXPECT_EQ(source.m_color_key, 1);
+    target.Draw(&source, 0, 0);
+    EXPECT_EQ(Picture(target)[0], ".2.");
+
+    target.Fill();
+    source.SetColorKey(2);
+    target.Draw(&source, 0, 0);
+    EXPECT_EQ(Picture(target)[0], "1.1");
+}
+
+struct RuleCase {
+    const char* name;
+    int mask;    // -1: no mask
+    int alpha;
+    int key;
+    int source;
+    int target;
+    int target_fill;
+    int expected;
+};
+
+TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
+{
+    // s + floor(N (t - s) / 256) per channel; floor rounds towards minus infinity.
+    const std::vector<RuleCase> cases = {
+        {"mask 0 copies", 0, 0, -1, 0x10C850, 0x80FF00, 0, 0x10C850},
+        {"mask blends", 100, 0, -1, 0xC8C8C8, 0x000000, 0, 0x797979},   // 200 - 79
+        {"mask plus alpha blends", 100, 28, -1, 0x000000, 0xFFFFFF, 0, 0x7F7F7F},  // 128*255/256
+        {"mask plus alpha 255 leaves", 200, 55, -1, 0x123456, 0xABCDEF, 0, 0xABCDEF},
+        {"mask ignores the key", 0, 0, 0x123456, 0x123456, 0xABCDEF, 0, 0x123456},
+        {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},    // 100 + 0
+        {"floor downwards", 255, -1, -1, 0x656565, 0x646464, 0, 0x646464},  // 101 - 1 (N 254)
+        {"alpha 0 copies", -1, 0, -1, 0x123456, 0xABCDEF, 0, 0x123456},
+        {"alpha blends", -1, 128, -1, 0xFF0000, 0x0000FF, 0, 0x7F007F},  // 255 - 128, 0 + 127
+        {"alpha blend skips key", -1, 128, 0xFF0000, 0xFF0000, 0x0000FF, 0, 0x0000FF},
+        {"erase paints target fill", -1, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0x00FF00},
+        {"erase skips key", -1, 300, 0x123456, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
+    };
+    for (const RuleCase& c : cases) {
+        OBitmap source(1, 1);
+        source.SetPixel(0, 0, c.source);
+        if (c.mask >= 0) {
+            ASSERT_NE(source.AllocAlphaMask(), nullptr);
+            SetMask(&source, 0, 0, c.mask);
+        }
+        source.m_alpha = c.alpha;
+        source.m_color_key = c.key;
+        OBitmap target(1, 1);
+        target.SetPixel(0, 0, c.target);
+        target.m_fill_color = c.target_fill;
+        target.Draw(&source, 0, 0);
+        EXPECT_EQ(target.GetPixel(0, 0), c.expected) << c.name;
+    }
+}
+
+TEST(BitmapSubpixel, NeedsAMask)
+{
+    OBitmap source(2, 2);
+    source.m_fill_color = 0x112233;
+    source.Fill();
+    OBitmap target(4, 4);
+    target.DrawSubpixel(&source, 0.5, 0.5);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.GetPixel(x, y), 0xFFFFFF);
+}
+
+TEST(BitmapSubpixel, IntegerPositionTakesThePixelToTheRight)
+{
+    OBitmap source(3, 2);
+    Paint(&source, {"123", "456"});
+    source.AllocAlphaMask();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            SetMask(&source, x, y, 0);
+    OBitmap target(4, 3);
+    target.m_fill_color = 9;
+    target.Fill();
+    target.DrawSubpixel(&source, 1.0, 1.0);
+    // Target (tx, ty) takes source (tx - x + 1, ty - y). Right of the last column lies the
+    // next mask row: the spare mask row (transparent) for the top row, and the row above
+    // (opaque) with the black row padding for the bottom row.
+    EXPECT_EQ(Picture(target), (std::vector<std::string>{"9999", "9239", "956."}));
+}
+
+TEST(BitmapSubpixel, SamplesBeyondTheLastPixelReadBlack)
+{
+    // Width 4: rows have no padding, so the top-right sample lies past the section's rows.
+    OBitmap source(4, 1);
+    source.m_fill_color = 0xC8C8C8;
+    source.Fill();
+    source.AllocAlphaMask();
+    for (int x = 0; x < 4; ++x)
+        SetMask(&source, x, 0, 0);
+    OBitmap target(5, 2);
+    target.m_fill_color = 0;
+    target.Fill();
+    target.DrawSubpixel(&source, 0.5, 0.5);
+    // All four weights 64: left pixel mixes two opaque samples with two from the black,
+    // transparent spare row; the right one has three outside samples.
+    EXPECT_EQ(target.GetPixel(0, 0), 0x323232);
+    EXPECT_EQ(target.GetPixel(3, 0), 0x0C0C0C);
+    EXPECT_EQ(target.GetPixel(4, 0), 0);
+    EXPECT_EQ(target.GetPixel(0, 1), 0);
+}
+
+TEST(BitmapSubpixel, NothingAtOrBeyondTheTargetEdge)
+{
+    OBitmap source(2, 2);
+    source.AllocAlphaMask();
+    OBitmap target(3, 3);
+    target.m_fill_color = 0;
+    target.Fill();
+    SetMask(&source, 0, 0, 0);
+    SetMask(&source, 1, 0, 0);
+    target.DrawSubpixel(&source, 3.0, 0.0);
+    target.DrawSubpixel(&source, 0.0, 3.0);
+    target.DrawSubpixel(&source, -1e12, 0.0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(target.GetPixel(x, y), 0);
+}
+
+TEST(BitmapAlphaMask, BuildsMaskAndUnblendsColours)
+{
+    OBitmap black(4, 1);
+    OBitmap white(4, 1);
+    // transparent, opaque, half, and a noisy pair whose unblended red would pass 255
+    const int over_black[4] = {0x000000, 0x336699, 0x3C3C3C, 0xFF0000};
+    const int over_white[4] = {0xFFFFFF, 0x336699, 0xBCBCBC, 0xC86464};
+    for (int x = 0; x < 4; ++x) {
+        black.SetPixel(x, 0, over_black[x]);
+        white.SetPixel(x, 0, over_white[x]);
+    }
+    ASSERT_TRUE(black.BuildAlphaMask(&white));
+    const uint8_t* mask = black.GetAlphaMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[0], 255);
+    EXPECT_EQ(mask[1], 0);
+    EXPECT_EQ(mask[2], 128);
+    EXPECT_EQ(mask[3], 55);
+    // The row above and the byte beyond read transparent.
+    for (int i = 4; i < 9; ++i)
+        EXPECT_EQ(mask[i], 255);
+    EXPECT_EQ(black.GetPixel(0, 0), 0x000000);
+    EXPECT_EQ(black.GetPixel(1, 0), 0x336699);
+    EXPECT_EQ(black.GetPixel(2, 0), 0x787878);  // 60 * 255 / 127
+    EXPECT_EQ(black.GetPixel(3, 0), 0xFF0000);  // 325 kept at 255, not wrapped
+    EXPECT_EQ(white.GetPixel(2, 0), 0xBCBCBC);  // the argument is not changed
+
+    // Building again replaces the mask (the old one is freed: leak check under ASan).
+    ASSERT_TRUE(black.BuildAlphaMask(&white));
+}
+
+TEST(BitmapAlphaMask, SizeMismatchFailsAndLeavesTheArgumentAlone)
+{
+    OBitmap black(2, 2);
+    black.AllocAlphaMask();
+    const uint8_t* old_mask = black.GetAlphaMask();
+    auto* white = new OBitmap(3, 2);
+    white->SetPixel(2, 1, 0x010203);
+    EXPECT_FALSE(black.BuildAlphaMask(white));
+    EXPECT_EQ(white->GetPixel(2, 1), 0x010203);  // still ours, still alive
+    EXPECT_EQ(black.GetAlphaMask(), old_mask);
+    EXPECT_FALSE(black.BuildAlphaMask(nullptr));
+    delete white;
+}
+
+TEST(BitmapSmooth, TwoByTwoAveragesInsideAFillColourBorder)
+{
+    OBitmap source(3, 3);
+    source.m_fill_color = 0x0A0A0A;
+    const int values[3][3] = {{0x000000, 0x040404, 0x080808},
+                              {0x0C0C0C, 0x101010, 0x141414},
+                              {0xFF0000, 0x00FF00, 0x0000FF}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            source.SetPixel(x, y, values[y][x]);
+    OBitmap smooth;
+    smooth.Smooth(&source);
+    ASSERT_EQ(smooth.GetWidth(), 4);
+    ASSERT_EQ(smooth.GetHeight(), 4);
+    EXPECT_EQ(smooth.m_data->m_dib->m_width, 4);  // a section of its own
+    EXPECT_EQ(smooth.m_fill_color, 0x0A0A0A);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(smooth.GetPixel(i, 0), 0x0A0A0A);
+        EXPECT_EQ(smooth.GetPixel(i, 3), 0x0A0A0A);
+        EXPECT_EQ(smooth.GetPixel(0, i), 0x0A0A0A);
+        EXPECT_EQ(smooth.GetPixel(3, i), 0x0A0A0A);
+    }
+    EXPECT_EQ(smooth.GetPixel(1, 1), 0x080808);  // (0 + 4 + 12 + 16) >> 2
+    EXPECT_EQ(smooth.GetPixel(2, 2), 0x094848);  // red 0x24 >> 2, green and blue 0x123 >> 2
+    // Smoothing a bitmap into itself works from a copy.
+    source.Smooth(&source);
+    EXPECT_EQ(source.GetWidth(), 4);
+    EXPECT_EQ(source.GetPixel(1, 1), 0x080808);
+}

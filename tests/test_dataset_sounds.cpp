@@ -1,0 +1,605 @@
+// Reads back the sounds, music, game parameters, sound list and help text of the built data set.
+
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
+#include "engine/OConfig.h"
+#include "engine/OSound.h"
+#include "platform/AudioFake.h"
+#include "platform/AudioSdl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = QV_TEST_DATA_DIR;
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::vector<uint8_t>& d, size_t at)
+{
+    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+}
+
+uint16_t U16(const std::vector<uint8_t>& d, size_t at)
+{
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
+
+bool ReadConfig(const std::string& path, const char* key, OConfig& cfg)
+{
+    std::string text;
+    if (!ReadEncipheredFile(path.c_str(), text, key, int(std::strlen(key))))
+        return false;
+    return cfg.LoadFromString(text) == 0;
+}
+
+std::vector<int> IntList(OConfig& cfg, const std::string& key, bool* found = nullptr)
+{
+    int count = 0;
+    std::unique_ptr<int[]> a(cfg.GetIntArray(key.c_str(), &count));
+    if (found)
+        *found = a != nullptr;
+    return a ? std::vector<int>(a.get(), a.get() + count) : std::vector<int>();
+}
+
+std::vector<std::string> WavFilesIn(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".wav")
+            out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const char* const kGroups[8] = {"cball", "face1", "face2", "face3", "face4", "bonus3", "bonus4", "bonuses"};
+
+// ---- WAV files -------------------------------------------------------------------------
+
+struct WavCheck
+{
+    double seconds = 0, loudness_db = -200, peak_db = -200;
+    int first = 0, last = 0;
+    int edge = 0; // largest sample among the first and last 4
+};
+
+// Checks the canonical 44-byte layout that the sound loader relies on and measures the sound.
+WavCheck CheckCanonicalWav(const std::string& path)
+{
+    SCOPED_TRACE(path);
+    WavCheck r;
+    std::vector<uint8_t> d = ReadBytes(path);
+    if (d.size() < 46) {
+        ADD_FAILURE() << "too short";
+        return r;
+    }
+    EXPECT_EQ(std::string(d.begin(), d.begin() + 4), "RIFF");
+    EXPECT_EQ(U32(d, 4), d.size() - 8);
+    EXPECT_EQ(std::string(d.begin() + 8, d.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(U32(d, 16), 16u);
+    EXPECT_EQ(U16(d, 20), 1) << "PCM";
+    EXPECT_EQ(U16(d, 22), 1) << "mono";
+    const uint32_t rate = U32(d, 24);
+    EXPECT_EQ(rate, 22050u);
+    EXPECT_EQ(U32(d, 28), rate * 2);
+    EXPECT_EQ(U16(d, 32), 2);
+    EXPECT_EQ(U16(d, 34), 16);
+    EXPECT_EQ(std::string(d.begin() + 36, d.begin() + 40), "data");
+    EXPECT_EQ(U32(d, 40), d.size() - 44) << "the samples must fill the file after the header";
+    std::vector<int> s((d.size() - 44) / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(U16(d, 44 + 2 * i));
+    r.seconds = double(s.size()) / rate;
+    r.first = std::abs(s.front());
+    r.last = std::abs(s.back());
+    for (size_t i = 0; i < 4 && i < s.size(); ++i)
+        r.edge = std::max({r.edge, std::abs(s[i]), std::abs(s[s.size() - 1 - i])});
+    int peak = 0;
+    for (int v : s)
+        peak = std::max(peak, std::abs(v));
+    r.peak_db = 20 * std::log10(std::max(1, peak) / 32768.0);
+    size_t w = rate / 20;
+    double sum = 0, best = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        sum += double(s[i]) * s[i];
+        if (i >= w)
+            sum -= double(s[i - w]) * s[i - w];
+        best = std::max(best, sum);
+    }
+    r.loudness_db = 20 * std::log10(std::sqrt(best / double(std::min(w, s.size()))) / 32768.0 + 1e-12);
+    return r;
+}
+
+TEST(DataSetSounds, EveryWavIsCanonicalCleanAndLevelled)
+{
+    std::vector<std::string> effects = WavFilesIn(kData + "/wav");
+    std::vector<std::string> voices;
+    for (const char* f : {"/wav/1", "/wav/2", "/wav/3"}) {
+        std::vector<std::string> v = WavFilesIn(kData + f);
+        EXPECT_GE(v.size(), 3u) << f << " holds a few comments";
+        voices.insert(voices.end(), v.begin(), v.end());
+    }
+    ASSERT_GE(effects.size(), 20u);
+    double quietest = 0, loudest = -200;
+    auto check = [&](const std::string& path, double min_s, double max_s) {
+        WavCheck c = CheckCanonicalWav(path);
+        SCOPED_TRACE(path);
+        EXPECT_GE(c.seconds, min_s);
+        EXPECT_LE(c.seconds, max_s);
+        EXPECT_LE(std::max(c.first, c.last), 1) << "silence at both ends";
+        EXPECT_LE(c.edge, 1638) << "the ends fade in and out, so they do not click";
+        EXPECT_LE(c.peak_db, -0.1) << "no clipping";
+        quietest = std::min(quietest, c.loudness_db);
+        loudest = std::max(loudest, c.loudness_db);
+    };
+    for (const std::string& p : effects)
+        check(p, 0.02, 1.0);
+    for (const std::string& p : voices)
+        check(p, 0.2, 2.0);
+    // Levels are matched: the loudest 50 ms of every sound lie within a few dB of each other.
+    EXPECT_GE(quietest, -21.0);
+    EXPECT_LE(loudest, -12.0);
+    EXPECT_LE(loudest - quietest, 6.0);
+}
+
+std::vector<std::string> AllWavFiles()
+{
+    std::vector<std::string> all = WavFilesIn(kData + "/wav");
+    for (const char* f : {"/wav/1", "/wav/2", "/wav/3"}) {
+        std::vector<std::string> v = WavFilesIn(kData + f);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    return all;
+}
+
+// Every sound goes through the program's own loader and gets a voice of its own.
+TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
+{
+    for (const char* f : {"/wav/i0.wav", "/wav/g5.wav", "/wav/g6.wav"})
+        EXPECT_TRUE(fs::is_regular_file(kData + f)) << f;
+    AudioFake fake;
+    OSound sound(fake);
+    ASSERT_TRUE(sound.SetMode(nullptr, 1));
+    int id = 0;
+    for (const std::string& p : AllWavFiles()) {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(sound.Load(++id, p));
+        ASSERT_TRUE(sound.m_sounds[id].m_sound_data != nullptr) << "the sound has a voice of its own";
+        sound.Play(id, false);
+    }
+    EXPECT_EQ(fake.Plays().size(), size_t(id));
+    for (const auto& play : fake.Plays())
+        EXPECT_EQ(play.result, VoicePlay::Started);
+}
+
+// The real audio path with SDL's dummy driver: every sound plays to its end, mixed together,
+// and the sequencer opens and starts every piece of music.
+TEST(DataSetSounds, SoundsAndMusicPlayOnTheAudioDevice)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // headless unless a driver was chosen
+    AudioSdl audio;
+    if (!audio.Open())
+        GTEST_SKIP() << "no audio device";
+    {
+        OSound sound(audio);
+        ASSERT_TRUE(sound.SetMode(nullptr, 1));
+        std::vector<int> voices;
+        int id = 0;
+        for (const std::string& p : AllWavFiles()) {
+            ASSERT_TRUE(sound.Load(++id, p)) << p;
+            sound.Play(id, false);
+            voices.push_back(sound.m_sounds[id].m_sound_data->m_voice);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool any = true;
+        while (any && std::chrono::steady_clock::now() < end) {
+            any = false;
+            for (int v : voices)
+                any = any || audio.IsVoicePlaying(v);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(any) << "every sound ends within its length";
+    }
+    for (const auto& e : fs::directory_iterator(kData + "/music")) {
+        SCOPED_TRACE(e.path().string());
+        ASSERT_TRUE(audio.MidiOpen(e.path().string()));
+        ASSERT_TRUE(audio.MidiPlay());
+        EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
+        audio.MidiClose();
+    }
+    audio.Close();
+}
+
+// ---- the sound list --------------------------------------------------------------------
+
+TEST(DataSetSounds, SoundListNamesExistingEffectsForEveryGroupAndAction)
+{
+    OConfig cfg;
+    ASSERT_TRUE(ReadConfig(kData + "/wav/sounds.cfg", QV_KEY_GAME, cfg));
+    std::set<int> listed;
+    for (int g = 0; g < 8; ++g) {
+        for (int a = 1; a <= 8; ++a) {
+            const std::string key = std::string(kGroups[g]) + ".a" + std::to_string(a);
+            SCOPED_TRACE(key);
+            std::vector<int> ids = IntList(cfg, key);
+            // Every action the game requests for this group has a sound: action 2 only for the
+            // faces (the only balls that move on the launcher), action 6 is never requested.
+            bool requested = a != 6 && (a != 2 || (g >= 1 && g <= 4));
+            if (requested) {
+                EXPECT_FALSE(ids.empty());
+            } else {
+                EXPECT_TRUE(ids.empty());
+            }
+            for (int id : ids) {
+                EXPECT_GE(id, 1);
+                EXPECT_LE(id, 999) << "0, 1005, 1006 and 5000 up belong to other sounds";
+                EXPECT_TRUE(fs::is_regular_file(kData + "/wav/" + std::to_string(id) + ".wav")) << id;
+                listed.insert(id);
+            }
+        }
+    }
+    // No numbered effect is left out of the list.
+    for (const std::string& p : WavFilesIn(kData + "/wav")) {
+        std::string stem = fs::path(p).stem().string();
+        if (std::all_of(stem.begin(), stem.end(), ::isdigit)) {
+            EXPECT_TRUE(listed.count(std::stoi(stem))) << p;
+        }
+    }
+}
+
+// ---- the game parameters ---------------------------------------------------------------
+
+const char* const kIntKeys[] = {"x", "y", "width", "height", "explode_time", "skip_before_adding_n",
+                                "m_timer_before_animation", "m_probability_animation", "m_fusing_time",
+                                "rand"};
+const char* const kFloatKeys[] = {"speed", "cell_size", "k_break", "k_catch", "cell_size_v", "m_k_speed_min",
+                                  "m_k_speed_max", "sight_dist", "m_fall_speed_min", "m_fall_speed_max",
+                                  "m_fall_dist_min", "m_fall_dist_max", "gravity_vector", "adding_speed",
+                                  "explode_min", "explode_max", "m_horisont_vel", "m_vertical_vel", "m_gravity"};
+const char* const kDifficultyIntKeys[] = {"face_prob", "bonus1_steps", "bonus7_steps", "bonus8_steps",
+                                          "m_pause_before_move", "m_water_count_step", "m_time_on_step"};
+const char* const kDifficulties[3] = {"easy", "medium", "hard"};
+
+struct Difficulty
+{
+    std::map<std::string, std::vector<int>> lists;
+    std::map<std::string, int> ints;
+};
+
+Difficulty ReadDifficulty(OConfig& cfg, const std::string& prefix)
+{
+    Difficulty d;
+    std::vector<std::string> list_keys = {"bonus", "field_bonus", "AddRows", "waves", "m_faces_step"};
+    for (int k = 1; k <= 14; ++k) {
+        list_keys.push_back("bonus" + std::to_string(k));
+        list_keys.push_back("field_bonus" + std::to_string(k));
+    }
+    for (const std::string& k : list_keys) {
+        bool found = false;
+        d.lists[k] = IntList(cfg, prefix + "." + k, &found);
+        EXPECT_TRUE(found) << prefix << "." << k;
+    }
+    for (const char* k : kDifficultyIntKeys) {
+        d.ints[k] = cfg.GetInt((prefix + "." + k).c_str(), -99999);
+        EXPECT_FALSE(cfg.m_not_found) << prefix << "." << k;
+    }
+    return d;
+}
+
+class GameParameters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ReadConfig(kData + "/qorvanet.cfg", QV_KEY_GAME, cfg));
+        for (const char* k : kIntKeys) {
+            ints[k] = cfg.GetInt(k, -99999);
+            EXPECT_FALSE(cfg.m_not_found) << k;
+        }
+        for (const char* k : kFloatKeys) {
+            floats[k] = cfg.GetFloat(k, -99999.0);
+            EXPECT_FALSE(cfg.m_not_found) << k;
+        }
+        for (int i = 0; i < 3; ++i)
+            levels[i] = ReadDifficulty(cfg, kDifficulties[i]);
+    }
+
+    OConfig cfg;
+    std::map<std::string, int> ints;
+    std::map<std::string, double> floats;
+    Difficulty levels[3];
+};
+
+TEST_F(GameParameters, GridFitsThePlayingAreaAboveTheLauncher)
+{
+    const double c = floats["cell_size"], v = floats["cell_size_v"];
+    EXPECT_EQ(c, 46.0) << "every ball picture is 46 pixels";
+    EXPECT_NEAR(v, 40.0, 1.0) << "hexagonal packing: 46 * sqrt(3) / 2";
+    const int x = ints["x"], y = ints["y"], w = ints["width"], h = ints["height"];
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + w * c + c / 2, 600.0) << "odd rows are shifted by half a cell";
+    EXPECT_LE(y + (h - 1) * v + c, 530.0) << "the bottom row lies above the launcher";
+    EXPECT_LE(w, h) << "saved levels number the cells by rows";
+    EXPECT_LT((60 + w - 1) / w, h) << "the 60 balls of the level start leave free rows";
+}
+
+TEST_F(GameParameters, ShotAndGlideNeverSkipOrOvershoot)
+{
+    const double c = floats["cell_size"];
+    EXPECT_GT(floats["m_k_speed_min"], 0.0);
+    EXPECT_LT(floats["m_k_speed_min"], floats["m_k_speed_max"]);
+    EXPECT_GT(floats["speed"], 0.0);
+    // A flight sub-step is a third of a frame's move: at most half a ball at the top speed.
+    EXPECT_LE(floats["speed"] * floats["m_k_speed_max"] / 3, c / 2);
+    EXPECT_GE(floats["k_break"], 1.0) << "well above 0.5, so the glide and the sight settle";
+    EXPECT_GT(floats["k_catch"], 0.5);
+    EXPECT_LE(floats["k_catch"], 1.0);
+    EXPECT_GT(floats["adding_speed"], 0.0);
+    EXPECT_LT(floats["adding_speed"], floats["cell_size_v"]);
+    EXPECT_GE(ints["explode_time"], 1);
+    EXPECT_GE(ints["skip_before_adding_n"], 1);
+    EXPECT_LE(floats["m_fall_speed_min"], floats["m_fall_speed_max"]);
+    EXPECT_LE(floats["m_fall_dist_min"], floats["m_fall_dist_max"]);
+    EXPECT_LT(floats["explode_min"], floats["explode_max"]);
+    EXPECT_GT(floats["sight_dist"], 0.0);
+    EXPECT_GT(floats["m_gravity"], 0.0);
+    EXPECT_EQ(ints["rand"], 1);
+}
+
+TEST_F(GameParameters, EveryDifficultyIsConsistent)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kDifficulties[i]);
+        Difficulty& d = levels[i];
+        for (auto& [key, list] : d.lists) {
+            if (key == "m_faces_step") {
+                ASSERT_EQ(list.size(), 4u);
+                for (int s : list)
+                    EXPECT_GE(s, 1);
+            } else {
+                EXPECT_EQ(list.size(), 6u) << key << " holds one entry per number of colours";
+            }
+        }
+        for (int n = 0; n < 6; ++n) {
+            SCOPED_TRACE("colours " + std::to_string(n + 1));
+            int total = 0, field_total = 0;
+            for (int k = 1; k <= 14; ++k) {
+                int w = d.lists["bonus" + std::to_string(k)][size_t(n)];
+                int fw = d.lists["field_bonus" + std::to_string(k)][size_t(n)];
+                EXPECT_GE(w, 0);
+                EXPECT_GE(fw, 0);
+                total += w;
+                field_total += fw;
+            }
+            EXPECT_EQ(d.lists["bonus14"][size_t(n)], 0) << "kind 14 makes no ball";
+            EXPECT_EQ(d.lists["field_bonus14"][size_t(n)], 0);
+            int chance = d.lists["bonus"][size_t(n)], field_chance = d.lists["field_bonus"][size_t(n)];
+            EXPECT_TRUE(chance >= 0 && chance <= 100);
+            EXPECT_TRUE(field_chance >= 0 && field_chance <= 100);
+            if (chance > 0) {
+                EXPECT_GT(total, 0) << "a bonus chance needs weights to draw from";
+            }
+            if (field_chance > 0) {
+                EXPECT_GT(field_total, 0);
+            }
+            EXPECT_GE(d.lists["AddRows"][size_t(n)], 1);
+            int waves = d.lists["waves"][size_t(n)];
+            EXPECT_GE(waves, 0);
+            EXPECT_LE(waves * d.ints["m_water_count_step"], 11) << "the gauge has 12 segments";
+        }
+        EXPECT_GE(d.ints["m_water_count_step"], 1);
+        EXPECT_GE(d.ints["bonus1_steps"], 2) << "otherwise the sight is never shown";
+        EXPECT_GE(d.ints["bonus7_steps"], 1);
+        EXPECT_GE(d.ints["bonus8_steps"], 1);
+        EXPECT_TRUE(d.ints["face_prob"] >= 0 && d.ints["face_prob"] <= 100);
+        EXPECT_GT(d.ints["m_time_on_step"], 0);
+        const int pause = d.ints["m_pause_before_move"];
+        EXPECT_GT(pause, 0);
+        EXPECT_NE(pause % 30, 0) << "a multiple of the tick never sounds the start of a move";
+        EXPECT_TRUE(pause % 60 > 0 && pause % 60 < 30) << "face 3's clock runs 60 ms a tick";
+    }
+}
+
+TEST_F(GameParameters, HarderFromNoviceToMaster)
+{
+    auto sum = [](const std::vector<int>& v) { int s = 0; for (int x : v) s += x; return s; };
+    for (int i = 0; i + 1 < 3; ++i) {
+        SCOPED_TRACE(std::string(kDifficulties[i]) + " to " + kDifficulties[i + 1]);
+        Difficulty &a = levels[i], &b = levels[i + 1];
+        EXPECT_GE(sum(a.lists["waves"]), sum(b.lists["waves"])) << "fewer misses allowed";
+        EXPECT_LE(sum(a.lists["AddRows"]), sum(b.lists["AddRows"]));
+        EXPECT_GT(a.ints["m_time_on_step"], b.ints["m_time_on_step"]) << "arcade rows come sooner";
+        EXPECT_GT(a.ints["m_pause_before_move"], b.ints["m_pause_before_move"]);
+        EXPECT_LE(a.ints["face_prob"], b.ints["face_prob"]);
+        EXPECT_GE(sum(a.lists["bonus"]), sum(b.lists["bonus"])) << "less help";
+        EXPECT_LT(sum(a.lists["bonus6"]), sum(b.lists["bonus6"])) << "more stones on the launcher";
+        EXPECT_LT(sum(a.lists["field_bonus6"]), sum(b.lists["field_bonus6"])) << "more stones in rows";
+        EXPECT_GE(a.ints["bonus1_steps"], b.ints["bonus1_steps"]);
+    }
+}
+
+// ---- music -----------------------------------------------------------------------------
+
+struct MidiSummary
+{
+    double seconds = 0;
+    std::set<int> note_channels, program_channels;
+    bool balanced = true;
+};
+
+// Walks every track of a Standard MIDI File, checking its chunks and events on the way.
+MidiSummary ReadMidi(const std::string& path)
+{
+    SCOPED_TRACE(path);
+    MidiSummary m;
+    std::vector<uint8_t> d = ReadBytes(path);
+    auto be32 = [&](size_t at) { return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3]; };
+    auto be16 = [&](size_t at) { return uint16_t(d[at] << 8 | d[at + 1]); };
+    if (d.size() < 14 || std::string(d.begin(), d.begin() + 4) != "MThd") {
+        ADD_FAILURE() << "no header chunk";
+        return m;
+    }
+    EXPECT_EQ(be32(4), 6u);
+    EXPECT_EQ(be16(8), 1) << "format 1";
+    const int tracks = be16(10), division = be16(12);
+    EXPECT_GT(division, 0);
+    EXPECT_LT(division, 0x8000) << "ticks per quarter, not SMPTE";
+    EXPECT_GE(tracks, 4) << "meta, melody, harmony, bass and drums";
+    std::vector<std::pair<long, uint32_t>> tempos; // tick, microseconds per quarter
+    long last_tick = 0;
+    size_t pos = 14;
+    int found = 0;
+    while (pos + 8 <= d.size()) {
+        EXPECT_EQ(std::string(d.begin() + long(pos), d.begin() + long(pos) + 4), "MTrk");
+        const size_t end = pos + 8 + be32(pos + 4);
+        if (end > d.size()) {
+            ADD_FAILURE() << "track runs past the file";
+            return m;
+        }
+        ++found;
+        size_t i = pos + 8;
+        long tick = 0;
+        uint8_t status = 0;
+        bool ended = false;
+        std::map<int, int> open; // channel * 128 + key -> notes sounding
+        auto varlen = [&]() { uint32_t v = 0; uint8_t b; do { b = d[i++]; v = v << 7 | (b & 0x7F); } while ((b & 0x80) && i < end); return v; };
+        while (i < end && !ended) {
+            tick += long(varlen());
+            uint8_t b = d[i];
+            if (b == 0xFF) {
+                uint8_t type = d[i + 1];
+                i += 2;
+                uint32_t len = varlen();
+                if (type == 0x51 && len == 3)
+                    tempos.push_back({tick, uint32_t(d[i]) << 16 | uint32_t(d[i + 1]) << 8 | d[i + 2]});
+                if (type == 0x2F) {
+                    ended = true;
+                    EXPECT_EQ(i + len, end) << "end of track closes the chunk";
+                }
+                i += len;
+                continue;
+            }
+            if (b & 0x80) {
+                status = b;
+                ++i;
+            }
+            const int ch = status & 0x0F, kind = status & 0xF0;
+            if (kind == 0x90 || kind == 0x80) {
+                int key = d[i], vel = d[i + 1];
+                i += 2;
+                if (kind == 0x90 && vel > 0) {
+                    ++open[ch * 128 + key];
+                    m.note_channels.insert(ch);
+                } else if (--open[ch * 128 + key] < 0) {
+                    m.balanced = false;
+                }
+            } else if (kind == 0xC0 || kind == 0xD0) {
+                if (kind == 0xC0)
+                    m.program_channels.insert(ch);
+                i += 1;
+            } else if (kind == 0xA0 || kind == 0xB0 || kind == 0xE0) {
+                i += 2;
+            } else {
+                ADD_FAILURE() << "unexpected status " << int(status);
+                return m;
+            }
+        }
+        EXPECT_TRUE(ended) << "every track ends with its end-of-track event";
+        for (auto& [k, n] : open)
+            if (n != 0)
+                m.balanced = false;
+        last_tick = std::max(last_tick, tick);
+        pos = end;
+    }
+    EXPECT_EQ(found, tracks);
+    // Length in seconds through the tempo map (120 per minute until the first tempo event).
+    std::sort(tempos.begin(), tempos.end());
+    long at = 0;
+    uint32_t us = 500000;
+    for (auto& [t, tempo] : tempos) {
+        m.seconds += double(t - at) * us / division / 1e6;
+        at = t;
+        us = tempo;
+    }
+    m.seconds += double(last_tick - at) * us / division / 1e6;
+    return m;
+}
+
+TEST(DataSetSounds, MusicIsAFewMinuteLongGeneralMidiPieces)
+{
+    std::vector<std::string> songs;
+    for (const auto& e : fs::directory_iterator(kData + "/music"))
+        if (e.path().extension() == ".mid")
+            songs.push_back(e.path().string());
+    EXPECT_GE(songs.size(), 3u);
+    EXPECT_LE(songs.size(), 8u);
+    for (const std::string& s : songs) {
+        SCOPED_TRACE(s);
+        MidiSummary m = ReadMidi(s);
+        EXPECT_GE(m.seconds, 60.0);
+        EXPECT_LE(m.seconds, 120.0);
+        EXPECT_TRUE(m.balanced) << "every note that starts also stops";
+        EXPECT_TRUE(m.note_channels.count(9)) << "drums on the General MIDI percussion channel";
+        EXPECT_GE(m.note_channels.size(), 4u) << "melody, harmony, bass and drums";
+        for (int ch : m.note_channels) {
+            if (ch != 9) {
+                EXPECT_TRUE(m.program_channels.count(ch)) << "channel " << ch << " picks its instrument";
+            }
+        }
+    }
+}
+
+// ---- help text -------------------------------------------------------------------------
+
+TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
+{
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
+                                   int(std::strlen(QV_KEY_HELP))));
+    for (unsigned char ch : text)
+        ASSERT_TRUE(ch == '\n' || ch == '\t' || (ch >= 32 && ch < 127)) << "ASCII with LF only: " << int(ch);
+    for (const char* tag : {"<br>", "<center>", "<justify>", "<b>", "<i>", "<font_size_", "<pic_center_"})
+        EXPECT_NE(text.find(tag), std::string::npos) << tag;
+    for (const char* topic : {"F1", "F2", "F3", "Strategy", "Arcade", "Options", "Fireball", "Bomb", "Joker",
+                              "Painter", "Stone", "Sight", "Double score", "Quadruple score", "Colour blast",
+                              "Lonely-ball blast", "score"})
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
+    // Every registered picture is a clip of the data set, and every placed one is registered.
+    std::set<std::string> names;
+    std::regex add("<add_clip_([^_>]+)_([^> ]+)>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), add); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+        EXPECT_TRUE(fs::is_regular_file(kData + "/" + (*it)[2].str())) << (*it)[2];
+    }
+    EXPECT_GE(names.size(), 10u);
+    std::regex pic("<pic_(up|down|center)_([^> ]+)>");
+    int placed = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pic); it != std::sregex_iterator(); ++it, ++placed)
+        EXPECT_TRUE(names.count((*it)[2])) << (*it)[2];
+    EXPECT_GE(placed, 10);
+}
+
+} // namespace
