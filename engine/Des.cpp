@@ -102,6 +102,36 @@ const SpTable& Sp()
     return table;
 }
 
+// A 64-bit permutation looked up one input byte at a time.
+struct BytePermutation {
+    uint64_t v[8][256];
+    explicit BytePermutation(const uint8_t* table)
+    {
+        for (int pos = 0; pos < 8; ++pos)
+            for (int b = 0; b < 256; ++b)
+                v[pos][b] = Permute(static_cast<uint64_t>(b) << (56 - 8 * pos), 64, table, 64);
+    }
+    uint64_t operator()(uint64_t in) const
+    {
+        uint64_t out = 0;
+        for (int pos = 0; pos < 8; ++pos)
+            out |= v[pos][(in >> (56 - 8 * pos)) & 0xFF];
+        return out;
+    }
+};
+
+const BytePermutation& Ip()
+{
+    static const BytePermutation table(kIp);
+    return table;
+}
+
+const BytePermutation& Fp()
+{
+    static const BytePermutation table(kFp);
+    return table;
+}
+
 struct KeySchedule {
     uint8_t sub[16][8]; // six bits per S-box, per round
 };
@@ -141,7 +171,7 @@ uint32_t Feistel(uint32_t r, const uint8_t* sub, const SpTable& sp)
 uint64_t DesBlock(uint64_t block, const KeySchedule& ks, bool decipher)
 {
     const SpTable& sp = Sp();
-    const uint64_t ip = Permute(block, 64, kIp, 64);
+    const uint64_t ip = Ip()(block);
     uint32_t l = static_cast<uint32_t>(ip >> 32);
     uint32_t r = static_cast<uint32_t>(ip);
     for (int round = 0; round < 16; ++round) {
@@ -149,7 +179,7 @@ uint64_t DesBlock(uint64_t block, const KeySchedule& ks, bool decipher)
         l = r;
         r = next;
     }
-    return Permute((static_cast<uint64_t>(r) << 32) | l, 64, kFp, 64);
+    return Fp()((static_cast<uint64_t>(r) << 32) | l);
 }
 
 uint64_t LoadBlock(const uint8_t* p)
