@@ -155,6 +155,10 @@ void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, IAudio* audio, int 
     }
     lk.unlock();
     Close(s, *audio, true);
+    if (EnterCall(s, true)) {
+        audio->ThreadEnds();
+        LeaveCall(s);
+    }
     lk.lock();
     s.finished = true;
     s.answered.notify_all();

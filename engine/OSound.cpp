@@ -72,6 +72,8 @@ void OSound::Play(int id, bool restart)
         return;
     }
     if (info.m_image_voice < 0) {
+        if (!m_audio.IsOpen())
+            return;
         // Made on first use, so sounds loaded before the device opened play too.
         OSoundData data(m_audio);
         if (!data.MapFile(info.m_image) || !data.FillBuffer())

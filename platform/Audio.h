@@ -68,6 +68,9 @@ public:
 
     // Another thread may still be inside the sequencer: from now on the device is never closed.
     virtual void Abandon() = 0;
+    // The calling thread, which used the sequencer, is about to end: frees what the library
+    // keeps for it.
+    virtual void ThreadEnds() {}
 };
 
 // True when the file exists and begins with the Standard MIDI File tag "MThd".

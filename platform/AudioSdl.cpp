@@ -279,3 +279,9 @@ void AudioSdl::Abandon()
 {
     m_abandoned = true;
 }
+
+void AudioSdl::ThreadEnds()
+{
+    // SDL frees its per-thread data (the error text) only for threads it started itself.
+    SDL_TLSCleanup();
+}

@@ -43,6 +43,7 @@ public:
     void MidiClose() override;
     MidiState MidiStatus() override;
     void Abandon() override;
+    void ThreadEnds() override;
 
 private:
     struct Voice {

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Cp1252.h"
@@ -26,8 +27,14 @@ std::string TtfTextRenderer::FindFontFile(const FontSpec& font, int* index, bool
     *index = 0;
     *need_bold = false;
     *need_italic = false;
-    if (!FcInit())
-        return path;
+    static bool fc_ready = false;
+    if (!fc_ready) {
+        if (!FcInit())
+            return path;
+        // fontconfig keeps its configuration until told otherwise.
+        std::atexit(FcFini);
+        fc_ready = true;
+    }
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return path;

@@ -1,5 +1,7 @@
 #include "tools/databuild/ClipSpec.h"
 
+#include "engine/OClipWriter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -84,65 +86,36 @@ SpecBitmap KeyedBitmap(const Image& img, int key_rgb, int matte_rgb)
     return b;
 }
 
-namespace {
-
-void Le32(std::vector<uint8_t>& v, int32_t x)
-{
-    const uint32_t u = static_cast<uint32_t>(x);
-    for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-}  // namespace
-
 bool WriteClipSpec(const std::string& dir, const ClipSpec& spec)
 {
-    std::vector<uint8_t> out;
-    const char* sig = "zvekmora clp";
-    out.insert(out.end(), sig, sig + 12);
-    Le32(out, static_cast<int32_t>(spec.bitmaps.size()));
-    Le32(out, static_cast<int32_t>(spec.sequences.size()));
-    int aw = 0, ah = 0;
+    OClipWriter writer;
+    writer.SetAtlas(spec.atlas);
     for (const SpecBitmap& b : spec.bitmaps) {
-        aw += b.w;
-        ah = std::max(ah, b.h);
-    }
-    Le32(out, spec.atlas ? static_cast<int32_t>((static_cast<uint32_t>(aw) << 16) | static_cast<uint32_t>(ah)) : 0);
-    Le32(out, 0);
-    for (const SpecBitmap& b : spec.bitmaps) {
-        Le32(out, b.w);
-        Le32(out, b.h);
-        Le32(out, b.mask.empty() ? 1 : 4);
-        for (size_t i = 0; i < static_cast<size_t>(b.w) * b.h; ++i) {
-            out.push_back(b.rgb[i * 3 + 2]);
-            out.push_back(b.rgb[i * 3 + 1]);
-            out.push_back(b.rgb[i * 3]);
+        std::vector<uint8_t> bgr(b.rgb.size());
+        for (size_t i = 0; i + 2 < b.rgb.size(); i += 3) {
+            bgr[i] = b.rgb[i + 2];
+            bgr[i + 1] = b.rgb[i + 1];
+            bgr[i + 2] = b.rgb[i];
         }
-        out.insert(out.end(), b.mask.begin(), b.mask.end());
+        const uint8_t* mask = b.mask.empty() ? nullptr : b.mask.data();
+        const int index = b.jpeg ? writer.AddJpegPixels(b.w, b.h, bgr.data(), 90, mask)
+                                 : writer.AddRawBitmap(b.w, b.h, bgr.data(), mask);
+        if (index < 0) {
+            std::fprintf(stderr, "%s: %s\n", spec.path.c_str(), writer.LastError().c_str());
+            return false;
+        }
     }
     for (const auto& seq : spec.sequences) {
-        Le32(out, static_cast<int32_t>(seq.size()));
-        for (const SpecFrame& f : seq) {
-            Le32(out, f.x);
-            Le32(out, f.y);
-            Le32(out, f.bitmap);
-            Le32(out, f.key);
-            Le32(out, f.action);
-            Le32(out, f.param1);
-            Le32(out, f.param2);
-        }
+        const int s = writer.AddSequence();
+        for (const SpecFrame& f : seq)
+            writer.AddFrame(s, ClipFrameRecord{f.x, f.y, f.bitmap, f.key, f.action, f.param1, f.param2});
     }
     const std::filesystem::path path = std::filesystem::path(dir) / spec.path;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    std::string error;
+    if (!writer.Save(path.string(), &error)) {
+        std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error.c_str());
         return false;
     }
     return true;

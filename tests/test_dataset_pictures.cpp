@@ -1,0 +1,549 @@
+// Loads every picture of the built data set through the program's own clip loader and checks
+// the counts and sizes the screens and the game rely on.
+
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = QV_TEST_DATA_DIR;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 8;  // sanitizer builds run several times slower
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+std::unique_ptr<OClip> Load(const std::string& rel, const std::string& dir = kData)
+{
+    auto clip = std::make_unique<OClip>(nullptr);
+    if (!clip->LoadFromFile((dir + "/" + rel).c_str()))
+        return nullptr;
+    return clip;
+}
+
+// Frames of group g (or of the clip itself when it has no groups).
+const std::vector<OBitmap*>& Frames(const OClip& c, int g)
+{
+    return c.m_groups.empty() ? c.m_frames : c.m_groups[g]->m_frames;
+}
+
+int Groups(const OClip& c)
+{
+    return c.m_groups.empty() ? 1 : static_cast<int>(c.m_groups.size());
+}
+
+// Mask byte of a pixel (rows of the mask are bottom-up); 0 for a bitmap without a mask.
+int MaskAt(const OBitmap* b, int x, int y)
+{
+    const uint8_t* m = b->GetAlphaMask();
+    return m ? m[(b->GetHeight() - 1 - y) * b->GetWidth() + x] : 0;
+}
+
+int Channel(int rgb, int k)
+{
+    return (rgb >> (16 - 8 * k)) & 255;
+}
+
+std::string Name(const char* pattern, int a, int b = 0)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, a, b);
+    return buf;
+}
+
+// Every file of the start-up set, in the order the program loads them.
+std::vector<std::string> StartupFiles()
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i)
+        files.push_back(Name("clp/but%d.clp", i));
+    for (int i = 0; i < 3; ++i)
+        files.push_back(Name("clp/jp%d.clp", i));
+    files.push_back("clp/a1.clp");
+    files.push_back("clp/a2.clp");
+    files.push_back("clp/0al.clp");
+    for (int c = 0; c < 6; ++c)
+        for (int v = 0; v < 5; ++v)
+            files.push_back(Name("clp/b0/%d%d.clp", v, c));
+    return files;
+}
+
+// Every clip of the game screen's resource list.
+std::vector<std::string> GameFiles()
+{
+    std::vector<std::string> files;
+    for (int f = 1; f <= 4; ++f)
+        for (int v = 1; v <= 2; ++v)
+            files.push_back(Name("clp/b0/%d%da.clp", f, v));
+    files.push_back("clp/10.clp");
+    for (int kind : {1, 2, 4, 5, 7, 8, 10, 13})
+        for (int c = 0; c < 6; ++c)
+            files.push_back(Name("clp/b1/%d%d.clp", kind, c));
+    files.push_back("clp/b1/3.clp");
+    files.push_back("clp/b1/6.clp");
+    for (int kind : {1, 2, 3, 5, 6, 7, 8, 10, 13})
+        files.push_back(Name("clp/b1/%da.clp", kind));
+    files.push_back("clp/b1/1_s.clp");
+    for (int c = 0; c < 6; ++c)
+        files.push_back(Name("clp/b0/%de.clp", c));
+    for (const char* f : {"clp/b1/1f.clp", "clp/1t.clp", "clp/1g.clp", "clp/1gb.clp", "clp/1w.clp", "clp/1ws.clp",
+                          "clp/1wb.clp", "clp/1wsb.clp", "clp/0al.clp", "clp/b1.clp", "clp/b2.clp", "clp/b3.clp"})
+        files.push_back(f);
+    return files;
+}
+
+// Every picture file of the data set, once each.
+std::set<std::string> AllFiles()
+{
+    std::set<std::string> all;
+    for (const std::string& f : StartupFiles())
+        all.insert(f);
+    for (const std::string& f : GameFiles())
+        all.insert(f);
+    for (const char* f : {"clp/i1.clp", "clp/bck.clp", "clp/bd.clp", "clp/ba.clp", "clp/bc.clp"})
+        all.insert(f);
+    return all;
+}
+
+// The scaled sprite set built from a ball picture, as the program builds it at start-up.
+std::unique_ptr<OClip> ScaledSet(const std::string& rel)
+{
+    auto src = Load(rel);
+    if (!src)
+        return nullptr;
+    return std::unique_ptr<OClip>(src->CreateScaledSequence(14, 46, 8));
+}
+
+// A ball picture: two frames of 46 x 46, over black then over white; over white never darker.
+void ExpectBallPair(const std::string& rel)
+{
+    SCOPED_TRACE(rel);
+    auto c = Load(rel);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->m_frames.size(), 2u);
+    const OBitmap* black = c->m_frames[0];
+    const OBitmap* white = c->m_frames[1];
+    ASSERT_EQ(black->GetWidth(), 46);
+    ASSERT_EQ(black->GetHeight(), 46);
+    ASSERT_EQ(white->GetWidth(), 46);
+    ASSERT_EQ(white->GetHeight(), 46);
+    int opaque = 0, clear = 0;
+    for (int y = 0; y < 46; ++y)
+        for (int x = 0; x < 46; ++x) {
+            const int b = black->GetPixel(x, y), w = white->GetPixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_GE(Channel(w, k), Channel(b, k)) << "pixel " << x << "," << y;
+            opaque += b == w;
+            clear += b == 0 && w == 0xFFFFFF;
+        }
+    // A round ball: solid in the middle, see-through in the corners.
+    EXPECT_GT(opaque, 46 * 46 / 2);
+    EXPECT_EQ(black->GetPixel(0, 0), 0);
+    EXPECT_EQ(white->GetPixel(0, 0), 0xFFFFFF);
+    EXPECT_GT(clear, 100);
+}
+
+}  // namespace
+
+TEST(DatasetPictures, EveryFileLoads)
+{
+    for (const std::string& f : AllFiles())
+        EXPECT_TRUE(Load(f)) << f;
+}
+
+TEST(DatasetPictures, ButtonsHaveTheirLooksAndSizes)
+{
+    // Buttons: normal, pressed, hover; check boxes and cells: six looks.
+    const int groups[8] = {3, 3, 3, 6, 3, 3, 3, 6};
+    std::unique_ptr<OClip> b[8];
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        b[i] = Load(Name("clp/but%d.clp", i));
+        ASSERT_TRUE(b[i]);
+        ASSERT_EQ(b[i]->m_group_count, groups[i]);
+        for (int g = 0; g < groups[i]; ++g) {
+            ASSERT_EQ(Frames(*b[i], g).size(), 1u);
+            EXPECT_EQ(Frames(*b[i], g)[0]->GetWidth(), b[i]->m_width);
+        }
+    }
+    // The help box: the slider travels along the track, the arrows sit on it.
+    EXPECT_GT(b[0]->m_height, b[6]->m_height + 100);
+    EXPECT_LE(b[6]->m_width, b[0]->m_width);
+    // The panel's link button at (595, 566) stays on the screen and has transparent corners
+    // for its shape hit test, opaque middle.
+    EXPECT_LE(595 + b[1]->m_width, 800);
+    EXPECT_LE(566 + b[1]->m_height, 600);
+    for (int g = 0; g < 3; ++g) {
+        const OBitmap* f = Frames(*b[1], g)[0];
+        EXPECT_EQ(f->GetPixel(0, 0), f->m_color_key);
+        EXPECT_EQ(f->GetPixel(f->GetWidth() - 1, f->GetHeight() - 1), f->m_color_key);
+        EXPECT_NE(f->GetPixel(f->GetWidth() / 2, f->GetHeight() / 2), f->m_color_key);
+    }
+    // The name box holds a 16-point line inside its text box (top 1, bottom height - 5).
+    EXPECT_GE(b[2]->m_height - 6, 22);
+    EXPECT_LE(b[2]->m_width, 800);
+    // Options: radio cells at y 75, 110, 150 and bars of five cells from x 390 with 12-pixel gaps.
+    EXPECT_LE(b[7]->m_height, 35);
+    EXPECT_LE(390 + 5 * b[7]->m_width + 4 * 12, 790);
+    EXPECT_LE(b[3]->m_height, 40);
+}
+
+TEST(DatasetPictures, DialogFramesFitTheirScreens)
+{
+    auto jp0 = Load("clp/jp0.clp");
+    auto jp1 = Load("clp/jp1.clp");
+    auto jp2 = Load("clp/jp2.clp");
+    auto font1 = Load("clp/a2.clp");
+    ASSERT_TRUE(jp0 && jp1 && jp2 && font1);
+    EXPECT_EQ(jp0->m_width, 800);
+    EXPECT_EQ(jp0->m_height, 600);
+    // The confirmation dialog centres over the 600-pixel playing area; its second line sits at
+    // y 115 and the buttons at the bottom, one glyph height plus 20 above the edge.
+    EXPECT_LE(jp1->m_width + 5, 600);
+    const int glyph_h = font1->m_frames[0]->GetHeight();
+    EXPECT_GE(jp1->m_height + 5 - glyph_h - 20, 115 + glyph_h);
+    // "Ok" at x 30 and "cancel" ending 30 from the right edge do not meet.
+    const int pitch = static_cast<int>(0.8 * font1->m_frames[0]->GetWidth());
+    EXPECT_LT(30 + 2 * pitch, jp1->m_width + 5 - 30 - 6 * pitch);
+}
+
+TEST(DatasetPictures, FontsHaveEveryGlyphAndFitTheirPlaces)
+{
+    auto f0 = Load("clp/a1.clp");
+    auto f1 = Load("clp/a2.clp");
+    auto particle = Load("clp/0al.clp");
+    ASSERT_TRUE(f0 && f1 && particle);
+    ASSERT_EQ(f0->m_frames.size(), 44u);
+    ASSERT_EQ(f1->m_frames.size(), 44u);
+    const int w0 = f0->m_frames[0]->GetWidth(), h0 = f0->m_frames[0]->GetHeight();
+    const int w1 = f1->m_frames[0]->GetWidth(), h1 = f1->m_frames[0]->GetHeight();
+    for (int i = 0; i < 44; ++i) {
+        // One cell size per font, so labels with spacing 0 are evenly spaced.
+        EXPECT_EQ(f0->m_frames[i]->GetWidth(), w0);
+        EXPECT_EQ(f0->m_frames[i]->GetHeight(), h0);
+        EXPECT_EQ(f1->m_frames[i]->GetWidth(), w1);
+        EXPECT_EQ(f1->m_frames[i]->GetHeight(), h1);
+    }
+    // Font 0: menu rows 70 pixels apart; "LEVEL12" from x 230 at a pitch of one glyph stays in
+    // the 600-pixel playing area; "more games" at its own widths fits the menu.
+    EXPECT_LT(h0 + 10, 70);
+    EXPECT_LE(230 + 7 * w0, 600);
+    EXPECT_LE(10 * w0, 800);
+    // Font 1: six score digits from x 618, 3 pixels apart overlapping, end inside the window;
+    // "Click to continue" from x 115 at 0.8 of a glyph fits the playing area; the "x" button at 756.
+    EXPECT_LE(618 + 6 * w1 - 5 * 3, 800);
+    EXPECT_LE(115 + 17 * static_cast<int>(0.8 * w1), 600);
+    EXPECT_LE(756 + w1, 800);
+    // The burst particle: at least three frames, at least 2 pixels smaller than every glyph.
+    ASSERT_GE(particle->m_frames.size(), 3u);
+    for (const OBitmap* p : particle->m_frames) {
+        EXPECT_LE(p->GetWidth() + 2, std::min(w1, h1));
+        EXPECT_LE(p->GetHeight() + 2, std::min(w1, h1));
+    }
+}
+
+TEST(DatasetPictures, BallSpritesScaleToFiveSizes)
+{
+    for (int c = 0; c < 6; ++c)
+        for (int v = 0; v < 5; ++v) {
+            const std::string rel = Name("clp/b0/%d%d.clp", v, c);
+            ExpectBallPair(rel);
+            auto set = ScaledSet(rel);
+            ASSERT_TRUE(set) << rel;
+            ASSERT_EQ(set->m_frames.size(), 5u);
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(set->m_frames[k]->GetWidth(), 14 + 8 * k);
+            // The full-size frame is opaque in the middle and clear in the corners.
+            const OBitmap* big = set->m_frames[4];
+            EXPECT_EQ(MaskAt(big, 23, 23), 0) << rel;
+            EXPECT_EQ(MaskAt(big, 0, 0), 255) << rel;
+        }
+    // The looks are different pictures: a face changes the plain ball.
+    auto plain = Load("clp/b0/00.clp"), face = Load("clp/b0/10.clp");
+    ASSERT_TRUE(plain && face);
+    int differ = 0;
+    for (int y = 0; y < 46; ++y)
+        for (int x = 0; x < 46; ++x)
+            differ += plain->m_frames[0]->GetPixel(x, y) != face->m_frames[0]->GetPixel(x, y);
+    EXPECT_GT(differ, 100);
+}
+
+TEST(DatasetPictures, BonusBallsAreBallPairs)
+{
+    for (int kind : {1, 2, 4, 5, 7, 8, 10, 13})
+        for (int c = 0; c < 6; ++c)
+            ExpectBallPair(Name("clp/b1/%d%d.clp", kind, c));
+    ExpectBallPair("clp/b1/3.clp");
+    ExpectBallPair("clp/b1/6.clp");
+}
+
+TEST(DatasetPictures, AnimationsStopOnTheirLastFrame)
+{
+    struct Anim {
+        std::string file;
+        int groups;
+    };
+    std::vector<Anim> anims;
+    for (int f = 1; f <= 4; ++f)
+        for (int v = 1; v <= 2; ++v)
+            anims.push_back({Name("clp/b0/%d%da.clp", f, v), 6});
+    for (int kind : {1, 2, 5, 7, 8, 10, 13})
+        anims.push_back({Name("clp/b1/%da.clp", kind), 6});
+    anims.push_back({"clp/b1/3a.clp", 1});
+    anims.push_back({"clp/b1/6a.clp", 1});
+    for (const Anim& a : anims) {
+        SCOPED_TRACE(a.file);
+        auto c = Load(a.file);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(Groups(*c), a.groups);
+        for (int g = 0; g < a.groups; ++g) {
+            const auto& fr = Frames(*c, g);
+            ASSERT_GE(fr.size(), 2u);
+            for (size_t k = 0; k < fr.size(); ++k) {
+                EXPECT_EQ(fr[k]->GetWidth(), 46);
+                EXPECT_EQ(fr[k]->GetHeight(), 46);
+                EXPECT_NE(fr[k]->GetAlphaMask(), nullptr);  // drawn at fractional positions
+                EXPECT_EQ(fr[k]->m_action, k + 1 == fr.size() ? 1 : 0);
+            }
+        }
+    }
+}
+
+TEST(DatasetPictures, FaceAnimationsEndOnTheRestingBall)
+{
+    // The last frame, put over black, is the resting face ball over black.
+    for (int face = 1; face <= 4; ++face)
+        for (int v = 1; v <= 2; ++v)
+            for (int c = 0; c < 6; c += 5) {
+                SCOPED_TRACE(Name("face %d variant %d", face, v) + Name(" colour %d", c));
+                auto anim = Load(Name("clp/b0/%d%da.clp", face, v));
+                auto rest = Load(Name("clp/b0/%d%d.clp", face, c));
+                ASSERT_TRUE(anim && rest);
+                const OBitmap* last = Frames(*anim, c).back();
+                int worst = 0;
+                for (int y = 0; y < 46; ++y)
+                    for (int x = 0; x < 46; ++x) {
+                        const int m = MaskAt(last, x, y), p = last->GetPixel(x, y), r = rest->m_frames[0]->GetPixel(x, y);
+                        for (int k = 0; k < 3; ++k) {
+                            const int over_black = Channel(p, k) * (255 - m) / 255;
+                            worst = std::max(worst, std::abs(over_black - Channel(r, k)));
+                        }
+                    }
+                EXPECT_LE(worst, 3);
+            }
+}
+
+TEST(DatasetPictures, GamePiecesKeepTheirSizes)
+{
+    auto dots = Load("clp/b1/1_s.clp");
+    ASSERT_TRUE(dots);
+    EXPECT_EQ(dots->m_group_count, 8);  // colours 0-5, stone, fireball
+    auto fuse = Load("clp/b1/1f.clp");
+    ASSERT_TRUE(fuse);
+    EXPECT_GE(fuse->m_frames.size(), 2u);
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        auto s = Load(Name("clp/b0/%de.clp", c));
+        ASSERT_TRUE(s);
+        ASSERT_GE(s->m_frames.size(), 4u);
+        for (const OBitmap* f : s->m_frames) {
+            EXPECT_LE(f->GetWidth(), 30);  // placed at random inside a 46-pixel ball
+            EXPECT_LE(f->GetHeight(), 30);
+            EXPECT_NE(f->GetAlphaMask(), nullptr);
+        }
+        // Splinters shrink towards frame 0 before they vanish: frame 0 shows the least.
+        auto ink = [](const OBitmap* f) {
+            int n = 0;
+            for (int y = 0; y < f->GetHeight(); ++y)
+                for (int x = 0; x < f->GetWidth(); ++x)
+                    n += MaskAt(f, x, y) < 128;
+            return n;
+        };
+        for (size_t k = 1; k < s->m_frames.size(); ++k)
+            EXPECT_LT(ink(s->m_frames[0]), ink(s->m_frames[k]));
+    }
+    auto bg = Load("clp/10.clp");
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->m_width, 800);
+    EXPECT_EQ(bg->m_height, 600);
+    // Water tanks: segments 6 pixels apart, semi-transparent, inside their glass.
+    for (const char* f : {"clp/1w.clp", "clp/1ws.clp", "clp/1wb.clp", "clp/1wsb.clp"}) {
+        SCOPED_TRACE(f);
+        auto w = Load(f);
+        ASSERT_TRUE(w);
+        const OBitmap* b = w->m_frames[0];
+        const int m = MaskAt(b, b->GetWidth() / 2, b->GetHeight() - 1);
+        EXPECT_GT(m, 0);
+        EXPECT_LT(m, 255);
+    }
+    auto w = Load("clp/1w.clp"), wb = Load("clp/1wb.clp"), g = Load("clp/1g.clp"), gb = Load("clp/1gb.clp");
+    ASSERT_TRUE(w && wb && g && gb);
+    EXPECT_EQ(w->m_height, 6);
+    EXPECT_EQ(wb->m_height, 6);
+    EXPECT_LE(706 + w->m_width, 702 + g->m_width);
+    EXPECT_LE(609 + wb->m_width, 606 + gb->m_width);
+    for (const char* f : {"clp/b1.clp", "clp/b2.clp", "clp/b3.clp"}) {
+        auto b = Load(f);
+        ASSERT_TRUE(b);
+        EXPECT_LE(706 + 5 + 49 + b->m_width, 706 + w->m_width) << f;  // rises inside the large tank
+    }
+}
+
+TEST(DatasetPictures, NextIndicatorShowsEachColourAtItsFrame)
+{
+    auto t = Load("clp/1t.clp");
+    ASSERT_TRUE(t);
+    ASSERT_GE(t->m_frames.size(), 16u);
+    const int frame_of[6] = {0, 3, 6, 15, 9, 12};
+    // The mean colour of each plain ball, and of each key frame's opaque pixels.
+    auto mean = [](const OBitmap* b, bool masked, double out[3]) {
+        double n = 0;
+        out[0] = out[1] = out[2] = 0;
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x) {
+                if (masked ? MaskAt(b, x, y) != 0 : b->GetPixel(x, y) == 0)
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    out[k] += Channel(b->GetPixel(x, y), k);
+                n += 1;
+            }
+        for (int k = 0; k < 3; ++k)
+            out[k] /= std::max(1.0, n);
+    };
+    double ball[6][3];
+    for (int c = 0; c < 6; ++c) {
+        auto b = Load(Name("clp/b0/0%d.clp", c));
+        ASSERT_TRUE(b);
+        mean(b->m_frames[0], false, ball[c]);
+    }
+    // The frames differ only where the colour shows, so compare the change between key frames.
+    double key[6][3];
+    for (int c = 0; c < 6; ++c)
+        mean(t->m_frames[frame_of[c]], true, key[c]);
+    for (int c = 0; c < 6; ++c) {
+        int best = -1;
+        double best_d = 1e30;
+        for (int other = 0; other < 6; ++other) {
+            double d = 0;
+            for (int k = 0; k < 3; ++k)
+                d += std::pow((key[c][k] - key[0][k]) - (ball[other][k] - ball[0][k]), 2);
+            if (d < best_d)
+                best_d = d, best = other;
+        }
+        EXPECT_EQ(best, c) << "frame " << frame_of[c];
+    }
+}
+
+TEST(DatasetPictures, IntroAndPromotionFitTheirScreens)
+{
+    auto intro = Load("clp/i1.clp");
+    ASSERT_TRUE(intro);
+    EXPECT_GE(intro->m_width, 400);
+    EXPECT_GE(intro->m_height, 400);
+    // The intro's key colour must not punch holes into the picture.
+    const OBitmap* f = intro->m_frames[0];
+    int keyed = 0;
+    for (int y = 0; y < f->GetHeight(); ++y)
+        for (int x = 0; x < f->GetWidth(); ++x)
+            keyed += f->GetPixel(x, y) == 0x004129;
+    EXPECT_EQ(keyed, 0);
+
+    auto bck = Load("clp/bck.clp"), bd = Load("clp/bd.clp"), ba = Load("clp/ba.clp"), bc = Load("clp/bc.clp");
+    ASSERT_TRUE(bck && bd && ba && bc);
+    EXPECT_EQ(bck->m_width, 800);
+    EXPECT_EQ(bck->m_height, 600);
+    for (const OClip* b : {bd.get(), ba.get(), bc.get()})
+        EXPECT_EQ(b->m_group_count, 3);
+    const int cw = ba->m_width;
+    EXPECT_GE(247 - cw, 0);                    // caption left of the first column's picture
+    EXPECT_LE(247 + bd->m_width, 420);         // ... and that picture left of the second column
+    EXPECT_LE(cw + 420 + bd->m_width, 800);    // second column: caption, then picture
+    EXPECT_LE(557 + std::max(bd->m_height, ba->m_height), 600);
+    EXPECT_LE(725 + bc->m_width, 800);
+    EXPECT_LE(557 + bc->m_height, 600);
+    EXPECT_LT(cw + 420 + bd->m_width, 725);    // the close button does not cover tile 3's picture
+}
+
+TEST(DatasetPictures, AMissingStartupFileFailsItsLoad)
+{
+    // With any one start-up file gone, exactly that file fails to load.
+    const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    fs::copy(kData + "/clp", tmp / "clp", fs::copy_options::recursive);
+    const std::vector<std::string> files = StartupFiles();
+    for (const std::string& gone : files) {
+        fs::rename(tmp / gone, tmp / (gone + ".away"));
+        for (const std::string& f : files)
+            EXPECT_EQ(Load(f, tmp.string()) != nullptr, f != gone) << gone << " removed, " << f << " loaded";
+        fs::rename(tmp / (gone + ".away"), tmp / gone);
+    }
+    fs::remove_all(tmp);
+}
+
+TEST(DatasetPictures, LoadingIsFast)
+{
+    // The start-up set with its scaled ball sprites, then the game's clips with their scaled sets.
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<OClip>> kept;
+    for (const std::string& f : StartupFiles()) {
+        if (f.find("/b0/") != std::string::npos)
+            kept.push_back(ScaledSet(f));
+        else
+            kept.push_back(Load(f));
+        ASSERT_TRUE(kept.back()) << f;
+    }
+    for (const std::string& f : GameFiles()) {
+        const bool pair = f.find("/b1/") != std::string::npos && f.find('a') == std::string::npos &&
+                          f.find('_') == std::string::npos && f.find('f') == std::string::npos;
+        kept.push_back(pair ? ScaledSet(f) : Load(f));
+        ASSERT_TRUE(kept.back()) << f;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 250 * kSlowdown);
+}
+
+TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
+{
+    // The builder sits next to the data folder it writes.
+    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
+    if (!fs::exists(builder))
+        GTEST_SKIP() << "no builder at " << builder;
+    const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_build_" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " > /dev/null").c_str()), 0);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(s, 10 * kSlowdown);
+    std::set<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(tmp / "clp")) {
+        if (!e.is_regular_file())
+            continue;
+        const fs::path rel = fs::relative(e.path(), tmp);
+        std::ifstream a(e.path(), std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
+        const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_TRUE(da == db) << rel;
+        written.insert(rel.generic_string());
+    }
+    EXPECT_EQ(written, AllFiles());
+    fs::remove_all(tmp);
+}
