@@ -1,0 +1,38 @@
+#include "tests/support/ScreenTestSupport.h"
+
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
+
+namespace screen_test {
+
+ScreenEnv::ScreenEnv(int width, int height)
+    : m_video(m_platform.video), m_clipboard(m_platform.clipboard)
+{
+    m_window.SetFrameInterval(30);
+    m_window.Create("screen test", "OScreenTest", width, height, 0);
+}
+
+OBitmap* SolidBitmap(int width, int height, int color)
+{
+    OBitmap* b = new OBitmap(width, height);
+    b->m_fill_color = color;
+    b->Fill(nullptr);
+    return b;
+}
+
+OClip* SolidClip(int width, int height, const std::vector<int>& colors)
+{
+    OClip* clip = new OClip(nullptr);
+    for (int c : colors)
+        clip->AddFrame(SolidBitmap(width, height, c));
+    return clip;
+}
+
+void AddSolidGroups(OClip* clip, int width, int height, const std::vector<int>& colors)
+{
+    for (int c : colors)
+        clip->AddGroup()->AddFrame(SolidBitmap(width, height, c));
+    clip->SetFrame(0, 0);
+}
+
+} // namespace screen_test

@@ -1,0 +1,502 @@
+// The screen engine: frame steps, motion, expiry, depth order, dirty rectangles and the
+// two redraw modes.
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
+#include "engine/OEngine.h"
+#include "tests/support/ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace screen_test;
+
+namespace {
+
+struct Hooked : OEngine {
+    using OEngine::OEngine;
+    std::vector<OClip*> removed;
+    int path_ends = 0;
+    int waypoints = 0;
+    std::function<void(OClip*)> on_path_end;
+    void OnClipRemoved(OClip* c) override { removed.push_back(c); }
+    void OnClipWaypoint(OClip*, PointSpeed) override { ++waypoints; }
+    void OnClipPathEnd(OClip* c, PointSpeed) override
+    {
+        ++path_ends;
+        if (on_path_end)
+            on_path_end(c);
+    }
+};
+
+struct CountingClip : OClip {
+    explicit CountingClip(int* deleted) : m_deleted(deleted) {}
+    ~CountingClip() override { ++*m_deleted; }
+    void OnExpire() override { ++expires; }
+    void OnPathEnd(PointSpeed) override { ++own_path_ends; }
+    void Update(int elapsed) override
+    {
+        ++updates;
+        OClip::Update(elapsed);
+    }
+    int* m_deleted;
+    int expires = 0;
+    int own_path_ends = 0;
+    int updates = 0;
+};
+
+CountingClip* NewCounting(int* deleted, int w = 10, int h = 10, int color = 0xFF0000)
+{
+    CountingClip* c = new CountingClip(deleted);
+    c->AddFrame(SolidBitmap(w, h, color));
+    return c;
+}
+
+} // namespace
+
+TEST(ScreenEngine, FrameStepsFromElapsedTime)
+{
+    ScreenEnv env;
+    OEngine screen(&env.m_window, 0, 0, 100, 100);
+    OEngine headless(nullptr, 0, 0, 100, 100);
+    const struct {
+        int elapsed;
+        double steps;
+    } cases[] = {{0, 0}, {29, 0}, {30, 1}, {59, 1}, {60, 2}, {149, 4}, {150, 5}, {200, 5}, {100000, 5}, {-30, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(screen.FrameSteps(c.elapsed), c.steps) << c.elapsed;
+        EXPECT_EQ(headless.FrameSteps(c.elapsed), c.steps) << c.elapsed;
+    }
+    env.m_window.SetFrameInterval(0);
+    EXPECT_EQ(screen.FrameSteps(100), 0);
+}
+
+TEST(ScreenEngine, VelocityMotionUsesWholeStepsAndDropsTheRemainder)
+{
+    OEngine screen(nullptr, 0, 0, 100, 100);
+    OClip* c = SolidClip(4, 4, {0x123456});
+    c->m_vel[0] = 2;
+    c->m_vel[1] = -1;
+    c->m_vel[2] = 0.5;
+    screen.AddClip(c);
+    for (int elapsed : {29, 59, 59, 200})
+        screen.Tick(elapsed);
+    // 0 + 1 + 1 + 5 steps
+    EXPECT_DOUBLE_EQ(c->m_pos[0], 14);
+    EXPECT_DOUBLE_EQ(c->m_pos[1], -7);
+    EXPECT_DOUBLE_EQ(c->m_pos[2], 3.5);
+    c->m_AutoMove = false;
+    screen.Tick(60);
+    EXPECT_DOUBLE_EQ(c->m_pos[0], 14);
+}
+
+TEST(ScreenEngine, WaypointPathArrivesAndRunsBothHooksThenStops)
+{
+    Hooked screen(nullptr, 0, 0, 100, 100);
+    int deleted = 0;
+    CountingClip* c = NewCounting(&deleted);
+    c->m_vel[0] = 3;
+    c->m_vel[1] = 3;
+    c->m_vel[2] = 1;
+    c->SetPath({PointSpeed(33, 44, 0, 0, 10)}, true);
+    screen.AddClip(c);
+    for (int i = 1; i <= 5; ++i) {
+        screen.Tick(30);
+        EXPECT_NEAR(c->m_pos[0], 6.0 * i, 1e-9);
+        EXPECT_NEAR(c->m_pos[1], 8.0 * i, 1e-9);
+    }
+    EXPECT_EQ(screen.path_ends, 0);
+    screen.Tick(30);
+    EXPECT_DOUBLE_EQ(c->m_pos[0], 33);
+    EXPECT_DOUBLE_EQ(c->m_pos[1], 44);
+    EXPECT_EQ(c->own_path_ends, 1);
+    EXPECT_EQ(screen.path_ends, 1);
+    EXPECT_EQ(c->m_vel[0], 0);
+    EXPECT_EQ(c->m_vel[1], 0);
+    EXPECT_EQ(c->m_vel[2], 1);
+    EXPECT_TRUE(c->m_path.empty());
+
+    // With two points the first arrival is a waypoint, not the end.
+    c->SetPath({PointSpeed(33, 54, 0, 0, 10), PointSpeed(33, 64, 0, 0, 10)}, true);
+    screen.Tick(30);
+    EXPECT_EQ(screen.waypoints, 1);
+    EXPECT_EQ(screen.path_ends, 1);
+}
+
+TEST(ScreenEngine, ExpiredClipIsRemovedBeforeDrawingAndItsAreaRedrawn)
+{
+    ScreenEnv env;
+    Hooked screen(&env.m_window, 0, 0, 100, 100);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x000080;
+    int deleted = 0;
+    CountingClip* c = NewCounting(&deleted, 10, 10, 0xFF0000);
+    c->m_pos[0] = 20;
+    c->m_pos[1] = 20;
+    c->m_life = 50;
+    screen.AddClip(c);
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    EXPECT_EQ(env.m_video.Pixel(25, 25), 0xFF0000);
+    screen.Tick(30);
+    EXPECT_EQ(c->m_life, 20);
+    EXPECT_EQ(deleted, 0);
+    screen.Tick(30);
+    EXPECT_EQ(deleted, 1);
+    ASSERT_EQ(screen.removed.size(), 1u);
+    EXPECT_TRUE(screen.m_clips.empty());
+    EXPECT_EQ(env.m_video.Pixel(25, 25), 0x000080);
+}
+
+TEST(ScreenEngine, DepthSortIsStableAndPutsLargerDepthBehind)
+{
+    OEngine screen(nullptr, 0, 0, 10, 10);
+    const double depths[] = {5, 1, 5, 3, 1, 5};
+    std::vector<OClip*> clips;
+    for (double z : depths) {
+        OClip* c = SolidClip(1, 1, {0});
+        c->m_pos[2] = z;
+        clips.push_back(c);
+        screen.AddClip(c);
+    }
+    screen.SortByDepth();
+    const std::vector<OClip*> expected = {clips[0], clips[2], clips[5], clips[3], clips[1], clips[4]};
+    EXPECT_EQ(screen.m_clips, expected);
+}
+
+TEST(ScreenEngine, AddAndRemoveRules)
+{
+    OEngine screen(nullptr, 0, 0, 10, 10);
+    OClip empty(nullptr);
+    screen.AddClip(&empty);
+    screen.AddClip(nullptr);
+    EXPECT_TRUE(screen.m_clips.empty());
+
+    int deleted = 0;
+    CountingClip* stranger = NewCounting(&deleted);
+    screen.RemoveClip(stranger, true);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(screen.m_dirty_rects.empty());
+    delete stranger;
+
+    CountingClip* a = NewCounting(&deleted);
+    CountingClip* b = NewCounting(&deleted);
+    screen.AddClip(a);
+    screen.AddClip(b);
+    screen.RemoveClip(a, false);
+    EXPECT_EQ(screen.m_clips, std::vector<OClip*>{b});
+    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+    delete a;
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST(ScreenEngine, DirtyRectanglesMergeOnlyWhenTheyOverlap)
+{
+    OEngine screen(nullptr, 0, 0, 100, 100);
+    screen.MergeDirtyRect({0, 0, 10, 10});
+    screen.MergeDirtyRect({10, 0, 20, 10});
+    ASSERT_EQ(screen.m_dirty_rects.size(), 2u);
+    screen.MergeDirtyRect({5, 5, 15, 15});
+    ASSERT_EQ(screen.m_dirty_rects.size(), 1u);
+    const RECT r = screen.m_dirty_rects.front();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 20);
+    EXPECT_EQ(r.bottom, 15);
+    screen.MergeDirtyRect({30, 30, 30, 40}); // empty
+    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+}
+
+TEST(ScreenEngine, FirstDirtyPassOfANewClipMarksOnlyItsNewArea)
+{
+    ScreenEnv env;
+    OEngine screen(&env.m_window, 0, 0, 100, 100);
+    OClip* c = SolidClip(10, 10, {0xFFFFFF});
+    c->m_pos[0] = 50;
+    c->m_pos[1] = 60;
+    c->m_drawn_x = 3; // stale values from an earlier life must not matter
+    c->m_drawn_y = 3;
+    c->m_drawn_width = 5;
+    c->m_drawn_height = 5;
+    screen.AddClip(c);
+    screen.CollectDirtyRects(c);
+    ASSERT_EQ(screen.m_dirty_rects.size(), 1u);
+    EXPECT_EQ(screen.m_dirty_rects.front().left, 50);
+    EXPECT_EQ(screen.m_dirty_rects.front().top, 60);
+    screen.m_dirty_rects.clear();
+    // Unchanged: nothing; subpixel clips are redrawn every time.
+    screen.CollectDirtyRects(c);
+    EXPECT_TRUE(screen.m_dirty_rects.empty());
+    c->m_subpixel = true;
+    screen.CollectDirtyRects(c);
+    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+    screen.m_dirty_rects.clear();
+    c->m_subpixel = false;
+    // Hidden: the old area and the new one (the same here).
+    c->m_Visible = false;
+    screen.CollectDirtyRects(c);
+    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+}
+
+TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
+{
+    OEngine screen(nullptr, 0, 0, 800, 600);
+    screen.m_redraw_mode = 3;
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    EXPECT_EQ(slot, &screen);
+    int deleted = 0;
+    CountingClip* c = NewCounting(&deleted);
+    c->m_vel[0] = 1;
+    c->m_life = 100;
+    screen.AddClip(c);
+    for (int i = 0; i < 3; ++i)
+        screen.Tick(30);
+    EXPECT_DOUBLE_EQ(c->m_pos[0], 3);
+    screen.Tick(30);
+    EXPECT_EQ(deleted, 1);
+    screen.OnMouseMove(5, 5);
+    screen.OnKeyDown('V', 2); // paste without a window: nothing to read
+    screen.Close(0);
+}
+
+TEST(ScreenEngine, HooksMayRemoveClipsDuringTheWalk)
+{
+    Hooked screen(nullptr, 0, 0, 100, 100);
+    int deleted = 0;
+    CountingClip* first = NewCounting(&deleted);
+    CountingClip* walker = NewCounting(&deleted);
+    CountingClip* last = NewCounting(&deleted);
+    walker->SetPath({PointSpeed(1, 0, 0, 0, 10)}, true);
+    screen.AddClip(first);
+    screen.AddClip(walker);
+    screen.AddClip(last);
+    // The path end of the walker deletes both itself and the clip before it.
+    screen.on_path_end = [&](OClip* c) {
+        screen.RemoveClip(first, true);
+        screen.RemoveClip(c, true);
+    };
+    screen.Tick(30);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(screen.m_clips, std::vector<OClip*>{last});
+    EXPECT_EQ(last->updates, 1); // not skipped
+}
+
+// One scripted scene, drawn by full redraws and by dirty rectangles: the window must show
+// the same picture after every tick.
+namespace {
+
+OClip* Keyed(int w, int h, int color, int key)
+{
+    OBitmap* b = SolidBitmap(w, h, color);
+    b->m_fill_color = key;
+    RECT hole{w / 4, h / 4, w / 2, h / 2};
+    b->Fill(&hole);
+    b->SetColorKey(key);
+    OClip* c = new OClip(nullptr);
+    c->AddFrame(b);
+    return c;
+}
+
+OClip* Masked(int w, int h, int color)
+{
+    OBitmap* b = SolidBitmap(w, h, color);
+    uint8_t* mask = b->AllocAlphaMask();
+    // Opaque inside, a soft edge of half transparency along the border.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            mask[(h - 1 - y) * w + x] = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? 128 : 0;
+    OClip* c = new OClip(nullptr);
+    c->AddFrame(b);
+    return c;
+}
+
+std::vector<std::vector<uint32_t>> RunScene(int mode)
+{
+    ScreenEnv env(400, 300);
+    std::vector<std::vector<uint32_t>> images;
+    OEngine root(&env.m_window, 0, 0, 400, 300);
+    root.m_background_color = 0x202020;
+    OEngine screen(&env.m_window, 30, 20, 300, 200);
+    screen.m_redraw_mode = mode;
+    screen.m_background_color = 0x004000;
+
+    OClip* floor = SolidClip(300, 30, {0x0000C0});
+    floor->m_pos[0] = 0;
+    floor->m_pos[1] = 170;
+    floor->m_pos[2] = 10;
+    screen.AddClip(floor);
+
+    OClip* a = SolidClip(20, 20, {0xC00000});
+    a->m_pos[0] = 10;
+    a->m_pos[1] = 10;
+    a->m_vel[0] = 1.5;
+    a->m_vel[1] = 0.7;
+    screen.AddClip(a);
+
+    // Offset frame running off the left edge: negative positions.
+    OClip* b = SolidClip(16, 12, {0x00C0C0});
+    b->m_frames[0]->m_offset_x = 3;
+    b->m_frames[0]->m_offset_y = -2;
+    b->m_pos[0] = 5.2;
+    b->m_pos[1] = 30;
+    b->m_vel[0] = -1.3;
+    b->m_vel[1] = 1.1;
+    screen.AddClip(b);
+
+    // Offset frame entering from the left and the top: position and frame rounded alike.
+    OClip* entering = SolidClip(10, 10, {0xA0A0FF});
+    entering->m_frames[0]->m_offset_x = 5;
+    entering->m_frames[0]->m_offset_y = 4;
+    entering->m_pos[0] = -4.6;
+    entering->m_pos[1] = -3.7;
+    entering->m_vel[0] = 0.35;
+    entering->m_vel[1] = 0.3;
+    screen.AddClip(entering);
+
+    OClip* anim = SolidClip(24, 24, {0xFFFF00, 0xFF00FF, 0x00FFFF});
+    anim->m_pos[0] = 100;
+    anim->m_pos[1] = 100;
+    anim->m_pos[2] = -1;
+    anim->SetDelay(60, -1);
+    screen.AddClip(anim);
+
+    OClip* keyed = Keyed(30, 30, 0xFFFFFF, 0x00FF00);
+    keyed->m_pos[0] = 200;
+    keyed->m_pos[1] = 20;
+    keyed->SetPath({PointSpeed(120, 90, 0, 0, 7), PointSpeed(150, 150, 0, 0, 4)}, true);
+    screen.AddClip(keyed);
+
+    // Two layers: the frame and an inner bitmap, as a control has.
+    OClip* layered = SolidClip(30, 20, {0x808000});
+    OBitmap inner(10, 8);
+    inner.m_fill_color = 0x000000;
+    inner.Fill(nullptr);
+    inner.m_offset_x = 12;
+    inner.m_offset_y = 6;
+    layered->m_layers.push_back(&inner);
+    layered->m_pos[0] = 250;
+    layered->m_pos[1] = 120;
+    layered->m_vel[0] = -2.25;
+    layered->m_vel[1] = -0.5;
+    screen.AddClip(layered);
+
+    // A two-layer clip behind a blinking clip, while another clip passes over its other
+    // end: redrawing the far end must not paint over the blinking clip.
+    OClip* wide = SolidClip(60, 20, {0x206020});
+    OBitmap wide_inner(8, 8);
+    wide_inner.m_fill_color = 0x000000;
+    wide_inner.Fill(nullptr);
+    wide_inner.m_offset_x = 50;
+    wide_inner.m_offset_y = 6;
+    wide->m_layers.push_back(&wide_inner);
+    wide->m_pos[0] = 150;
+    wide->m_pos[1] = 150;
+    wide->m_pos[2] = 5;
+    screen.AddClip(wide);
+    OClip* blink = SolidClip(10, 10, {0xFF8000, 0x8000FF});
+    blink->SetDelay(30, -1);
+    blink->m_pos[0] = 152;
+    blink->m_pos[1] = 152;
+    screen.AddClip(blink);
+    OClip* passer = SolidClip(8, 8, {0xFFFFFF});
+    passer->m_pos[0] = 200;
+    passer->m_pos[1] = 140;
+    passer->m_vel[1] = 1;
+    screen.AddClip(passer);
+
+    OClip* mortal = SolidClip(14, 14, {0x804020});
+    mortal->m_pos[0] = 60;
+    mortal->m_pos[1] = 60;
+    mortal->m_life = 200;
+    screen.AddClip(mortal);
+
+    OClip* soft = Masked(18, 18, 0xE0E0E0);
+    soft->m_subpixel = true;
+    soft->m_pos[0] = 150.25;
+    soft->m_pos[1] = 40.5;
+    soft->m_vel[0] = 0.35;
+    soft->m_vel[1] = 0.6;
+    screen.AddClip(soft);
+
+    screen.SortByDepth();
+    OEngine* slot = nullptr;
+    root.Show(&slot);
+    screen.Show(&slot);
+    images.push_back(env.m_video.m_image);
+
+    const int elapsed[] = {30, 45, 61, 29, 200, 30, 30, 95, 30, 30, 30, 31, 60, 30, 30, 90, 30, 30, 30, 30};
+    OClip* late = nullptr;
+    for (int t = 0; t < static_cast<int>(sizeof elapsed / sizeof elapsed[0]); ++t) {
+        if (t == 3) {
+            late = SolidClip(12, 40, {0x4040FF});
+            late->m_pos[0] = 280;
+            late->m_pos[1] = 5;
+            late->m_vel[1] = 2;
+            screen.AddClip(late);
+        }
+        if (t == 5)
+            anim->m_Visible = false;
+        if (t == 6)
+            keyed->SetTransparency(128);
+        if (t == 9)
+            anim->m_Visible = true;
+        if (t == 10)
+            screen.RemoveClip(a, true);
+        if (t == 12) {
+            b->m_pos[2] = -5; // brought to the front
+            screen.SortByDepth();
+        }
+        if (t == 14)
+            inner.m_offset_x = 2; // an inner layer moved: the owner asks for a redraw
+        if (t == 14)
+            layered->m_force_redraw = true;
+        if (t == 15)
+            layered->m_force_redraw = false;
+        screen.Tick(elapsed[t]);
+        images.push_back(env.m_video.m_image);
+    }
+    screen.RemoveClip(layered, true);
+    screen.RemoveClip(wide, true);
+    return images;
+}
+
+} // namespace
+
+TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
+{
+    const auto full = RunScene(1);
+    const auto dirty = RunScene(3);
+    ASSERT_EQ(full.size(), dirty.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        if (full[i] == dirty[i])
+            continue;
+        size_t p = 0;
+        while (full[i][p] == dirty[i][p])
+            ++p;
+        ADD_FAILURE() << "tick " << i << ": first difference at x " << p % 400 << " y " << p / 400;
+        break;
+    }
+    // The scene did change between ticks.
+    EXPECT_NE(full.front(), full.back());
+}
+
+TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
+{
+    ScreenEnv env;
+    OEngine screen(&env.m_window, 0, 0, 50, 50);
+    screen.m_background_color = 0x112233;
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    const int blits = env.m_video.m_blit_count;
+    for (int mode : {0, 2, 4}) {
+        screen.m_redraw_mode = mode;
+        screen.Tick(30);
+    }
+    EXPECT_EQ(env.m_video.m_blit_count, blits);
+    screen.m_redraw_mode = 1;
+    screen.Tick(30);
+    EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
+}
