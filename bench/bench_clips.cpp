@@ -1,4 +1,6 @@
 // Loading a clip file with an enciphered JPEG picture, and building one scaled ball set.
+#include "DataKeys.h"
+#include "engine/ClipFile.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OClipWriter.h"
@@ -37,6 +39,20 @@ void BM_LoadClipWithJpeg(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_LoadClipWithJpeg)->Unit(benchmark::kMillisecond);
+
+// The checking pass alone (deciphering included), without decoding.
+void BM_ParseClipWithJpeg(benchmark::State& state)
+{
+    OClipWriter w;
+    w.AddJpegPixels(800, 600, Picture(800, 600).data(), 85, nullptr);
+    std::vector<uint8_t> file;
+    w.Build(&file, nullptr);
+    for (auto _ : state) {
+        ClipFileImage image;
+        benchmark::DoNotOptimize(ParseClipFile(file.data(), file.size(), QV_KEY_CLIP, &image, nullptr));
+    }
+}
+BENCHMARK(BM_ParseClipWithJpeg)->Unit(benchmark::kMillisecond);
 
 void BM_LoadClipRawFrames(benchmark::State& state)
 {

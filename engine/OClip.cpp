@@ -117,13 +117,14 @@ void OClip::Clear()
     m_frames.clear();
     m_layers.clear();
     m_frame_count = m_group_count = 0;
+    // The section dies with the last bitmap placed in it; this clip has none left.
+    m_atlas = nullptr;
 }
 
 bool OClip::LoadFromFile(const char* path)
 {
     Clear();
     Reset();
-    m_atlas = nullptr;
     std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f)
         return false;
@@ -149,7 +150,6 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
 {
     Clear();
     Reset();
-    m_atlas = nullptr;
     if (!data)
         return false;
     try {
@@ -187,15 +187,15 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
                 int number = 0;
                 for (const ClipFrameRecord& r : seq) {
                     const size_t idx = static_cast<size_t>(r.m_bitmap);
+                    // The first use takes the bitmap itself, later ones share its pixels.
                     OBitmap* frame = table.m_bitmaps[idx];
                     if (table.m_used[idx])
                         frame = new OBitmap(*frame);
-                    else
-                        table.m_used[idx] = true;
                     frame->m_offset_x = r.m_offset_x;
                     frame->m_offset_y = r.m_offset_y;
                     frame->SetColorKey(ClipKeyMeansTopLeft(r.m_color_key) ? -1 : r.m_color_key);
                     target->AddFrame(frame);
+                    table.m_used[idx] = true;
                     target->SetFrameAction(r.m_action, r.m_param1, r.m_param2, number++, -1);
                 }
             }
@@ -208,7 +208,11 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
                 m_layers[0] = m_groups[0]->m_frames.empty() ? nullptr : m_groups[0]->m_frames[0];
             }
         }
-        m_atlas = table.m_atlas;
+        // Unused bitmaps go with the table; the atlas lives on only if a frame sits in it.
+        m_atlas = nullptr;
+        for (size_t i = 0; i < count; ++i)
+            if (table.m_used[i] && table.m_atlas && table.m_bitmaps[i]->m_data->m_dib == table.m_atlas)
+                m_atlas = table.m_atlas;
         return true;
     } catch (const std::bad_alloc&) {
         Clear();
@@ -223,7 +227,6 @@ void OClip::CopyFrom(const OClip* source, int unused)
         return;
     Clear();
     Reset();
-    m_atlas = nullptr;
     m_width = source->m_width;
     m_height = source->m_height;
     for (const OBitmap* f : source->m_frames) {
@@ -509,9 +512,12 @@ OClip* OClip::CreateScaledSequence(int from, int to, int step)
         OBitmap* b = ResizeBitmap(over_black, n, n, nullptr);
         OBitmap* w = ResizeBitmap(over_white, n, n, nullptr);
         if (b && w && n % 2 == 1) {
-            // An odd size is smoothed on a one-pixel border of the background colour.
+            // An odd size is smoothed on a one-pixel border of the background colour. The
+            // black canvas is filled black: a white border would smear an opaque light ring
+            // into the over-black image.
             OBitmap canvas(n + 2, n + 2, nullptr);
             canvas.m_fill_color = 0;
+            canvas.Fill(nullptr);
             canvas.Draw(b, 1, 1, nullptr);
             b->Smooth(&canvas);
             OBitmap canvas_white(n + 2, n + 2, nullptr);

@@ -422,3 +422,28 @@ TEST(ClipFile, WriterRefusesWhatTheLoaderWould)
     ASSERT_TRUE(Load(&c, f));
     EXPECT_EQ(c.m_frames[1]->GetPixel(39999, 0), 0x010203);
 }
+
+TEST(ClipFile, UnusedBitmapsAreDropped)
+{
+    // Bitmap 0 (in the atlas) is used by no frame; bitmap 1 twice.
+    OClipWriter w;
+    w.AddRawBitmap(3, 3, Flat(3, 3, 1).data(), nullptr);
+    w.AddRawBitmap(2, 2, Flat(2, 2, 2).data(), nullptr);
+    const int s = w.AddSequence();
+    w.AddFrame(s, {0, 0, 1, -1, 0, 0, 0});
+    w.AddFrame(s, {0, 0, 1, -1, 0, 0, 0});
+    OClip c;
+    ASSERT_TRUE(Load(&c, Build(w)));
+    EXPECT_EQ(c.m_frame_count, 2);
+    ASSERT_NE(c.m_atlas, nullptr);
+    EXPECT_EQ(c.m_atlas->m_users, 1);  // bitmap 1 (its share is no further user); 0 is gone
+
+    // No frame at all: nothing keeps the atlas, and the clip does not point at it.
+    OClipWriter none;
+    none.AddRawBitmap(3, 3, Flat(3, 3, 1).data(), nullptr);
+    none.AddSequence();
+    OClip e;
+    ASSERT_TRUE(Load(&e, Build(none)));
+    EXPECT_EQ(e.m_frame_count, 0);
+    EXPECT_EQ(e.m_atlas, nullptr);
+}

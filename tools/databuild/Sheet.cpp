@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
 #include "tools/databuild/Art.h"
 #include "tools/databuild/ImageFile.h"
 
@@ -12,22 +14,22 @@ namespace {
 constexpr int kSheetWidth = 1800;
 constexpr int kMargin = 8;
 
-// One frame as the program would draw it: alpha from the mask, or holes where the key matches.
-Image FrameImage(const SpecBitmap& b, int key)
+// One loaded frame as the program draws it: alpha from its mask, or holes where its key matches.
+Image FrameImage(const OBitmap* b)
 {
-    Image img(b.w, b.h);
-    int k = key;
-    if (key == -1 || key > 0xFFFFFF)
-        k = (b.rgb[0] << 16) | (b.rgb[1] << 8) | b.rgb[2];
-    for (int i = 0; i < b.w * b.h; ++i) {
-        const int rgb = (b.rgb[i * 3] << 16) | (b.rgb[i * 3 + 1] << 8) | b.rgb[i * 3 + 2];
-        float a = 1;
-        if (!b.mask.empty())
-            a = 1 - b.mask[i] / 255.0f;
-        else if (k >= 0 && rgb == k)
-            a = 0;
-        img.px[i] = Col(rgb, a);
-    }
+    const int w = b->GetWidth(), h = b->GetHeight();
+    Image img(w, h);
+    const uint8_t* mask = b->GetAlphaMask();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int rgb = b->GetPixel(x, y);
+            float a = 1;
+            if (mask)
+                a = 1 - mask[(h - 1 - y) * w + x] / 255.0f;
+            else if (b->m_color_key >= 0 && rgb == b->m_color_key)
+                a = 0;
+            img.At(x, y) = Col(rgb, a);
+        }
     return img;
 }
 
@@ -45,7 +47,7 @@ struct Row {
 
 }  // namespace
 
-bool WriteSheet(const std::string&, const std::vector<ClipSpec>& specs, const std::string& image_path)
+bool WriteSheet(const std::string& dir, const std::vector<ClipSpec>& specs, const std::string& image_path)
 {
     // Each clip is a block: its file name, then one line of frames per group. Blocks flow left to
     // right and wrap at the sheet's width.
@@ -58,26 +60,47 @@ bool WriteSheet(const std::string&, const std::vector<ClipSpec>& specs, const st
     for (const ClipSpec& s : specs) {
         Block b;
         b.caption = s.path.substr(s.path.find('/') + 1);
+        OClip clip(nullptr);
+        if (!clip.LoadFromFile((dir + "/" + s.path).c_str())) {
+            std::fprintf(stderr, "cannot read back %s\n", s.path.c_str());
+            return false;
+        }
+        std::vector<std::vector<const OBitmap*>> lines;
+        if (clip.m_groups.empty()) {
+            lines.emplace_back(clip.m_frames.begin(), clip.m_frames.end());
+        } else {
+            bool singles = true;
+            for (const OClip* g : clip.m_groups)
+                singles = singles && g->m_frames.size() == 1;
+            if (singles)  // one frame per group: show the groups side by side
+                lines.emplace_back();
+            for (const OClip* g : clip.m_groups) {
+                if (!singles)
+                    lines.emplace_back();
+                lines.back().insert(lines.back().end(), g->m_frames.begin(), g->m_frames.end());
+            }
+        }
+        const bool half = clip.m_width > 420;
+        if (half)
+            b.caption += " (half size)";
         int tw, th;
         TextMask(b.caption, 12, false, &tw, &th);
         b.w = tw;
         b.h = th + 2;
-        bool singles = s.sequences.size() > 1;
-        for (const auto& seq : s.sequences)
-            singles = singles && seq.size() == 1;
-        std::vector<std::vector<SpecFrame>> lines = s.sequences;
-        if (singles) {  // one frame per group: show the groups side by side
-            lines.assign(1, {});
-            for (const auto& seq : s.sequences)
-                lines[0].push_back(seq[0]);
-        }
-        for (const auto& seq : lines) {
+        for (const auto& line : lines) {
             std::vector<Image> frames;
             int lw = 0, lh = 0;
-            for (const SpecFrame& f : seq) {
-                Image im = FrameImage(s.bitmaps[f.bitmap], f.key);
-                if (im.w > 420)
+            for (const OBitmap* f : line) {
+                Image im = FrameImage(f);
+                if (half)
                     im = Resize(im, im.w / 2, im.h / 2);
+                if (lw + im.w + 2 > kSheetWidth - 2 * kMargin && !frames.empty()) {  // wrap a long line
+                    b.w = std::max(b.w, lw);
+                    b.h += lh + 2;
+                    b.groups.push_back(frames);
+                    frames.clear();
+                    lw = lh = 0;
+                }
                 lw += im.w + 2;
                 lh = std::max(lh, im.h);
                 frames.push_back(im);
