@@ -214,7 +214,7 @@ std::map<int, Effect> NumberedEffects()
     add(34, [] { Buf b = Pop(700, 2.4, 0.02); Mix(b, Chirp(0.08, Hz(84), Hz(88), 0, 0, 2400), 0.025, 0.5); return b; });
     add(35, [] { Buf b = Pop(650, 2.8, 0.02); Mix(b, Chirp(0.08, Hz(81), Hz(86), 0, 0, 2400), 0.025, 0.5); return b; });
     add(36, [] { // trill
-        Buf b = Osc(0.22, [](double t) { return Hz(81) * (t * 28 - std::floor(t * 28) < 0.5 ? 1.0 : 1.12); }, kTriangle);
+        Buf b = Osc(0.22, [](double t) { return Hz(81) * (1.06 + 0.06 * std::sin(2 * 3.14159 * 14 * t)); }, kTriangle);
         Attack(b, 0.01);
         Release(b, 0.08);
         return b;
@@ -273,7 +273,13 @@ std::map<int, Effect> NumberedEffects()
     });
     add(63, [] { return Boom(0.8, 70, 1800); });
     add(64, [] { return Boom(0.7, 60, 1400); });
-    add(65, [] { Buf b = Knock(100, 0.045, 1200); Mix(b, Bell(0.15, 420, 2.76, 2.0, 0.02), 0, 0.25); return b; });
+    add(65, [] {
+        Buf b = Knock(100, 0.045, 1200);
+        Buf ring = Bell(0.15, 420, 2.76, 2.0, 0.02);
+        Decay(ring, 0.001, 0.03);
+        Mix(b, ring, 0, 0.25);
+        return b;
+    });
     add(66, [] { // tick-tock
         Buf b = Knock(1800, 0.006, 4000);
         Mix(b, Knock(1300, 0.006, 3000), 0.16);
