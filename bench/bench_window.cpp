@@ -49,6 +49,41 @@ void BM_BlitToWindow800x600(benchmark::State& state)
 }
 BENCHMARK(BM_BlitToWindow800x600)->Unit(benchmark::kMicrosecond);
 
+// The two halves of the above: copying the picture into the window image (what each blit
+// inside a frame costs) and showing the image (once per frame).
+void BM_WindowImageUpdate800x600(benchmark::State& state)
+{
+    BenchWindow w;
+    if (!w.Create("bench", "bench", 800, 600, 1)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    OBitmap b(800, 600);
+    IVideo* video = Platform().video;
+    for (auto _ : state)
+        video->Blit(b.GetRow(0), -b.GetStride(), 800, 600, 0, 0);
+}
+BENCHMARK(BM_WindowImageUpdate800x600)->Unit(benchmark::kMicrosecond);
+
+void BM_Present800x600(benchmark::State& state)
+{
+    BenchWindow w;
+    if (!w.Create("bench", "bench", 800, 600, 1)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    w.Show();
+    OBitmap b(800, 600);
+    IVideo* video = Platform().video;
+    for (auto _ : state) {
+        state.PauseTiming();
+        video->Blit(b.GetRow(0), -b.GetStride(), 800, 600, 0, 0);
+        state.ResumeTiming();
+        video->Present();
+    }
+}
+BENCHMARK(BM_Present800x600)->Unit(benchmark::kMicrosecond);
+
 double CpuSeconds()
 {
     rusage u;

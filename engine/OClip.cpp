@@ -512,9 +512,12 @@ OClip* OClip::CreateScaledSequence(int from, int to, int step)
         OBitmap* b = ResizeBitmap(over_black, n, n, nullptr);
         OBitmap* w = ResizeBitmap(over_white, n, n, nullptr);
         if (b && w && n % 2 == 1) {
-            // An odd size is smoothed on a one-pixel border of the background colour.
+            // An odd size is smoothed on a one-pixel border of the background colour. The
+            // black canvas is filled black: a white border would smear an opaque light ring
+            // into the over-black image.
             OBitmap canvas(n + 2, n + 2, nullptr);
             canvas.m_fill_color = 0;
+            canvas.Fill(nullptr);
             canvas.Draw(b, 1, 1, nullptr);
             b->Smooth(&canvas);
             OBitmap canvas_white(n + 2, n + 2, nullptr);

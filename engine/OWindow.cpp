@@ -62,7 +62,12 @@ void OWindow::Show()
 {
     if (!m_window_exists)
         return;
+    // The classic show states: 0 hidden, 2, 6 and 7 minimised, anything else shown.
+    if (m_show_command == 0)
+        return;
     Platform().video->ShowWindow();
+    if (m_show_command == 2 || m_show_command == 6 || m_show_command == 7)
+        Platform().video->MinimizeWindow();
 }
 
 void OWindow::DestroyWindow()
@@ -331,11 +336,13 @@ bool OWindow::IsForeground()
 
 int ShowErrorBox(const char* format, ...)
 {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format ? format : "", args);
-    va_end(args);
+    char text[1024] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+    }
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
     return Platform().message_box->Show("", text);

@@ -27,8 +27,9 @@ PlatformServices MakeSdlServices()
 
 PlatformServices& Current()
 {
-    static PlatformServices current = MakeSdlServices();
-    return current;
+    // Never destroyed: static objects (the main window) still use it while the program ends.
+    static PlatformServices* current = new PlatformServices(MakeSdlServices());
+    return *current;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ public:
     const std::vector<uint32_t>& Image() const { return m_image; }
     int ImageWidth() const { return m_width; }
     int ImageHeight() const { return m_height; }
+    SDL_Window* Window() const { return m_window; }
 
 private:
     bool ResizeImage(int width, int height);

@@ -1,6 +1,7 @@
 // Clip behaviour: frame timing, end actions, groups, life, copies and path motion.
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "engine/OEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +322,61 @@ TEST(ClipPath, VelocityWithoutPathAndNoAutoMove)
     EXPECT_EQ(c.m_path.size(), 2u);
     c.SetPath({PointSpeed(1, 1, 0, 0, 5)}, true);
     EXPECT_EQ(c.m_path.size(), 1u);
+}
+
+namespace {
+
+// A screen and a clip that write their path hooks into one log.
+struct PathScreen : OEngine {
+    std::vector<std::string>* m_log;
+    bool m_remove_at_waypoint = false;
+    explicit PathScreen(std::vector<std::string>* log) : OEngine(nullptr, 0, 0, 100, 100), m_log(log) {}
+    void OnClipWaypoint(OClip* c, PointSpeed p) override
+    {
+        m_log->push_back("screen waypoint " + std::to_string(p.m_param1));
+        if (m_remove_at_waypoint)
+            RemoveClip(c, true);
+    }
+    void OnClipPathEnd(OClip*, PointSpeed p) override
+    {
+        m_log->push_back("screen end " + std::to_string(p.m_param1));
+    }
+};
+
+struct PathClip : OClip {
+    std::vector<std::string>* m_log;
+    explicit PathClip(std::vector<std::string>* log) : m_log(log) { AddFrame(Solid(2, 2, 0)); }
+    ~PathClip() override { m_log->push_back("deleted"); }
+    void OnWaypoint(PointSpeed p) override { m_log->push_back("clip waypoint " + std::to_string(p.m_param1)); }
+    void OnPathEnd(PointSpeed p) override { m_log->push_back("clip end " + std::to_string(p.m_param1)); }
+};
+
+}  // namespace
+
+TEST(ClipPath, HooksRunClipFirstThenScreen)
+{
+    std::vector<std::string> log;
+    PathScreen screen(&log);
+    PathClip* c = new PathClip(&log);
+    c->m_vel[0] = 4;
+    c->SetPath({PointSpeed(5, 0, 1, 0, 10), PointSpeed(5, 5, 2, 0, 10)}, true);
+    screen.AddClip(c);
+    screen.Tick(30);
+    screen.Tick(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"clip waypoint 1", "screen waypoint 1", "clip end 2",
+                                             "screen end 2"}));
+    EXPECT_EQ(c->m_vel[0], 0);  // stopped after its last waypoint
+}
+
+TEST(ClipPath, AWaypointHookMayDeleteTheClip)
+{
+    std::vector<std::string> log;
+    PathScreen screen(&log);
+    screen.m_remove_at_waypoint = true;
+    PathClip* c = new PathClip(&log);
+    c->SetPath({PointSpeed(5, 0, 1, 0, 10), PointSpeed(5, 5, 2, 0, 10)}, true);
+    screen.AddClip(c);
+    screen.Tick(30);  // the sanitizer build catches any touch after the deletion
+    EXPECT_EQ(log, (std::vector<std::string>{"clip waypoint 1", "screen waypoint 1", "deleted"}));
+    EXPECT_TRUE(screen.m_clips.empty());
 }

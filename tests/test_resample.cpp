@@ -208,3 +208,21 @@ TEST(ScaledSet, AlphaComesFromTheOverBlackOverWhitePair)
         EXPECT_NEAR(Channel(f, r, n / 2, 0), 0xC0, 4) << n;
     }
 }
+
+TEST(ScaledSet, OddSizesKeepTransparentEdgesTransparent)
+{
+    // Nothing but background: black over black, white over white.
+    OClip pair;
+    OBitmap* black = new OBitmap(9, 9, nullptr);
+    black->m_fill_color = 0;
+    black->Fill(nullptr);
+    pair.AddFrame(black);
+    pair.AddFrame(new OBitmap(9, 9, nullptr));
+    std::unique_ptr<OClip> set(pair.CreateScaledSequence(9, 9, 1));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->m_frame_count, 1);
+    const OBitmap* f = set->m_frames[0];
+    ASSERT_EQ(f->GetWidth(), 12);
+    for (int i = 0; i < 12 * 12; ++i)
+        EXPECT_EQ(f->GetAlphaMask()[i], 255) << i % 12 << "," << i / 12;
+}

@@ -117,3 +117,52 @@ TEST(SdlWindow, ClipboardThroughSdl)
     w.GetClipboardText(buffer, 5);
     EXPECT_STREQ(buffer, "caf\xE9 ");
 }
+
+TEST(SdlWindow, MouseEventsAndCursorAgreeInFullScreen)
+{
+    ResetPlatform();
+    struct MouseWindow : SmokeWindow {
+        void OnMouseMove(int x, int y) override
+        {
+            m_x = x;
+            m_y = y;
+        }
+        int m_x = -1, m_y = -1;
+    } w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    if (!w.EnterFullScreen())
+        GTEST_SKIP() << "no full screen in this video driver";
+    auto* video = dynamic_cast<SdlVideo*>(Platform().video);
+    ASSERT_NE(video, nullptr);
+    SDL_Window* window = video->Window();
+    ASSERT_NE(window, nullptr);
+    // The switch may complete asynchronously: let its resize reach the renderer first.
+    PlatformEvent pe;
+    for (int i = 0; i < 50; ++i) {
+        while (Platform().events->PollEvent(&pe))
+            w.HandleEvent(pe);
+        SDL_Delay(10);
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    // Events are pushed at the middle of the screen-sized window: the handler must see the
+    // middle of the 800 x 600 picture.
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = ww / 2;
+    e.motion.y = wh / 2;
+    SDL_PushEvent(&e);
+    while (Platform().events->PollEvent(&pe))
+        w.HandleEvent(pe);
+    EXPECT_NEAR(w.m_x, 400, 1) << "window " << ww << "x" << wh;
+    EXPECT_NEAR(w.m_y, 300, 1);
+    // The cursor position goes through the same mapping.
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(SDL_GetRenderer(window), ww / 2, wh / 2, &lx, &ly);
+    EXPECT_NEAR(lx, 400, 1);
+    EXPECT_NEAR(ly, 300, 1);
+    EXPECT_TRUE(w.LeaveFullScreen());
+}

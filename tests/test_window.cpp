@@ -259,6 +259,15 @@ TEST(WindowCreate, FailuresReportAndCleanUp)
         EXPECT_FALSE(p.video.m_shown);     // shown by Show
         w.Show();
         EXPECT_TRUE(p.video.m_shown);
+        EXPECT_FALSE(p.video.m_minimized);
+    }
+    {
+        FakePlatform p;
+        LogWindow w(&p);
+        ASSERT_TRUE(w.Create("t", "c", 800, 600, 7));  // shown minimised
+        w.Show();
+        EXPECT_TRUE(p.video.m_shown);
+        EXPECT_TRUE(p.video.m_minimized);
     }
 }
 
