@@ -306,3 +306,40 @@ TEST(ClipCheckBox, ToggleOnReleaseIsTheScreensResult)
     EXPECT_EQ(screen.OnLButtonUp(5, 5), nullptr);
     EXPECT_TRUE(box->m_checked);
 }
+
+TEST(ClipEdit, OnlyTheLettersShowOverTheFrame)
+{
+    ScreenEnv env;
+    OEngine screen(&env.m_window, 0, 0, 300, 200);
+    OClipEdit* e = new OClipEdit();
+    AddSolidGroups(e, 120, 30, {0x404040, 0x505050, 0x606060});
+    e->m_pos[0] = 10;
+    e->m_pos[1] = 20;
+    e->m_text_rect = RECT{20, 1, 100, 25};
+    e->m_style.m_text_color = 0xFFFF00;
+    e->m_style.m_background_color = 0x3995EC;
+    e->m_style.m_size = 16;
+    e->m_text = "WW";
+    e->RenderText();
+    screen.AddControl(e);
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+
+    int cell = 0, line = 0;
+    g_text_style = e->m_style;
+    ASSERT_TRUE(e->m_text_bitmap.GetTextExtent("W", &cell, &line));
+    ASSERT_GT(cell, 4);
+    const int x0 = 10 + 20, y0 = 20 + 1;
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell / 2, y0 + line / 2), 0xFFFF00);          // ink
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell, y0 + line / 2), 0x404040);              // gap: frame
+    EXPECT_EQ(env.m_video.Pixel(x0 + 2 * cell + 3, y0 + line / 2), 0x404040);      // past the text
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell + cell / 2, y0 + line / 2), 0xFFFF00);   // second letter
+
+    // Focused: the caret stands at the text start, three pixels down.
+    g_caret_blink_ms = 0;
+    e->SetFocus(true);
+    screen.m_redraw_mode = 3;
+    screen.Tick(30);
+    EXPECT_EQ(env.m_video.Pixel(x0, y0 + 3), 0xFFFF00);
+    EXPECT_EQ(env.m_video.Pixel(x0 + 1, y0 + 3 + 15), 0xFFFF00);
+}
