@@ -170,6 +170,18 @@ TEST(DatasetPictures, EveryFileLoads)
         EXPECT_TRUE(Load(f)) << f;
 }
 
+TEST(DatasetPictures, LargeOpaquePicturesHaveNoKey)
+{
+    // Stored as JPEG, so no exact colour may be a key: a key of the top-left colour would
+    // punch holes wherever the picture happens to repeat it.
+    for (const char* f : {"clp/10.clp", "clp/bck.clp", "clp/i1.clp", "clp/jp0.clp", "clp/jp1.clp", "clp/jp2.clp"}) {
+        auto c = Load(f);
+        ASSERT_TRUE(c) << f;
+        ASSERT_EQ(c->m_frames.size(), 1u) << f;
+        EXPECT_LT(c->m_frames[0]->m_color_key, 0) << f;
+    }
+}
+
 TEST(DatasetPictures, ButtonsHaveTheirLooksAndSizes)
 {
     // Buttons: normal, pressed, hover; check boxes and cells: six looks.

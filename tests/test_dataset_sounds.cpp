@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -445,6 +449,9 @@ TEST_F(GameParameters, HarderFromNoviceToMaster)
 
 struct MidiSummary
 {
+    int tonic = -1;          // pitch class of the key signature's tonic
+    int last_bass = -1;      // pitch class of the lowest note of the last chord
+    std::vector<std::pair<long, int>> onsets; // tick and key of every pitched note
     double seconds = 0;
     std::set<int> note_channels, program_channels;
     bool balanced = true;
@@ -495,6 +502,10 @@ MidiSummary ReadMidi(const std::string& path)
                 uint32_t len = varlen();
                 if (type == 0x51 && len == 3)
                     tempos.push_back({tick, uint32_t(d[i]) << 16 | uint32_t(d[i + 1]) << 8 | d[i + 2]});
+                if (type == 0x59 && len == 2) {
+                    int sf = int8_t(d[i]);
+                    m.tonic = ((sf * 7) % 12 + 12 + (d[i + 1] ? 9 : 0)) % 12; // minor: a sixth up
+                }
                 if (type == 0x2F) {
                     ended = true;
                     EXPECT_EQ(i + len, end) << "end of track closes the chunk";
@@ -513,6 +524,8 @@ MidiSummary ReadMidi(const std::string& path)
                 if (kind == 0x90 && vel > 0) {
                     ++open[ch * 128 + key];
                     m.note_channels.insert(ch);
+                    if (ch != 9)
+                        m.onsets.push_back({tick, key});
                 } else if (--open[ch * 128 + key] < 0) {
                     m.balanced = false;
                 }
@@ -535,6 +548,12 @@ MidiSummary ReadMidi(const std::string& path)
         pos = end;
     }
     EXPECT_EQ(found, tracks);
+    if (!m.onsets.empty()) {
+        std::sort(m.onsets.begin(), m.onsets.end(), [](auto& a, auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        m.last_bass = m.onsets.front().second % 12;
+    }
     // Length in seconds through the tempo map (120 per minute until the first tempo event).
     std::sort(tempos.begin(), tempos.end());
     long at = 0;
@@ -562,6 +581,8 @@ TEST(DataSetSounds, MusicIsAFewMinuteLongGeneralMidiPieces)
         EXPECT_GE(m.seconds, 60.0);
         EXPECT_LE(m.seconds, 120.0);
         EXPECT_TRUE(m.balanced) << "every note that starts also stops";
+        EXPECT_GE(m.tonic, 0) << "a key signature";
+        EXPECT_EQ(m.last_bass, m.tonic) << "the piece comes to rest on its tonic, ready for the next";
         EXPECT_TRUE(m.note_channels.count(9)) << "drums on the General MIDI percussion channel";
         EXPECT_GE(m.note_channels.size(), 4u) << "melody, harmony, bass and drums";
         for (int ch : m.note_channels) {
@@ -600,6 +621,52 @@ TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pic); it != std::sregex_iterator(); ++it, ++placed)
         EXPECT_TRUE(names.count((*it)[2])) << (*it)[2];
     EXPECT_GE(placed, 10);
+}
+
+// ---- a second build ---------------------------------------------------------------------
+
+// The builder runs again into a fresh folder and writes the same bytes: sounds, voices, music
+// and the three enciphered files do not depend on the time, the order of building or chance.
+TEST(DataSetSounds, ASecondBuildWritesTheSameBytes)
+{
+    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
+    if (!fs::is_regular_file(builder))
+        GTEST_SKIP() << "no builder next to the data set";
+    const fs::path again = fs::temp_directory_path() / ("qv_data_again_" + std::to_string(getpid()));
+    fs::remove_all(again);
+    const std::string exe = builder.string(), out = again.string();
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(out.c_str()), nullptr};
+    // Only the bytes matter here: a sanitizer build's leak report must not fail the run.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            env_text.push_back(*e);
+    env_text.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int compared = 0;
+    for (const char* sub : {"wav", "music"}) {
+        for (const auto& e : fs::recursive_directory_iterator(kData + "/" + sub)) {
+            if (!e.is_regular_file())
+                continue;
+            const fs::path rel = fs::relative(e.path(), kData);
+            EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes((again / rel).string())) << rel;
+            ++compared;
+        }
+    }
+    for (const char* f : {"qorvanet.cfg", "qorvanet.hhh"}) {
+        EXPECT_EQ(ReadBytes(kData + "/" + f), ReadBytes((again / f).string())) << f;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+    fs::remove_all(again);
 }
 
 } // namespace

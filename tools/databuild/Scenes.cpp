@@ -144,7 +144,7 @@ Image PromotionBackground()
     FillSdf(img, SdfRoundRect(0, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x3FA0F4), 0, 600, Col(0x1E4EB8)));
     const char* titles[4] = {"Puzzle", "Arcade", "Cards", "Words"};
     const int tile_x[4] = {0, 0, 400, 400}, tile_y[4] = {0, 300, 0, 300};
-    const int hues[4] = {0xFF8A3A, 0x3CC878, 0xD050D0, 0xF8D838};
+    const int hues[4] = {0xFF8A3A, 0x3CC878, 0xD050D0, 0x2AA8B8};
     for (int i = 0; i < 4; ++i) {
         const float x0 = tile_x[i] + 12, y0 = tile_y[i] + 12, x1 = tile_x[i] + 388, y1 = tile_y[i] + 296;
         const Sdf tile = SdfRoundRect(x0, y0, x1, y1, 18);

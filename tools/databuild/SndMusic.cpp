@@ -410,6 +410,15 @@ void DrumBar(Track& t, const Song& s, int bar_tick, bool fill, bool crash, bool 
     }
 }
 
+// Sharps (positive) or flats (negative) of the key, as the key-signature event gives them.
+int KeySignature(const Key& k)
+{
+    // Major keys by tonic pitch class, C to B; a minor key reads like its relative major.
+    static const int sharps[12] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
+    int pc = (k.tonic + (k.scale == kMinor ? 3 : 0)) % 12;
+    return sharps[pc];
+}
+
 // Writes one song. Tracks: 0 tempo and meta, 1 melody, 2 harmony, 3 bass, 4 drums.
 bool WriteSong(const std::string& path, const Song& s)
 {
@@ -419,7 +428,7 @@ bool WriteSong(const std::string& path, const Song& s)
     const uint32_t tempo = uint32_t(60000000 / s.bpm);
     meta.Add(0, 0, {0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo)});
     meta.Add(0, 0, {0xFF, 0x58, 0x04, 4, 2, 24, 8});
-    meta.Add(0, 0, {0xFF, 0x59, 0x02, 0, uint8_t(s.key.scale == kMinor ? 1 : 0)});
+    meta.Add(0, 0, {0xFF, 0x59, 0x02, uint8_t(KeySignature(s.key)), uint8_t(s.key.scale == kMinor ? 1 : 0)});
 
     const int mel = 0, har = 1, bas = 2;
     melody.Program(mel, s.melody_program);
