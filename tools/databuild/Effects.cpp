@@ -191,7 +191,7 @@ Image DrawBonus(int kind, int colour, float t)
         const Sdf tip = SdfUnion(SdfSegment(fx0, fy0, tx, ty, 2.6f), SdfCircle(tx, ty, 2.8f));
         FillSdf(img, SdfOffset(tip, 1), kInk);
         FillSdf(img, tip, Col(BallRgb((colour + 3) % kColourCount)));
-        FillSdf(img, SdfCircle(tx - 1, ty + 7 + pulse * 4, 2.2f), Col(BallRgb((colour + 3) % kColourCount)));
+        FillSdf(img, SdfCircle(tx + 2, ty + 5 + pulse * 3, 2.2f), Col(BallRgb((colour + 3) % kColourCount)));
         return img;
     }
     case 7:
@@ -309,10 +309,12 @@ Image DrawDot(const Rgba& colour)
 Image DrawFuse(int frame)
 {
     Image img(22, 22);
-    // A short cord from the bomb's cap (lower left) curling up to a spark.
-    const Sdf cord = SdfUnion(SdfSegment(3, 20, 7, 14, 1.5f), SdfSegment(7, 14, 12, 11, 1.5f));
-    FillSdf(img, cord, Col(0x6A4A2A));
-    const float cx = 13, cy = 10;
+    // A short cord from the bomb's cap (it sits under the lower middle of this picture) curling up
+    // to a spark.
+    const Sdf cord = SdfUnion(SdfSegment(13, 21, 10, 15, 1.5f), SdfSegment(10, 15, 13, 10, 1.5f));
+    FillSdf(img, SdfOffset(cord, 0.8f), Col(0x2A1A0A, 0.8f));
+    FillSdf(img, cord, Col(0x8A6A3A));
+    const float cx = 13, cy = 9;
     const float k = 0.8f + 0.35f * Hash2(frame, 1, 9);
     Sdf star = SdfStar(cx, cy, 7.5f * k, 2.5f, 6 + frame % 2, frame * 0.6f);
     FillSdf(img, SdfCircle(cx, cy, 8 * k), RadialGradient(cx, cy, 8 * k, Col(0xFFD040, 0.7f), Col(0xFF4000, 0)));
