@@ -4,6 +4,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
+#include "engine/WavFile.h"
 #include "platform/AudioFake.h"
 #include "platform/AudioSdl.h"
 
@@ -190,6 +191,11 @@ TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
     int id = 0;
     for (const std::string& p : AllWavFiles()) {
         SCOPED_TRACE(p);
+        std::vector<unsigned char> image;
+        WavFormat format;
+        std::string error;
+        EXPECT_TRUE(ReadWavFile(p, &image, &format, &error)) << error;
+        EXPECT_EQ(format.data_size + kWavHeaderSize, image.size()) << "nothing after the samples";
         ASSERT_TRUE(sound.Load(++id, p));
         ASSERT_TRUE(sound.m_sounds[id].m_sound_data != nullptr) << "the sound has a voice of its own";
         sound.Play(id, false);

@@ -62,6 +62,7 @@ TEST(SdlWindow, OpensRunsTicksAndBlits)
     w.SetFrameInterval(30);
     ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
     w.Show();
+    EXPECT_TRUE(SDL_IsTextInputActive());  // typed characters arrive as text
     int sw = 0, sh = 0;
     w.GetScreenSize(&sw, &sh);
     EXPECT_GT(sw, 0);

@@ -75,8 +75,9 @@ std::string HelpText()
          "the clock runs, so keep up the pace.");
 
     heading("Bonus balls");
-    para("Bonus balls turn up on the launcher and in the field. A bonus ball in the field works "
-         "when it is caught in a burst; a bonus ball you shoot works where it lands.");
+    para("Bonus balls turn up on the launcher and in the field. Most of them carry a colour and "
+         "work when they burst with a group of that colour: shoot one into its group, or burst a "
+         "group that holds one. The fireball and the painter work wherever they land.");
     gap();
     ball("sight", "Sight.",
          "A dotted aiming line shows the exact path of your next shots, bounces included, and "
@@ -99,8 +100,8 @@ std::string HelpText()
          "A stone never matches and never bursts. It only goes when the balls that hold it are "
          "gone and it falls. A level whose field holds nothing but stones is won.");
     ball("double", "Double score.",
-         "For the next few shots every burst ball scores twice. A small sign above the tank "
-         "shows while it lasts.");
+         "For the next few shots (in the arcade game: for a while) every burst ball scores "
+         "twice. A small sign above the tank shows while it lasts.");
     ball("quad", "Quadruple score.",
          "For the next few shots every burst ball scores four times as much. Save your biggest "
          "shots for it!");
