@@ -141,6 +141,8 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
         case SDL_WINDOWEVENT_FOCUS_LOST:
             pe.type = PlatformEventType::kActivate;
             pe.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            // Keys released while another window had the focus left no trace here.
+            m_mod = pe.active ? static_cast<Uint16>(SDL_GetModState()) : 0;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             pe.type = PlatformEventType::kSize;

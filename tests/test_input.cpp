@@ -178,6 +178,10 @@ TEST(InputText, TypedTextInSingleBytes)
     EXPECT_EQ(Translate(&t, {KeyEvent(SDL_KEYUP, SDLK_LALT, 0), KeyEvent(SDL_KEYDOWN, SDLK_RALT, KMOD_RALT),
                              TextEvent("@")}),
               (std::vector<std::string>{"sysup 18/0", "sysdown 18/4", "char 64/4"}));
+    // Alt held when the focus went away, released elsewhere: typing works again.
+    EXPECT_EQ(Translate(&t, {KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                             WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), TextEvent("y")}),
+              (std::vector<std::string>{"sysdown 18/4", "activate 0", "activate 1", "char 121/0"}));
 }
 
 TEST(InputMouse, SecondPressOfADoubleClickAndItsRelease)
