@@ -255,6 +255,30 @@ TEST(DatasetPictures, FontsHaveEveryGlyphAndFitTheirPlaces)
         EXPECT_EQ(f1->m_frames[i]->GetWidth(), w1);
         EXPECT_EQ(f1->m_frames[i]->GetHeight(), h1);
     }
+    // Every glyph shows a letter: its bright body (inside a dark rim) covers a good part of the
+    // cell, and no two glyphs look the same.
+    auto body = [](const OBitmap* g, int x, int y) {
+        const int p = g->GetPixel(x, y);
+        const int luma = (Channel(p, 0) * 3 + Channel(p, 1) * 6 + Channel(p, 2)) / 10;
+        return MaskAt(g, x, y) < 128 && luma > 90;
+    };
+    for (const OClip* font : {f0.get(), f1.get()})
+        for (int i = 0; i < 44; ++i) {
+            const OBitmap* g = font->m_frames[i];
+            int solid = 0;
+            for (int y = 0; y < g->GetHeight(); ++y)
+                for (int x = 0; x < g->GetWidth(); ++x)
+                    solid += body(g, x, y);
+            EXPECT_GT(solid, g->GetWidth() * g->GetHeight() / 60) << "glyph " << i;
+            for (int j = 0; j < i; ++j) {
+                const OBitmap* h = font->m_frames[j];
+                int differ = 0;
+                for (int y = 0; y < g->GetHeight(); ++y)
+                    for (int x = 0; x < g->GetWidth(); ++x)
+                        differ += body(g, x, y) != body(h, x, y);
+                EXPECT_GT(differ, 8) << "glyphs " << j << " and " << i;
+            }
+        }
     // Font 0: menu rows 70 pixels apart; "LEVEL12" from x 230 at a pitch of one glyph stays in
     // the 600-pixel playing area; "more games" at its own widths fits the menu.
     EXPECT_LT(h0 + 10, 70);

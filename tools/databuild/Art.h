@@ -29,6 +29,8 @@ Image DrawBall(int colour, int face, const FacePose& pose = FacePose());
 
 // Coverage mask of a text line drawn with a free TrueType face; the height of the mask is the line height.
 std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h);
+// True once any text could not be drawn (no usable face): the pictures would lack their letters.
+bool TextFailed();
 // A text line as a glossy bubble-letter canvas (padding around it for the shading).
 Image BubbleText(const std::string& text, int pixel_size, const Rgba& colour, float softness, int pad);
 // Flat text with a dark outline, for labels on buttons.

@@ -23,6 +23,8 @@ std::vector<ClipSpec> MakeAllClipSpecs()
 bool BuildPictures(const std::string& dir)
 {
     const std::vector<ClipSpec> specs = MakeAllClipSpecs();
+    if (TextFailed())
+        return false;
     for (const ClipSpec& s : specs)
         if (!WriteClipSpec(dir, s))
             return false;

@@ -1,8 +1,18 @@
 #include <cmath>
+#include <cstdio>
 
 #include "engine/OBitmap.h"
 #include "engine/TextStyle.h"
 #include "tools/databuild/Art.h"
+
+namespace {
+bool g_text_failed = false;
+}
+
+bool TextFailed()
+{
+    return g_text_failed;
+}
 
 // Letters come from a free face through the program's own text drawing: white on black, so
 // that the green channel is the coverage.
@@ -20,12 +30,18 @@ std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, 
     g_text_style = style;
     OBitmap probe(1, 1);
     int tw = 0, th = 0;
-    if (!probe.GetTextExtent(text.c_str(), &tw, &th) || tw <= 0 || th <= 0)
+    if (!probe.GetTextExtent(text.c_str(), &tw, &th) || tw <= 0 || th <= 0) {
+        if (!g_text_failed)
+            std::fprintf(stderr, "cannot draw text with the DejaVu Sans face (is fonts-dejavu-core installed?)\n");
+        g_text_failed = true;
         return {};
+    }
     // A bitmap with its own section shows the text one row higher than asked, so draw at row 1.
     OBitmap canvas(tw, th, nullptr);
-    if (canvas.m_error)
+    if (canvas.m_error) {
+        g_text_failed = true;
         return {};
+    }
     canvas.m_fill_color = 0x000000;
     canvas.Fill();
     canvas.TextOut(text.c_str(), 0, 1);

@@ -203,11 +203,12 @@ namespace {
 
 const char kGlyphs[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!.-:?@_^";
 
-// Rows of ink of the whole glyph set in the line box, so that every glyph shares one baseline.
+// Rows of ink of the digits and capitals in the line box: they fill the cell and share one
+// baseline; signs that reach further are moved back inside.
 void InkRows(int text_px, int* top, int* bottom)
 {
     *top = 1 << 20, *bottom = -1;
-    for (const char* c = kGlyphs; *c; ++c) {
+    for (const char* c = kGlyphs; *c && *c != '!'; ++c) {
         int w, h;
         std::vector<float> m = TextMask(std::string(1, *c), text_px, true, &w, &h);
         for (int y = 0; y < h; ++y)
@@ -222,13 +223,19 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
 {
     int w, h;
     std::vector<float> m = TextMask(std::string(1, ch), text_px, true, &w, &h);
-    int x0 = w, x1 = -1;
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (m[static_cast<size_t>(y) * w + x] > 0.05f)
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     if (x1 < x0)
-        x0 = 0, x1 = 0;
+        x0 = x1 = y0 = y1 = 0;
+    // "_" and "@" reach below the baseline, "Q" a little: shift them up into the cell.
+    if (y1 > ink_bottom) {
+        const int shift = std::min(y1 - ink_bottom, std::max(0, y0 - ink_top));
+        ink_top += shift;
+        ink_bottom += shift;
+    }
     const int pad = 3;
     // One vertical scale for the font; wide letters are squeezed to fit the cell.
     const float scale_y = static_cast<float>(cell_h - 2 * pad) / (ink_bottom - ink_top + 1);
@@ -249,8 +256,9 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
             }
             cell[static_cast<size_t>(y) * cell_w + x] = acc / 16;
         }
-    // Fatter bodies read as bubbles: grow the letters by about a pixel.
-    {
+    // Fatter bodies read as bubbles: grow the large letters by about a pixel (the small ones
+    // would close the gap of "!" and "?").
+    if (cell_h >= 40) {
         std::vector<float> grown(cell.size());
         for (int y = 0; y < cell_h; ++y)
             for (int x = 0; x < cell_w; ++x) {
@@ -270,9 +278,10 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
     for (int y = 0; y < cell_h; ++y)
         for (int x = 0; x < cell_w; ++x) {
             float a = 0;
+            const int reach = cell_h >= 40 ? 5 : 2;
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx) {
-                    if (dx * dx + dy * dy > 5)
+                    if (dx * dx + dy * dy > reach)
                         continue;
                     const int xx = x + dx, yy = y + dy;
                     if (xx >= 0 && yy >= 0 && xx < cell_w && yy < cell_h)
