@@ -24,8 +24,9 @@ struct FacePose {
     float glint = -1;     // sweep of a highlight across sunglasses, 0 .. 1 (off below 0)
 };
 
-// A ball of the given colour and face (0 none, 1..4), on a transparent 46 x 46 canvas.
-Image DrawBall(int colour, int face, const FacePose& pose = FacePose());
+// A ball of the given colour and face (0 none, 1..4), on a transparent square canvas (46 pixels
+// in the game; larger for pictures).
+Image DrawBall(int colour, int face, const FacePose& pose = FacePose(), int size = kBallSize);
 
 // Coverage mask of a text line drawn with a free TrueType face; the height of the mask is the line height.
 std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h);

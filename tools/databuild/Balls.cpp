@@ -96,9 +96,11 @@ int BallRgb(int colour)
     return kColours[colour % kColourCount];
 }
 
-Image DrawBall(int colour, int face, const FacePose& pose)
+Image DrawBall(int colour, int face, const FacePose& pose, int size)
 {
-    Image img(kBallSize, kBallSize);
+    Image img(size, size);
+    const float k = static_cast<float>(size) / kBallSize;
+    const PaintScale scale(k);
     const float c = kBallSize / 2.0f;
     const float sx = 1 + 0.07f * pose.squash, sy = 1 - 0.07f * pose.squash;
     const float r = 21.6f;
@@ -110,12 +112,12 @@ Image DrawBall(int colour, int face, const FacePose& pose)
     if (std::fabs(pose.squash) < 1e-3f) {
         PaintSphere(img, c, cy, r, Col(BallRgb(colour)), look);
     } else {
-        // Squashed sphere: paint a round one and resample it into the ellipse.
-        Image round(kBallSize, kBallSize);
+        // Squashed sphere: paint a round one and resample it into the ellipse (in pixels).
+        Image round(size, size);
         PaintSphere(round, c, c, r, Col(BallRgb(colour)), look);
-        for (int y = 0; y < kBallSize; ++y)
-            for (int x = 0; x < kBallSize; ++x)
-                img.At(x, y) = round.Sample(c + (x + 0.5f - c) / sx, c + (y + 0.5f - cy) / sy);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                img.At(x, y) = round.Sample(c * k + (x + 0.5f - c * k) / sx, c * k + (y + 0.5f - cy * k) / sy);
     }
     PaintGloss(img, c, cy, r * std::min(sx, sy), 0.75f);
     Features(img, face, pose, FaceFrame{c, cy, sx, sy});

@@ -188,8 +188,33 @@ Sdf SdfOffset(Sdf a, float grow)
     return [=](float x, float y) { return a(x, y) - grow; };
 }
 
-void FillSdf(Image& img, const Sdf& shape, const Paint& paint, int bx0, int by0, int bx1, int by1)
+namespace {
+float g_scale = 1.0f;
+}
+
+PaintScale::PaintScale(float scale) : m_previous(g_scale)
 {
+    g_scale = scale;
+}
+
+PaintScale::~PaintScale()
+{
+    g_scale = m_previous;
+}
+
+void FillSdf(Image& img, const Sdf& unscaled_shape, const Paint& unscaled_paint, int bx0, int by0, int bx1, int by1)
+{
+    Sdf shape = unscaled_shape;
+    Paint paint = unscaled_paint;
+    if (g_scale != 1.0f) {
+        const float k = g_scale;
+        shape = [&unscaled_shape, k](float x, float y) { return unscaled_shape(x / k, y / k) * k; };
+        paint = [&unscaled_paint, k](float x, float y) { return unscaled_paint(x / k, y / k); };
+        if (bx1 >= 0) {
+            bx0 = static_cast<int>(std::floor(bx0 * k)), by0 = static_cast<int>(std::floor(by0 * k));
+            bx1 = static_cast<int>(std::ceil(bx1 * k)), by1 = static_cast<int>(std::ceil(by1 * k));
+        }
+    }
     if (bx1 < 0)
         bx1 = img.w;
     if (by1 < 0)

@@ -54,6 +54,19 @@ Sdf SdfSubtract(Sdf a, Sdf b);
 Sdf SdfIntersect(Sdf a, Sdf b);
 Sdf SdfOffset(Sdf a, float grow);
 
+// While one exists, shapes, paints and boxes given to FillSdf are in units of 1 / scale pixels:
+// a picture designed at one size is drawn sharp at another.
+class PaintScale {
+public:
+    explicit PaintScale(float scale);
+    ~PaintScale();
+    PaintScale(const PaintScale&) = delete;
+    PaintScale& operator=(const PaintScale&) = delete;
+
+private:
+    float m_previous;
+};
+
 // Fills a shape with anti-aliased edges; only the bounding box given is visited (whole image when empty).
 void FillSdf(Image& img, const Sdf& shape, const Paint& paint, int bx0 = 0, int by0 = 0, int bx1 = -1,
              int by1 = -1);

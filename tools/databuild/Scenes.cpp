@@ -87,7 +87,7 @@ Image IntroPicture()
                        {345, 252, 1.5f, 4, 4},  {95, 300, 1.5f, 5, 2},  {168, 292, 1.6f, 4, 0}, {245, 290, 1.6f, 0, 4},
                        {318, 300, 1.5f, 2, 1}};
     for (const B& b : balls) {
-        const Image ball = Resize(DrawBall(b.colour, b.face), static_cast<int>(46 * b.s), static_cast<int>(46 * b.s));
+        const Image ball = DrawBall(b.colour, b.face, FacePose(), static_cast<int>(46 * b.s));
         const Image shadowed = WithShadow(ball, 3, 5, 5, 0.45f);
         DrawOver(img, shadowed, static_cast<int>(b.x - ball.w / 2), static_cast<int>(b.y - ball.h / 2));
     }
