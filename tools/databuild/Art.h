@@ -36,6 +36,14 @@ Image BubbleText(const std::string& text, int pixel_size, const Rgba& colour, fl
 // Flat text with a dark outline, for labels on buttons.
 Image OutlinedText(const std::string& text, int pixel_size, const Rgba& fill, const Rgba& outline, float outline_w);
 
+// Looks of a button, one group each, in this order.
+enum Look { kNormal, kPressed, kHover };
+// A glossy capsule or rounded box: body gradient, dark edge, top highlight; pressed is darker and
+// one pixel lower, hover lighter.
+void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, const Rgba& base, Look look);
+// A button clip: one group per look, each a masked frame keyed on the hole colour.
+ClipSpec ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw);
+
 void AddBallClips(std::vector<ClipSpec>& out);
 void AddBonusClips(std::vector<ClipSpec>& out);
 void AddEffectClips(std::vector<ClipSpec>& out);

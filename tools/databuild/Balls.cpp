@@ -89,18 +89,6 @@ void Features(Image& img, int face, const FacePose& p, const FaceFrame& f)
     }
 }
 
-// Two frames of a ball picture: over black, then over white (the scaled-set source).
-ClipSpec PairSpec(const std::string& path, const Image& img, const std::string& what)
-{
-    ClipSpec s;
-    s.path = path;
-    s.what = what;
-    s.Add(OpaqueBitmap(img, 0x000000));
-    s.Add(OpaqueBitmap(img, 0xFFFFFF));
-    s.sequences.push_back({SpecFrame{0}, SpecFrame{1}});
-    return s;
-}
-
 }  // namespace
 
 int BallRgb(int colour)
@@ -143,7 +131,7 @@ void AddBallClips(std::vector<ClipSpec>& out)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b0/%d%d.clp", v, c);
-            out.push_back(PairSpec(path, DrawBall(c, v), std::string(names[c]) + " ball, " + faces[v] +
+            out.push_back(BallPairSpec(path, DrawBall(c, v), std::string(names[c]) + " ball, " + faces[v] +
                                                              ": over black, over white"));
         }
 

@@ -65,25 +65,15 @@ SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg)
     return b;
 }
 
-SpecBitmap KeyedBitmap(const Image& img, int key_rgb, int matte_rgb)
+ClipSpec BallPairSpec(const std::string& path, const Image& img, const std::string& what)
 {
-    SpecBitmap b;
-    b.w = img.w, b.h = img.h;
-    b.rgb.resize(img.px.size() * 3);
-    const Rgba matte = Col(matte_rgb);
-    for (size_t i = 0; i < img.px.size(); ++i) {
-        if (img.px[i].a < 0.5f) {
-            PutRgb(b.rgb, i, key_rgb);
-            continue;
-        }
-        Rgba c = matte;
-        Blend(c, img.px[i]);
-        int rgb = (ToByte(c.r) << 16) | (ToByte(c.g) << 8) | ToByte(c.b);
-        if (rgb == key_rgb)
-            rgb ^= 1;  // never the key by accident
-        PutRgb(b.rgb, i, rgb);
-    }
-    return b;
+    ClipSpec s;
+    s.path = path;
+    s.what = what;
+    s.Add(OpaqueBitmap(img, 0x000000));
+    s.Add(OpaqueBitmap(img, 0xFFFFFF));
+    s.sequences.push_back({SpecFrame{0}, SpecFrame{1}});
+    return s;
 }
 
 bool WriteClipSpec(const std::string& dir, const ClipSpec& spec)

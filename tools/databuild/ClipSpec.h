@@ -42,8 +42,10 @@ struct ClipSpec {
 SpecBitmap MaskedBitmap(const Image& img);
 // Opaque pixels: the canvas over a background colour.
 SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg = false);
-// Colour-keyed pixels: alpha of at least one half over the matte colour, the rest the key colour.
-SpecBitmap KeyedBitmap(const Image& img, int key_rgb, int matte_rgb);
+
+// A ball picture for a scaled sprite set: one sequence of two opaque frames, the canvas over black
+// and over white.
+ClipSpec BallPairSpec(const std::string& path, const Image& img, const std::string& what);
 
 // Writes the clip file under dir. False with a message on stderr when it cannot.
 bool WriteClipSpec(const std::string& dir, const ClipSpec& spec);

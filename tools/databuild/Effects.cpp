@@ -10,17 +10,6 @@ const float kPi = static_cast<float>(M_PI);
 const Rgba kInk = Col(0x1C0E22);
 const int kKinds[] = {1, 2, 4, 5, 7, 8, 10, 13};
 
-ClipSpec PairSpec(const std::string& path, const Image& img, const std::string& what)
-{
-    ClipSpec s;
-    s.path = path;
-    s.what = what;
-    s.Add(OpaqueBitmap(img, 0x000000));
-    s.Add(OpaqueBitmap(img, 0xFFFFFF));
-    s.sequences.push_back({SpecFrame{0}, SpecFrame{1}});
-    return s;
-}
-
 // White emblem with a dark edge, so it reads on every ball colour.
 void Emblem(Image& img, const Sdf& shape, float glow = 0)
 {
@@ -337,11 +326,11 @@ void AddBonusClips(std::vector<ClipSpec>& out)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b1/%d%d.clp", kind, c);
-            out.push_back(PairSpec(path, DrawBonus(kind, c, 0), std::string(names[kind - 1]) + " ball, colour " +
+            out.push_back(BallPairSpec(path, DrawBonus(kind, c, 0), std::string(names[kind - 1]) + " ball, colour " +
                                                                     std::to_string(c) + ": over black, over white"));
         }
-    out.push_back(PairSpec("clp/b1/3.clp", DrawFireball(0), "fireball: over black, over white"));
-    out.push_back(PairSpec("clp/b1/6.clp", DrawStone(0), "stone: over black, over white"));
+    out.push_back(BallPairSpec("clp/b1/3.clp", DrawFireball(0), "fireball: over black, over white"));
+    out.push_back(BallPairSpec("clp/b1/6.clp", DrawStone(0), "stone: over black, over white"));
 
     // Animations: the emblem pulses; the last frame is the still picture and stops.
     const int n = 8;

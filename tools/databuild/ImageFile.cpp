@@ -45,42 +45,148 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     Put32(out, Crc32Png(body.data(), body.size()) ^ 0xFFFFFFFFu);
 }
 
-// PNG with a zlib stream of stored (uncompressed) deflate blocks: no library needed.
-std::vector<uint8_t> EncodePng(int w, int h, const std::vector<uint8_t>& rgb)
-{
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + static_cast<size_t>(y) * w * 3,
-                   rgb.begin() + static_cast<size_t>(y + 1) * w * 3);
+// Deflate with the fixed Huffman codes and greedy LZ77 matching (RFC 1951): no library needed,
+// and the large flat areas of a contact sheet shrink well.
+class BitWriter {
+public:
+    std::vector<uint8_t>& out;
+    uint32_t acc = 0;
+    int n = 0;
+    explicit BitWriter(std::vector<uint8_t>& o) : out(o) {}
+    void Bits(uint32_t value, int count)  // least significant bit first
+    {
+        acc |= value << n;
+        n += count;
+        while (n >= 8) {
+            out.push_back(static_cast<uint8_t>(acc));
+            acc >>= 8;
+            n -= 8;
+        }
     }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        const size_t n = std::min<size_t>(65535, raw.size() - pos);
-        const bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
+    void Code(uint32_t code, int count)  // Huffman codes go most significant bit first
+    {
+        uint32_t r = 0;
+        for (int i = 0; i < count; ++i)
+            r |= ((code >> i) & 1) << (count - 1 - i);
+        Bits(r, count);
+    }
+    void Flush()
+    {
+        if (n > 0)
+            out.push_back(static_cast<uint8_t>(acc));
+        acc = 0;
+        n = 0;
+    }
+};
+
+void Symbol(BitWriter& w, int sym)
+{
+    if (sym < 144)
+        w.Code(0x30 + sym, 8);
+    else if (sym < 256)
+        w.Code(0x190 + sym - 144, 9);
+    else if (sym < 280)
+        w.Code(sym - 256, 7);
+    else
+        w.Code(0xC0 + sym - 280, 8);
+}
+
+void Match(BitWriter& w, int length, int distance)
+{
+    static const int len_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int len_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int dist_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int i = 28;
+    while (len_base[i] > length)
+        --i;
+    Symbol(w, 257 + i);
+    w.Bits(length - len_base[i], len_extra[i]);
+    int d = 29;
+    while (dist_base[d] > distance)
+        --d;
+    w.Code(d, 5);
+    w.Bits(distance - dist_base[d], d < 4 ? 0 : d / 2 - 1);
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out = {0x78, 0x01};
+    BitWriter w(out);
+    w.Bits(1, 1);  // final block
+    w.Bits(1, 2);  // fixed Huffman codes
+    constexpr int kWindow = 32768, kHashSize = 1 << 15, kChain = 24;
+    std::vector<int> head(kHashSize, -1), prev(data.size(), -1);
+    auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (kHashSize - 1); };
+    size_t i = 0;
+    const size_t n = data.size();
+    auto insert = [&](size_t at) {
+        if (at + 2 < n) {
+            const int h = hash(at);
+            prev[at] = head[h];
+            head[h] = static_cast<int>(at);
+        }
+    };
+    while (i < n) {
+        int best_len = 0, best_dist = 0;
+        if (i + 2 < n) {
+            int cand = head[hash(i)];
+            for (int chain = 0; cand >= 0 && chain < kChain && static_cast<int>(i) - cand <= kWindow; ++chain) {
+                int len = 0;
+                while (len < 258 && i + len < n && data[cand + len] == data[i + len])
+                    ++len;
+                if (len > best_len) {
+                    best_len = len;
+                    best_dist = static_cast<int>(i) - cand;
+                    if (len == 258)
+                        break;
+                }
+                cand = prev[cand];
+            }
+        }
+        if (best_len >= 3) {
+            Match(w, best_len, best_dist);
+            for (int k = 0; k < best_len; ++k)
+                insert(i + k);
+            i += best_len;
+        } else {
+            Symbol(w, data[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    Symbol(w, 256);
+    w.Flush();
     uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
+    for (uint8_t c : data) {
         a = (a + c) % 65521;
         b = (b + a) % 65521;
     }
-    Put32(z, (b << 16) | a);
+    Put32(out, (b << 16) | a);
+    return out;
+}
+
+std::vector<uint8_t> EncodePng(int w, int h, const std::vector<uint8_t>& rgb)
+{
+    // Each row with the "up" filter: unchanged rows become runs of zeros.
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
+    const size_t stride = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(2);
+        for (size_t x = 0; x < stride; ++x) {
+            const uint8_t above = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+            raw.push_back(static_cast<uint8_t>(rgb[y * stride + x] - above));
+        }
+    }
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     Put32(ihdr, w);
     Put32(ihdr, h);
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
     Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", z);
+    Chunk(out, "IDAT", Deflate(raw));
     Chunk(out, "IEND", {});
     return out;
 }

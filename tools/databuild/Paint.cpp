@@ -414,18 +414,6 @@ Image Resize(const Image& src, int w, int h)
     return out;
 }
 
-Image Crop(const Image& src, int x, int y, int w, int h)
-{
-    Image out(w, h);
-    for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx) {
-            const int sx = x + xx, sy = y + yy;
-            if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h)
-                out.At(xx, yy) = src.At(sx, sy);
-        }
-    return out;
-}
-
 Image Bubbleize(const std::vector<float>& mask, int w, int h, const Rgba& base, float softness)
 {
     Image height(w, h);

@@ -89,8 +89,6 @@ void DrawOver(Image& dst, const Image& src, int x, int y, float opacity = 1.0f);
 void Fade(Image& img, float opacity);
 // Scales an image by area averaging (shrink) or bilinear (grow).
 Image Resize(const Image& src, int w, int h);
-// Copy of a rectangle.
-Image Crop(const Image& src, int x, int y, int w, int h);
 
 // A bubble look shaped by a coverage mask (0..1 per pixel, same size as the image): the mask is
 // rounded into a height field and shaded like a glossy blob of the given colour.

@@ -8,26 +8,6 @@ namespace {
 
 const float kPi = static_cast<float>(M_PI);
 
-enum Look { kNormal, kPressed, kHover };
-
-void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, const Rgba& base, Look look)
-{
-    Rgba c = base;
-    if (look == kHover)
-        c = Shade(c, 0.22f);
-    if (look == kPressed) {
-        c = Shade(c, -0.18f);
-        y0 += 1, y1 += 1;
-    }
-    const Sdf body = SdfRoundRect(x0, y0, x1, y1, radius);
-    FillSdf(img, body, Shade(c, -0.55f));
-    const Sdf inner = SdfOffset(body, -1.2f);
-    FillSdf(img, inner, LinearGradient(0, y0, Shade(c, 0.28f), 0, y1, Shade(c, -0.25f)));
-    const float hh = (y1 - y0) * 0.42f;
-    FillSdf(img, SdfIntersect(SdfRoundRect(x0 + 3, y0 + 2.2f, x1 - 3, y0 + 2.2f + hh, std::max(1.0f, radius - 2.5f)), inner),
-            LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh, Col(0xFFFFFF, 0.05f)));
-}
-
 // A recessed, rounded well in a panel.
 void Recess(Image& img, float x0, float y0, float x1, float y1, float r, int rgb)
 {
@@ -196,21 +176,6 @@ Image PromotionBackground()
         DrawOver(img, WithShadow(t, 2, 3, 3, 0.6f), static_cast<int>(cx - t.w / 2), static_cast<int>(y0 + 4));
     }
     return img;
-}
-
-ClipSpec ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw)
-{
-    ClipSpec s;
-    s.path = path;
-    s.what = what;
-    s.atlas = true;
-    for (Look l : {kNormal, kPressed, kHover}) {
-        SpecFrame f;
-        f.bitmap = s.Add(MaskedBitmap(draw(l)));
-        f.key = kHoleColour;
-        s.sequences.push_back({f});
-    }
-    return s;
 }
 
 ClipSpec Single(const std::string& path, const std::string& what, const Image& img)

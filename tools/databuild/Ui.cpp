@@ -8,27 +8,6 @@ namespace {
 const float kPi = static_cast<float>(M_PI);
 const Rgba kInk = Col(0x142040);
 
-enum Look { kNormal, kPressed, kHover };
-
-// A glossy capsule or rounded box: body gradient, dark edge, top highlight.
-void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, const Rgba& base, Look look)
-{
-    Rgba c = base;
-    if (look == kHover)
-        c = Shade(c, 0.22f);
-    if (look == kPressed) {
-        c = Shade(c, -0.18f);
-        y0 += 1, y1 += 1;
-    }
-    const Sdf body = SdfRoundRect(x0, y0, x1, y1, radius);
-    FillSdf(img, SdfOffset(body, 0), Shade(c, -0.55f));
-    const Sdf inner = SdfOffset(body, -1.2f);
-    FillSdf(img, inner, LinearGradient(0, y0, Shade(c, 0.28f), 0, y1, Shade(c, -0.25f)));
-    const float hh = (y1 - y0) * 0.42f;
-    const Sdf gloss = SdfIntersect(SdfRoundRect(x0 + 3, y0 + 2.2f, x1 - 3, y0 + 2.2f + hh, std::max(1.0f, radius - 2.5f)), inner);
-    FillSdf(img, gloss, LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh, Col(0xFFFFFF, 0.05f)));
-}
-
 void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
 {
     const float dy = look == kPressed ? 1 : 0;
@@ -38,9 +17,10 @@ void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
     FillSdf(img, tri, Col(0xFFFFFF));
 }
 
+}  // namespace
+
 // One group per look: normal, pressed, hover (controls pick their look by group).
-ClipSpec ThreeLooks(const std::string& path, const std::string& what, int key,
-                    const std::function<Image(Look)>& draw)
+ClipSpec ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw)
 {
     ClipSpec s;
     s.path = path;
@@ -49,11 +29,13 @@ ClipSpec ThreeLooks(const std::string& path, const std::string& what, int key,
     for (Look l : {kNormal, kPressed, kHover}) {
         SpecFrame f;
         f.bitmap = s.Add(MaskedBitmap(draw(l)));
-        f.key = key;
+        f.key = kHoleColour;
         s.sequences.push_back({f});
     }
     return s;
 }
+
+namespace {
 
 // Six looks of a check box: unchecked, checked, pressed unchecked, pressed checked, hover unchecked,
 // hover checked.
@@ -130,15 +112,32 @@ Image DialogFrame(int w, int h, bool title_band)
     StrokeSdf(img, SdfOffset(outer, -0.8f), 1.5f, Col(0x7A4A08));
     StrokeSdf(img, inner, 1.5f, Col(0x7A4A08));
     StrokeSdf(img, SdfOffset(outer, -3), 1.2f, Col(0xFFFFFF, 0.5f));
-    // The corners outside the rounded border take the panel's colour.
     return img;
 }
 
 }  // namespace
 
+void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, const Rgba& base, Look look)
+{
+    Rgba c = base;
+    if (look == kHover)
+        c = Shade(c, 0.22f);
+    if (look == kPressed) {
+        c = Shade(c, -0.18f);
+        y0 += 1, y1 += 1;
+    }
+    const Sdf body = SdfRoundRect(x0, y0, x1, y1, radius);
+    FillSdf(img, SdfOffset(body, 0), Shade(c, -0.55f));
+    const Sdf inner = SdfOffset(body, -1.2f);
+    FillSdf(img, inner, LinearGradient(0, y0, Shade(c, 0.28f), 0, y1, Shade(c, -0.25f)));
+    const float hh = (y1 - y0) * 0.42f;
+    const Sdf gloss = SdfIntersect(SdfRoundRect(x0 + 3, y0 + 2.2f, x1 - 3, y0 + 2.2f + hh, std::max(1.0f, radius - 2.5f)), inner);
+    FillSdf(img, gloss, LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh, Col(0xFFFFFF, 0.05f)));
+}
+
 void AddUiClips(std::vector<ClipSpec>& out)
 {
-    out.push_back(ThreeLooks("clp/but0.clp", "help-box scroll track", kHoleColour, [](Look l) {
+    out.push_back(ThreeLooks("clp/but0.clp", "help-box scroll track", [](Look l) {
         Image img(22, 400);
         const Sdf groove = SdfRoundRect(3, 1, 19, 399, 8);
         FillSdf(img, groove, LinearGradient(3, 0, Col(0x0E2A66), 19, 0, Col(0x2E5EB0)));
@@ -147,7 +146,7 @@ void AddUiClips(std::vector<ClipSpec>& out)
             FillSdf(img, groove, Col(0x000000, 0.15f));
         return img;
     }));
-    out.push_back(ThreeLooks("clp/but1.clp", "side panel web link button (transparent keyed corners)", kHoleColour,
+    out.push_back(ThreeLooks("clp/but1.clp", "side panel web link button (transparent keyed corners)",
                              [](Look l) {
                                  Image img(200, 30);
                                  Candy(img, 1, 1, 199, 28, 13.5f, Col(0x2FA84A), l);
@@ -155,7 +154,7 @@ void AddUiClips(std::vector<ClipSpec>& out)
                                  DrawOver(img, text, (200 - text.w) / 2, (29 - text.h) / 2 + (l == kPressed ? 1 : 0));
                                  return img;
                              }));
-    out.push_back(ThreeLooks("clp/but2.clp", "name entry box", kHoleColour, [](Look l) {
+    out.push_back(ThreeLooks("clp/but2.clp", "name entry box", [](Look l) {
         Image img(320, 38);
         const Sdf box = SdfRoundRect(1, 1, 319, 37, 9);
         FillSdf(img, box, Col(l == kHover ? 0xFFE060 : 0xBFDFFF));
@@ -165,19 +164,19 @@ void AddUiClips(std::vector<ClipSpec>& out)
         return img;
     }));
     out.push_back(SixLooks("clp/but3.clp", "check box: unchecked, checked, pressed x2, hover x2", CheckBox));
-    out.push_back(ThreeLooks("clp/but4.clp", "help-box up arrow", kHoleColour, [](Look l) {
+    out.push_back(ThreeLooks("clp/but4.clp", "help-box up arrow", [](Look l) {
         Image img(24, 24);
         Candy(img, 1, 1, 23, 23, 11, Col(0xF29A1E), l);
         Arrow(img, 12, 12, 6, true, l);
         return img;
     }));
-    out.push_back(ThreeLooks("clp/but5.clp", "help-box down arrow", kHoleColour, [](Look l) {
+    out.push_back(ThreeLooks("clp/but5.clp", "help-box down arrow", [](Look l) {
         Image img(24, 24);
         Candy(img, 1, 1, 23, 23, 11, Col(0xF29A1E), l);
         Arrow(img, 12, 12, 6, false, l);
         return img;
     }));
-    out.push_back(ThreeLooks("clp/but6.clp", "help-box slider", kHoleColour, [](Look l) {
+    out.push_back(ThreeLooks("clp/but6.clp", "help-box slider", [](Look l) {
         Image img(20, 44);
         Candy(img, 1, 1, 19, 42, 8, Col(0xFFC830), l);
         for (int i = 0; i < 3; ++i)
