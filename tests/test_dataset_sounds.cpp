@@ -642,18 +642,8 @@ TEST(DataSetSounds, ASecondBuildWritesTheSameBytes)
     fs::remove_all(again);
     const std::string exe = builder.string(), out = again.string();
     char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(out.c_str()), nullptr};
-    // Only the bytes matter here: a sanitizer build's leak report must not fail the run.
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            env_text.push_back(*e);
-    env_text.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
