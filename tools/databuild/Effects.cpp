@@ -142,7 +142,6 @@ Image DrawBonus(int kind, int colour, float t)
             const float a0 = -kPi / 2 + spin * 2 + i * kPi / 3, a1 = a0 + kPi / 3 - 0.12f;
             FillSdf(img, SdfArc(23, 23, 15.5f, a0, a1, 2.6f), Col(BallRgb(i)));
         }
-        StrokeSdf(img, SdfCircle(23, 23, 15.5f), 0.8f, Col(0x1C0E22, 0.0f));
         Emblem(img, SdfStar(23, 23.5f, 10 + pulse * 2, 4.4f + pulse, 5, spin), pulse);
         return img;
     }

@@ -5,9 +5,6 @@
 
 namespace {
 
-const float kPi = static_cast<float>(M_PI);
-const Rgba kInk = Col(0x142040);
-
 void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
 {
     const float dy = look == kPressed ? 1 : 0;
