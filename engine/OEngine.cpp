@@ -408,7 +408,12 @@ void OEngine::DrawClipsInto(const RECT& d)
 
 void OEngine::RedrawDirty()
 {
-    if (!m_back_buffer || !m_window)
+    if (!m_window) {
+        // Nothing is ever drawn without a window; keeping the areas would only pile them up.
+        m_dirty_rects.clear();
+        return;
+    }
+    if (!m_back_buffer)
         return;
     for (OClip* clip : m_clips)
         CollectDirtyRects(clip);

@@ -263,6 +263,14 @@ TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
     EXPECT_DOUBLE_EQ(c->m_pos[0], 3);
     screen.Tick(30);
     EXPECT_EQ(deleted, 1);
+    // What a screen without a window would redraw is not kept from tick to tick.
+    for (int i = 0; i < 50; ++i) {
+        OClip* brief = SolidClip(4, 4, {0});
+        brief->m_life = 30;
+        screen.AddClip(brief);
+        screen.Tick(30);
+    }
+    EXPECT_TRUE(screen.m_dirty_rects.empty());
     screen.OnMouseMove(5, 5);
     screen.OnKeyDown('V', 2); // paste without a window: nothing to read
     screen.Close(0);
