@@ -50,8 +50,9 @@ bool CutSourceRect(const OBitmapData* s, const RECT* r, int* x0, int* y0, int* x
     if (r) {
         *x0 = std::max(r->left, 0);
         *y0 = std::max(r->top, 0);
-        *x1 = std::min(s->m_width - 1, r->right - 1);
-        *y1 = std::min(s->m_height - 1, r->bottom - 1);
+        // right - 1 would wrap round at the smallest int; an edge at or left of 0 holds nothing.
+        *x1 = r->right > 0 ? std::min(s->m_width, r->right) - 1 : -1;
+        *y1 = r->bottom > 0 ? std::min(s->m_height, r->bottom) - 1 : -1;
     } else {
         *x0 = 0;
         *y0 = 0;
