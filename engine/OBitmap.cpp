@@ -455,7 +455,7 @@ void OBitmap::Smooth(const OBitmap* source)
     ReleaseData();
     m_data = result.m_data;
     result.m_data = new OBitmapData;
-    m_fill_color = source == this ? m_fill_color : source->m_fill_color;
+    m_fill_color = source->m_fill_color;
     m_error = false;
 }
 
