@@ -140,13 +140,15 @@ void ExpectBallPair(const std::string& rel)
     auto c = Load(rel);
     ASSERT_TRUE(c);
     ASSERT_EQ(c->m_frames.size(), 2u);
+    // The scaler reads each frame with the row step of its own width: no shared section.
+    EXPECT_EQ(c->m_atlas, nullptr);
     const OBitmap* black = c->m_frames[0];
     const OBitmap* white = c->m_frames[1];
     ASSERT_EQ(black->GetWidth(), 46);
     ASSERT_EQ(black->GetHeight(), 46);
     ASSERT_EQ(white->GetWidth(), 46);
     ASSERT_EQ(white->GetHeight(), 46);
-    int opaque = 0, clear = 0;
+    int opaque = 0, clear = 0, keyed_inside = 0;
     for (int y = 0; y < 46; ++y)
         for (int x = 0; x < 46; ++x) {
             const int b = black->GetPixel(x, y), w = white->GetPixel(x, y);
@@ -154,7 +156,12 @@ void ExpectBallPair(const std::string& rel)
                 ASSERT_GE(Channel(w, k), Channel(b, k)) << "pixel " << x << "," << y;
             opaque += b == w;
             clear += b == 0 && w == 0xFFFFFF;
+            keyed_inside += b == 0 && w != 0xFFFFFF;
         }
+    // Black keys the over-black frame where it is shown as it is (the help text), so black
+    // may only mark the clear pixels.
+    EXPECT_EQ(black->m_color_key, 0);
+    EXPECT_EQ(keyed_inside, 0);
     // A round ball: solid in the middle, see-through in the corners.
     EXPECT_GT(opaque, 46 * 46 / 2);
     EXPECT_EQ(black->GetPixel(0, 0), 0);
