@@ -1,6 +1,7 @@
 // Pixel layout, blits, masks, blending, subpixel drawing, smoothing and data sharing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,15 @@ TEST(BitmapFill, FillsTheRectangleCutToTheBitmap)
     b.m_fill_color = 7;
     b.Fill(&empty);
     EXPECT_EQ(Picture(b)[0], "....");
+    // Extreme edges: right and bottom exclusive at the smallest int hold nothing.
+    RECT extreme = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    b.Fill(&extreme);
+    RECT all_left = {INT_MIN, 0, INT_MIN, 3};
+    b.Fill(&all_left);
+    EXPECT_EQ(Picture(b), (std::vector<std::string>{"....", "55..", "55.."}));
+    OBitmap target(2, 2);
+    target.Draw(&b, 0, 0, &extreme);
+    EXPECT_EQ(target.GetPixel(0, 0), 0xFFFFFF);
 }
 
 struct PlacementCase {
