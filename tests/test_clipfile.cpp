@@ -6,6 +6,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OClipWriter.h"
+#include "tests/support/JpegEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,28 @@ TEST(ClipFile, DamagedPictureRecordsFail)
     OClipWriter bad;
     const Bytes junk(40, 0x55);
     EXPECT_EQ(bad.AddJpegBitmap(junk.data(), junk.size(), nullptr), -1);
+
+    // Only colour pictures decode into a bitmap: a grayscale one is refused by the writer, and
+    // a file carrying one (the same file as base but for the stream) fails in the checking pass.
+    const Bytes gray = EncodeJpeg(8, 8, 1, 80, [](int, int) { return 0x336699; });
+    ASSERT_FALSE(gray.empty());
+    EXPECT_EQ(bad.AddJpegBitmap(gray.data(), gray.size(), nullptr), -1);
+    OClipWriter any_stream;
+    const Bytes rgb = EncodeJpeg(8, 8, 3, 80, [](int, int) { return 0x336699; });
+    ASSERT_EQ(any_stream.AddJpegBitmap(rgb.data(), rgb.size(), nullptr), 0);
+    Bytes g = Build(any_stream);
+    g.resize(plain_at);
+    const int gray_stored = 8 * (static_cast<int>(gray.size()) / 8 + 1);
+    AppendLe32(&g, static_cast<uint32_t>(gray.size()));
+    AppendLe32(&g, static_cast<uint32_t>(gray_stored));
+    Bytes cipher(static_cast<size_t>(gray_stored));
+    ASSERT_EQ(DesEncipherCbc(gray.data(), static_cast<int>(gray.size()), cipher.data(), gray_stored,
+                             QV_KEY_CLIP),
+              gray_stored);
+    g.insert(g.end(), cipher.begin(), cipher.end());
+    EXPECT_FALSE(ParseClipFile(g.data(), g.size(), QV_KEY_CLIP, &image, &error));
+    OClip gc;
+    EXPECT_FALSE(Load(&gc, g));
 }
 
 TEST(ClipFile, WriterRefusesWhatTheLoaderWould)
