@@ -13,7 +13,6 @@ namespace {
 // The one open drawing context and its font (text drawing is not reentrant).
 OBitmap* g_dc_bitmap = nullptr;
 FontSpec g_dc_font;
-bool g_dc_font_selected = false;
 
 inline int FloorDiv256(int v)
 {
@@ -50,8 +49,9 @@ bool CutSourceRect(const OBitmapData* s, const RECT* r, int* x0, int* y0, int* x
     if (r) {
         *x0 = std::max(r->left, 0);
         *y0 = std::max(r->top, 0);
-        *x1 = std::min(s->m_width - 1, r->right - 1);
-        *y1 = std::min(s->m_height - 1, r->bottom - 1);
+        // right - 1 would wrap round at the smallest int; an edge at or left of 0 holds nothing.
+        *x1 = r->right > 0 ? std::min(s->m_width, r->right) - 1 : -1;
+        *y1 = r->bottom > 0 ? std::min(s->m_height, r->bottom) - 1 : -1;
     } else {
         *x0 = 0;
         *y0 = 0;
@@ -454,7 +454,7 @@ void OBitmap::Smooth(const OBitmap* source)
     ReleaseData();
     m_data = result.m_data;
     result.m_data = new OBitmapData;
-    m_fill_color = source == this ? m_fill_color : source->m_fill_color;
+    m_fill_color = source->m_fill_color;
     m_error = false;
 }
 
@@ -470,21 +470,18 @@ bool OBitmap::BeginDC()
 
 void OBitmap::EndDC()
 {
-    if (g_dc_bitmap == this) {
-        g_dc_font_selected = false;
+    if (g_dc_bitmap == this)
         g_dc_bitmap = nullptr;
-    }
 }
 
 void OBitmap::SelectFont()
 {
     g_dc_font = FontFromStyle(g_text_style);
-    g_dc_font_selected = true;
 }
 
 void OBitmap::ReleaseFont()
 {
-    g_dc_font_selected = false;
+    // The renderer keeps its fonts cached: nothing to free here.
 }
 
 void OBitmap::TextOut(const char* text, int x, int y)

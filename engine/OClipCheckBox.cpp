@@ -61,29 +61,27 @@ bool OClipCheckBox::OnMouseMove(int x, int y, bool button_held)
 
 bool OClipCheckBox::OnMouseDown(int x, int y)
 {
-    if (Hits(x, y)) {
-        if (m_group_count < 6)
-            ShowState();
-        else
-            SetLook(m_checked ? 3 : 2);
-        return true;
-    }
-    ShowState();
-    return false;
+    return ShowPressLook(x, y);
 }
 
 bool OClipCheckBox::OnMouseUp(int x, int y)
 {
-    if (Hits(x, y)) {
+    if (Hits(x, y))
         m_checked = !m_checked;
-        if (m_group_count < 6)
-            ShowState();
-        else
-            SetLook(m_checked ? 3 : 2);
-        return true;
+    return ShowPressLook(x, y);
+}
+
+bool OClipCheckBox::ShowPressLook(int x, int y)
+{
+    if (!Hits(x, y)) {
+        ShowState();
+        return false;
     }
-    ShowState();
-    return false;
+    if (m_group_count < 6)
+        ShowState();
+    else
+        SetLook(m_checked ? 3 : 2);
+    return true;
 }
 
 int OClipCheckBox::OnKeyDown(int, int)

@@ -26,6 +26,9 @@ private:
     bool Hits(int x, int y) const;
     // The look of the state alone: 1 checked, 0 unchecked.
     void ShowState();
+    // Inside: the pressed look of the state (with two groups the state look); outside: the
+    // state look. True when inside.
+    bool ShowPressLook(int x, int y);
 
     OBitmap* m_extra_layer = nullptr;
 };

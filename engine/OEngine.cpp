@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 OEngine* g_current_screen = nullptr;
 
@@ -152,8 +153,13 @@ void OEngine::RemoveClip(OClip* clip, bool delete_clip)
     if (it == m_clips.end())
         return;
     InvalidateClip(clip);
-    const size_t index = static_cast<size_t>(it - m_clips.begin());
-    m_clips.erase(it);
+    EraseClipAt(static_cast<size_t>(it - m_clips.begin()), delete_clip);
+}
+
+void OEngine::EraseClipAt(size_t index, bool delete_clip)
+{
+    OClip* clip = m_clips[index];
+    m_clips.erase(m_clips.begin() + static_cast<std::ptrdiff_t>(index));
     if (m_ticking) {
         if (clip == m_tick_clip)
             m_tick_clip_removed = true;
@@ -196,21 +202,17 @@ void OEngine::RemoveAll(bool delete_clips)
 
 void OEngine::RemoveDeadClips(bool delete_clips)
 {
-    std::vector<OClip*> kept;
-    kept.reserve(m_clips.size());
-    for (OClip* c : m_clips) {
-        if (c->m_life == 0) {
-            c->m_life = -1;
-            InvalidateClip(c);
-            if (delete_clips) {
-                DropControl(c);
-                delete c;
-            }
-        } else {
-            kept.push_back(c);
+    // One by one, so that a sweep made from a hook during Tick keeps the walk right.
+    for (size_t i = 0; i < m_clips.size();) {
+        OClip* c = m_clips[i];
+        if (c->m_life != 0) {
+            ++i;
+            continue;
         }
+        c->m_life = -1;
+        InvalidateClip(c);
+        EraseClipAt(i, delete_clips);
     }
-    m_clips.swap(kept);
 }
 
 void OEngine::SetClipVisible(OClip* clip, bool visible)
@@ -406,7 +408,12 @@ void OEngine::DrawClipsInto(const RECT& d)
 
 void OEngine::RedrawDirty()
 {
-    if (!m_back_buffer || !m_window)
+    if (!m_window) {
+        // Nothing is ever drawn without a window; keeping the areas would only pile them up.
+        m_dirty_rects.clear();
+        return;
+    }
+    if (!m_back_buffer)
         return;
     for (OClip* clip : m_clips)
         CollectDirtyRects(clip);

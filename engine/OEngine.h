@@ -91,6 +91,9 @@ private:
     void DrawClipsInto(const RECT& d);
     // Whether the clip at the tick index was removed by a hook during the tick.
     bool TickLost(OClip* clip) const;
+    // Takes m_clips[index] out of the list (deleting it when asked), keeping the tick walk
+    // on the right clip.
+    void EraseClipAt(size_t index, bool delete_clip);
     // Takes the clip out of the control list, if it is there.
     void DropControl(OClip* clip);
 

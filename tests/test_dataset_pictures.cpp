@@ -1,8 +1,11 @@
 // Loads every picture of the built data set through the program's own clip loader and checks
 // the counts and sizes the screens and the game rely on.
 
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "engine/OConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,13 +144,15 @@ void ExpectBallPair(const std::string& rel)
     auto c = Load(rel);
     ASSERT_TRUE(c);
     ASSERT_EQ(c->m_frames.size(), 2u);
+    // The scaler reads each frame with the row step of its own width: no shared section.
+    EXPECT_EQ(c->m_atlas, nullptr);
     const OBitmap* black = c->m_frames[0];
     const OBitmap* white = c->m_frames[1];
     ASSERT_EQ(black->GetWidth(), 46);
     ASSERT_EQ(black->GetHeight(), 46);
     ASSERT_EQ(white->GetWidth(), 46);
     ASSERT_EQ(white->GetHeight(), 46);
-    int opaque = 0, clear = 0;
+    int opaque = 0, clear = 0, keyed_inside = 0;
     for (int y = 0; y < 46; ++y)
         for (int x = 0; x < 46; ++x) {
             const int b = black->GetPixel(x, y), w = white->GetPixel(x, y);
@@ -154,7 +160,12 @@ void ExpectBallPair(const std::string& rel)
                 ASSERT_GE(Channel(w, k), Channel(b, k)) << "pixel " << x << "," << y;
             opaque += b == w;
             clear += b == 0 && w == 0xFFFFFF;
+            keyed_inside += b == 0 && w != 0xFFFFFF;
         }
+    // Black keys the over-black frame where it is shown as it is (the help text), so black
+    // may only mark the clear pixels.
+    EXPECT_EQ(black->m_color_key, 0);
+    EXPECT_EQ(keyed_inside, 0);
     // A round ball: solid in the middle, see-through in the corners.
     EXPECT_GT(opaque, 46 * 46 / 2);
     EXPECT_EQ(black->GetPixel(0, 0), 0);
@@ -442,6 +453,33 @@ TEST(DatasetPictures, GamePiecesKeepTheirSizes)
         ASSERT_TRUE(b);
         EXPECT_LE(706 + 5 + 49 + b->m_width, 706 + w->m_width) << f;  // rises inside the large tank
     }
+}
+
+TEST(DatasetPictures, GameBackgroundCentresTheLauncherPadUnderTheBall)
+{
+    // The launcher ball's clip stands at grid left + columns x cell / 2, y 530; the pad drawn
+    // below it must share the ball's centre, half a cell further right.
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.cfg").c_str(), text, QV_KEY_GAME, int(std::strlen(QV_KEY_GAME))));
+    OConfig cfg;
+    ASSERT_EQ(cfg.LoadFromString(text), 0);
+    const double c = cfg.GetFloat("cell_size", 0);
+    const double centre = cfg.GetInt("x", 0) + cfg.GetInt("width", 0) * c / 2 + c / 2;
+    auto bg = Load("clp/10.clp");
+    ASSERT_TRUE(bg);
+    const OBitmap* f = bg->m_frames[0];
+    // Brightness-weighted middle of the glow below the ball (y 578 to 599), over the baseline.
+    double sum = 0, weight = 0;
+    for (int y = 578; y < 600; ++y) {
+        const int base = Channel(f->GetPixel(120, y), 2);
+        for (int x = static_cast<int>(centre) - 110; x <= static_cast<int>(centre) + 110; ++x) {
+            const double lift = std::max(0, Channel(f->GetPixel(x, y), 2) - base - 4);
+            sum += lift * x;
+            weight += lift;
+        }
+    }
+    ASSERT_GT(weight, 0);
+    EXPECT_NEAR(sum / weight, centre, 3.0);
 }
 
 TEST(DatasetPictures, NextIndicatorShowsEachColourAtItsFrame)

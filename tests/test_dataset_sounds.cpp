@@ -2,6 +2,8 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
 #include "engine/WavFile.h"
@@ -627,6 +629,54 @@ TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pic); it != std::sregex_iterator(); ++it, ++placed)
         EXPECT_TRUE(names.count((*it)[2])) << (*it)[2];
     EXPECT_GE(placed, 10);
+}
+
+TEST(DataSetSounds, HelpTextUsesOnlyTagsTheTextViewKnows)
+{
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
+                                   int(std::strlen(QV_KEY_HELP))));
+    // The view makes every <...> a word of its own; an unknown one would be drawn as text.
+    const std::set<std::string> whole = {"<br>", "<tab>", "<b>", "</b>", "<i>", "</i>", "<u>", "</u>",
+                                         "<normal>", "</font_size>", "<sh>", "</sh>", "<inverse>", "<left>",
+                                         "<justify>", "<center>", "<left_clip>", "<right>", "<right_clip>"};
+    const std::regex font_size("<font_size_[+-]?[1-9][0-9]*>");
+    const std::regex picture("<(add_clip_[^_>]+_[^> ]+|pic_(up|down|center)_[^_> ]+)>");
+    int tags = 0;
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1), ++tags) {
+        const size_t close = text.find('>', open);
+        ASSERT_NE(close, std::string::npos) << "unclosed tag at " << open;
+        std::string tag = text.substr(open, close - open + 1);
+        EXPECT_EQ(tag.find_first_of(" \t\n", 0), std::string::npos) << tag;
+        std::transform(tag.begin(), tag.end(), tag.begin(), ::tolower);
+        EXPECT_TRUE(whole.count(tag) || std::regex_match(tag, font_size) || std::regex_match(tag, picture)) << tag;
+    }
+    EXPECT_GT(tags, 50);
+}
+
+TEST(DataSetSounds, HelpPicturesShowTheirShapeOnTheTextBackground)
+{
+    // The view draws a picture's first frame with its own key or mask: the corners must be
+    // see-through, the middle solid.
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
+                                   int(std::strlen(QV_KEY_HELP))));
+    std::regex add("<add_clip_([^_>]+)_([^> ]+)>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), add); it != std::sregex_iterator(); ++it) {
+        const std::string path = (*it)[2];
+        SCOPED_TRACE(path);
+        OClip clip(nullptr);
+        ASSERT_TRUE(clip.LoadFromFile((kData + "/" + path).c_str()));
+        const OBitmap* f = clip.m_groups.empty() ? clip.m_frames.at(0) : clip.m_groups[0]->m_frames.at(0);
+        const uint8_t* mask = f->GetAlphaMask();
+        const int w = f->GetWidth(), h = f->GetHeight();
+        auto clear = [&](int x, int y) {
+            return mask ? mask[(h - 1 - y) * w + x] == 255 : f->GetPixel(x, y) == f->m_color_key;
+        };
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_TRUE(clear(x, y)) << "corner " << x << "," << y;
+        EXPECT_FALSE(clear(w / 2, h / 2));
+    }
 }
 
 // ---- a second build ---------------------------------------------------------------------

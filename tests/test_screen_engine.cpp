@@ -21,7 +21,13 @@ struct Hooked : OEngine {
     int path_ends = 0;
     int waypoints = 0;
     std::function<void(OClip*)> on_path_end;
-    void OnClipRemoved(OClip* c) override { removed.push_back(c); }
+    std::function<void(OClip*)> on_removed;
+    void OnClipRemoved(OClip* c) override
+    {
+        removed.push_back(c);
+        if (on_removed)
+            on_removed(c);
+    }
     void OnClipWaypoint(OClip*, PointSpeed) override { ++waypoints; }
     void OnClipPathEnd(OClip* c, PointSpeed) override
     {
@@ -257,6 +263,14 @@ TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
     EXPECT_DOUBLE_EQ(c->m_pos[0], 3);
     screen.Tick(30);
     EXPECT_EQ(deleted, 1);
+    // What a screen without a window would redraw is not kept from tick to tick.
+    for (int i = 0; i < 50; ++i) {
+        OClip* brief = SolidClip(4, 4, {0});
+        brief->m_life = 30;
+        screen.AddClip(brief);
+        screen.Tick(30);
+    }
+    EXPECT_TRUE(screen.m_dirty_rects.empty());
     screen.OnMouseMove(5, 5);
     screen.OnKeyDown('V', 2); // paste without a window: nothing to read
     screen.Close(0);
@@ -282,6 +296,33 @@ TEST(ScreenEngine, HooksMayRemoveClipsDuringTheWalk)
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(screen.m_clips, std::vector<OClip*>{last});
     EXPECT_EQ(last->updates, 1); // not skipped
+}
+
+TEST(ScreenEngine, HooksMaySweepDeadClipsDuringTheWalk)
+{
+    Hooked screen(nullptr, 0, 0, 100, 100);
+    int deleted = 0;
+    CountingClip* first = NewCounting(&deleted);
+    CountingClip* walker = NewCounting(&deleted);
+    CountingClip* dying = NewCounting(&deleted);
+    CountingClip* last = NewCounting(&deleted);
+    walker->SetPath({PointSpeed(1, 0, 0, 0, 10)}, true);
+    dying->m_life = 30;
+    for (OClip* c : {first, walker, dying, last})
+        screen.AddClip(c);
+    // The walker's path end kills the clip before it and sweeps it away; the dying clip's
+    // removal hook sweeps the dying clip itself away before the engine removes it.
+    screen.on_path_end = [&](OClip*) {
+        first->m_life = 0;
+        screen.RemoveDeadClips(true);
+    };
+    screen.on_removed = [&](OClip*) { screen.RemoveDeadClips(true); };
+    screen.Tick(30);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(screen.m_clips, (std::vector<OClip*>{walker, last}));
+    EXPECT_EQ(walker->updates, 1);
+    EXPECT_EQ(last->updates, 1);
+    EXPECT_EQ(walker->expires, 0);
 }
 
 // One scripted scene, drawn by full redraws and by dirty rectangles: the window must show

@@ -72,7 +72,9 @@ ClipSpec BallPairSpec(const std::string& path, const Image& img, const std::stri
     s.what = what;
     s.Add(OpaqueBitmap(img, 0x000000));
     s.Add(OpaqueBitmap(img, 0xFFFFFF));
-    s.sequences.push_back({SpecFrame{0}, SpecFrame{1}});
+    // Black keys the over-black frame: the scaler ignores keys, and the help text, which shows
+    // this frame as it is, gets see-through corners. No pixel of the ball itself is pure black.
+    s.sequences.push_back({SpecFrame{0, 0, 0, 0x000000}, SpecFrame{1}});
     return s;
 }
 
