@@ -13,7 +13,6 @@ namespace {
 // The one open drawing context and its font (text drawing is not reentrant).
 OBitmap* g_dc_bitmap = nullptr;
 FontSpec g_dc_font;
-bool g_dc_font_selected = false;
 
 inline int FloorDiv256(int v)
 {
@@ -455,7 +454,7 @@ void OBitmap::Smooth(const OBitmap* source)
     ReleaseData();
     m_data = result.m_data;
     result.m_data = new OBitmapData;
-    m_fill_color = source == this ? m_fill_color : source->m_fill_color;
+    m_fill_color = source->m_fill_color;
     m_error = false;
 }
 
@@ -471,21 +470,18 @@ bool OBitmap::BeginDC()
 
 void OBitmap::EndDC()
 {
-    if (g_dc_bitmap == this) {
-        g_dc_font_selected = false;
+    if (g_dc_bitmap == this)
         g_dc_bitmap = nullptr;
-    }
 }
 
 void OBitmap::SelectFont()
 {
     g_dc_font = FontFromStyle(g_text_style);
-    g_dc_font_selected = true;
 }
 
 void OBitmap::ReleaseFont()
 {
-    g_dc_font_selected = false;
+    // The renderer keeps its fonts cached: nothing to free here.
 }
 
 void OBitmap::TextOut(const char* text, int x, int y)
