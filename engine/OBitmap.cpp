@@ -13,7 +13,6 @@ namespace {
 // The one open drawing context and its font (text drawing is not reentrant).
 OBitmap* g_dc_bitmap = nullptr;
 FontSpec g_dc_font;
-bool g_dc_font_selected = false;
 
 inline int FloorDiv256(int v)
 {
@@ -158,7 +157,13 @@ void OBitmap::Reset()
 
 bool OBitmap::Create(int width, int height, int fill, DibSection* atlas)
 {
+    // The atlas may be the section this bitmap leaves: the release must not delete it. If
+    // nobody ends up placed in it, it is the caller's again, like a fresh atlas.
+    if (atlas)
+        ++atlas->m_users;
     ReleaseData();
+    if (atlas)
+        --atlas->m_users;
     m_data = new OBitmapData;
     m_error = false;
     m_data->m_width = width;
@@ -455,7 +460,7 @@ void OBitmap::Smooth(const OBitmap* source)
     ReleaseData();
     m_data = result.m_data;
     result.m_data = new OBitmapData;
-    m_fill_color = source == this ? m_fill_color : source->m_fill_color;
+    m_fill_color = source->m_fill_color;
     m_error = false;
 }
 
@@ -471,21 +476,18 @@ bool OBitmap::BeginDC()
 
 void OBitmap::EndDC()
 {
-    if (g_dc_bitmap == this) {
-        g_dc_font_selected = false;
+    if (g_dc_bitmap == this)
         g_dc_bitmap = nullptr;
-    }
 }
 
 void OBitmap::SelectFont()
 {
     g_dc_font = FontFromStyle(g_text_style);
-    g_dc_font_selected = true;
 }
 
 void OBitmap::ReleaseFont()
 {
-    g_dc_font_selected = false;
+    // The renderer keeps its fonts cached: nothing to free here.
 }
 
 void OBitmap::TextOut(const char* text, int x, int y)

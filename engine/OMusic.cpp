@@ -164,6 +164,18 @@ void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, IAudio* audio, int 
     s.answered.notify_all();
 }
 
+// Hands a command to the worker, unless it is not running or has been told to quit.
+void Post(bool running, OMusic::Shared& s, Command c)
+{
+    if (!running)
+        return;
+    std::lock_guard<std::mutex> lk(s.lock);
+    if (s.quit)
+        return;
+    s.queue.push_back(std::move(c));
+    s.wake.notify_all();
+}
+
 }  // namespace
 
 OMusic::OMusic(IAudio& audio, int poll_ms)
@@ -212,36 +224,18 @@ bool OMusic::AddTrack(int key, const std::string& path)
 void OMusic::Play(int key)
 {
     m_playing = true;
-    if (!m_thread.joinable())
-        return;
-    std::lock_guard<std::mutex> lk(m_shared->lock);
-    if (m_shared->quit)
-        return;
-    m_shared->queue.push_back({CommandKind::Play, key, std::string(), 0});
-    m_shared->wake.notify_all();
+    Post(m_thread.joinable(), *m_shared, {CommandKind::Play, key, std::string(), 0});
 }
 
 void OMusic::Stop()
 {
     m_playing = false;
-    if (!m_thread.joinable())
-        return;
-    std::lock_guard<std::mutex> lk(m_shared->lock);
-    if (m_shared->quit)
-        return;
-    m_shared->queue.push_back({CommandKind::Stop, 0, std::string(), 0});
-    m_shared->wake.notify_all();
+    Post(m_thread.joinable(), *m_shared, {CommandKind::Stop, 0, std::string(), 0});
 }
 
 void OMusic::RemoveTrack(int key)
 {
-    if (!m_thread.joinable())
-        return;
-    std::lock_guard<std::mutex> lk(m_shared->lock);
-    if (m_shared->quit)
-        return;
-    m_shared->queue.push_back({CommandKind::Remove, key, std::string(), 0});
-    m_shared->wake.notify_all();
+    Post(m_thread.joinable(), *m_shared, {CommandKind::Remove, key, std::string(), 0});
 }
 
 void OMusic::SetVolume(int volume)

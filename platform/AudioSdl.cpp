@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,9 @@ int AudioSdl::CreateVoice(const AudioPcm& pcm)
                                         m_device_format, static_cast<Uint8>(m_device_channels),
                                         m_device_rate);
     if (built < 0)
+        return -1;
+    // SDL sizes the converted data as an int: a long sound at a low rate would overflow it.
+    if (built > 0 && pcm.size > static_cast<size_t>(INT_MAX / cvt.len_mult))
         return -1;
     Voice v;
     if (built == 0) {

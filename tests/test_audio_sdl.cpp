@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,27 @@ TEST_F(AudioSdlTest, WavPlaysAndEndsOnBothVoices)
     audio.Close();
     EXPECT_FALSE(audio.IsOpen());
     EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
+}
+
+// 4 MB at 1000 Hz grows more than 700-fold on the way to the device format: more than SDL's
+// int sizes hold. Such a sound gets no voice instead of a corrupted heap.
+TEST_F(AudioSdlTest, SoundTooLongToConvertGetsNoVoice)
+{
+    AudioSdl audio;
+    ASSERT_TRUE(audio.Open());
+    const std::vector<unsigned char> samples(4u << 20, 128);
+    AudioPcm pcm;
+    pcm.channels = 1;
+    pcm.bits = 8;
+    pcm.rate = 1000;
+    pcm.data = samples.data();
+    pcm.size = samples.size();
+    EXPECT_EQ(audio.CreateVoice(pcm), -1);
+    pcm.size = 4000;  // four seconds convert fine
+    const int voice = audio.CreateVoice(pcm);
+    EXPECT_GE(voice, 0);
+    EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+    audio.Close();
 }
 
 TEST_F(AudioSdlTest, MidiWrittenByTheTestPlays)

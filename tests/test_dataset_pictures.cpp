@@ -1,8 +1,11 @@
 // Loads every picture of the built data set through the program's own clip loader and checks
 // the counts and sizes the screens and the game rely on.
 
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "engine/OConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -451,6 +456,33 @@ TEST(DatasetPictures, GamePiecesKeepTheirSizes)
     }
 }
 
+TEST(DatasetPictures, GameBackgroundCentresTheLauncherPadUnderTheBall)
+{
+    // The launcher ball's clip stands at grid left + columns x cell / 2, y 530; the pad drawn
+    // below it must share the ball's centre, half a cell further right.
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.cfg").c_str(), text, QV_KEY_GAME, int(std::strlen(QV_KEY_GAME))));
+    OConfig cfg;
+    ASSERT_EQ(cfg.LoadFromString(text), 0);
+    const double c = cfg.GetFloat("cell_size", 0);
+    const double centre = cfg.GetInt("x", 0) + cfg.GetInt("width", 0) * c / 2 + c / 2;
+    auto bg = Load("clp/10.clp");
+    ASSERT_TRUE(bg);
+    const OBitmap* f = bg->m_frames[0];
+    // Brightness-weighted middle of the glow below the ball (y 578 to 599), over the baseline.
+    double sum = 0, weight = 0;
+    for (int y = 578; y < 600; ++y) {
+        const int base = Channel(f->GetPixel(120, y), 2);
+        for (int x = static_cast<int>(centre) - 110; x <= static_cast<int>(centre) + 110; ++x) {
+            const double lift = std::max(0, Channel(f->GetPixel(x, y), 2) - base - 4);
+            sum += lift * x;
+            weight += lift;
+        }
+    }
+    ASSERT_GT(weight, 0);
+    EXPECT_NEAR(sum / weight, centre, 3.0);
+}
+
 TEST(DatasetPictures, NextIndicatorShowsEachColourAtItsFrame)
 {
     auto t = Load("clp/1t.clp");
@@ -563,6 +595,25 @@ TEST(DatasetPictures, LoadingIsFast)
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, 250 * kSlowdown);
+}
+
+TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
+{
+    // A mistyped or incomplete option is an error, not a build without the asked-for sheet.
+    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
+    if (!fs::exists(builder))
+        GTEST_SKIP() << "no builder at " << builder;
+    const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_args_" + std::to_string(::getpid()));
+    const std::string dir = " " + tmp.string();
+    for (const std::string& args : {std::string(), dir + " --preview", dir + " --preveiw sheet.png",
+                                   dir + " --preview sheet.png extra"}) {
+        const std::string cmd = builder.string() + args + " > /dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+    }
+    // Nothing was built for a refused command line.
+    EXPECT_FALSE(fs::exists(tmp / "clp"));
+    fs::remove_all(tmp);
 }
 
 TEST(DatasetPictures, BuilderIsDeterministicAndQuick)

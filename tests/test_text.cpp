@@ -141,9 +141,14 @@ TEST_F(TextTest, PositionIsInTheWholeSection)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(a.GetPixel(x, y), 0x00FF00);
-    // Text reaching past the section is cut, not written beyond it.
+    // Text reaching past the section is cut, not written beyond it (ASan checks the bounds).
     b.TextOut("Hello, World, Hello, World", 90, 35);
+    EXPECT_TRUE(IsGrey(b.GetPixel(99, 19)));  // section row 40: the box's sixth row
+    EXPECT_EQ(b.GetPixel(89, 19), 0x00FF00);
+    // Left of b and above the image lie a's columns and the spare row: section coordinates.
     b.TextOut("Hello", -30, -10);
+    EXPECT_TRUE(IsGrey(a.GetPixel(70, 3)));
+    EXPECT_EQ(a.GetPixel(70, 4), 0x00FF00);
 }
 
 TEST_F(TextTest, StyleToFont)

@@ -44,8 +44,9 @@ Image GameBackground()
     // The lowest row of the grid: a ball resting there ends the level.
     for (int x = kGridX + 4; x < kGridRight - 4; x += 14)
         FillSdf(img, SdfSegment(static_cast<float>(x), kGridBottom + 2.0f, x + 7.0f, kGridBottom + 2.0f, 1.1f), Col(0xFF8080, 0.35f));
-    // Launcher pad under the launcher ball.
-    const float lx = kGridX + kColumns * kCell / 2.0f, ly = kLauncherY + kCell + 4.0f;
+    // Launcher pad under the launcher ball, whose clip stands at grid left + half the grid's
+    // columns, so its centre lies half a cell further right.
+    const float lx = kGridX + (kColumns + 1) * kCell / 2.0f, ly = kLauncherY + kCell + 4.0f;
     FillSdf(img, SdfEllipse(lx, ly, 90, 16), RadialGradient(lx, ly, 90, Col(0x8AA0FF, 0.35f), Col(0x8AA0FF, 0)));
     StrokeSdf(img, SdfEllipse(lx, ly - 2, 30, 8), 2, Col(0xB8C8FF, 0.45f));
     // Ceiling and the left wall.
