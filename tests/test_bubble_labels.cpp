@@ -193,13 +193,21 @@ TEST(BubbleButton, BurstTimingInTicksAndTheClickAtItsEnd)
     EXPECT_EQ(screen.m_clips.size(), 2u + 6u);
 
     // A particle on frame k vanishes after 4 * (k + 1) ticks; the last one ends the burst.
+    // The screen ticks its clips as well: that must neither move nor animate the particles.
     const int ticks = 4 * (top_frame + 1);
     for (int t = 1; t < ticks; ++t) {
+        const OClip* p0 = button.m_particles[0];
+        const int frame = p0->m_cFrame;
+        const double x = p0->m_pos[0];
+        screen.Tick(200);
+        ASSERT_EQ(p0->m_cFrame, frame) << "tick " << t;
+        ASSERT_EQ(p0->m_pos[0], x) << "tick " << t;
         button.Tick(30);
         // Clicks during the burst are ignored and do not restart it.
         EXPECT_FALSE(button.Click(110, 110));
         ASSERT_TRUE(screen.clicks.empty()) << "tick " << t;
     }
+    screen.Tick(200);
     button.Tick(30);
     ASSERT_EQ(screen.clicks.size(), 1u);
     EXPECT_EQ(screen.clicks[0], static_cast<void*>(&button));
