@@ -92,6 +92,24 @@ TEST(BitmapLayout, AtlasPlacesBitmapsSideBySideAndRefusesOverflow)
     delete b;                               // the last user frees it (leak check under ASan)
 }
 
+TEST(BitmapLayout, RecreatingInItsOwnAtlasKeepsTheAtlasAlive)
+{
+    // A picture placed in an atlas and then decoded at another size is created again there.
+    auto* atlas = new DibSection;
+    ASSERT_TRUE(atlas->Create(10, 4));
+    auto* a = new OBitmap(3, 2, atlas);  // the atlas's only user
+    ASSERT_TRUE(a->Create(4, 3, 0x123456, atlas));
+    EXPECT_EQ(a->m_data->m_dib, atlas);
+    EXPECT_EQ(a->m_data->m_dib_x, 3);  // columns are never given back
+    EXPECT_EQ(atlas->m_users, 1);
+    EXPECT_EQ(a->GetPixel(3, 2), 0x123456);
+    // No longer fitting: the bitmap fails and the atlas, without users, is the caller's again.
+    EXPECT_FALSE(a->Create(5, 1, -1, atlas));
+    EXPECT_EQ(atlas->m_users, 0);
+    delete a;
+    delete atlas;
+}
+
 TEST(BitmapLayout, UnusableSizesFail)
 {
     for (auto size : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-1, 3}, {70000, 1}}) {
