@@ -26,12 +26,19 @@ std::vector<uint8_t> Picture(int w, int h)
     return px;
 }
 
-void BM_LoadClipWithJpeg(benchmark::State& state)
+// A clip file holding one 800x600 picture, like a screen background.
+std::vector<uint8_t> JpegClipFile()
 {
     OClipWriter w;
     w.AddJpegPixels(800, 600, Picture(800, 600).data(), 85, nullptr);
     std::vector<uint8_t> file;
     w.Build(&file, nullptr);
+    return file;
+}
+
+void BM_LoadClipWithJpeg(benchmark::State& state)
+{
+    const std::vector<uint8_t> file = JpegClipFile();
     for (auto _ : state) {
         OClip clip;
         benchmark::DoNotOptimize(clip.LoadFromMemory(file.data(), file.size()));
@@ -43,10 +50,7 @@ BENCHMARK(BM_LoadClipWithJpeg)->Unit(benchmark::kMillisecond);
 // The checking pass alone (deciphering included), without decoding.
 void BM_ParseClipWithJpeg(benchmark::State& state)
 {
-    OClipWriter w;
-    w.AddJpegPixels(800, 600, Picture(800, 600).data(), 85, nullptr);
-    std::vector<uint8_t> file;
-    w.Build(&file, nullptr);
+    const std::vector<uint8_t> file = JpegClipFile();
     for (auto _ : state) {
         ClipFileImage image;
         benchmark::DoNotOptimize(ParseClipFile(file.data(), file.size(), QV_KEY_CLIP, &image, nullptr));

@@ -72,7 +72,8 @@ bool ProbeJpegSize(const uint8_t* data, size_t size, int* width, int* height)
         if (len < 2 || len > size - pos)
             return false;
         if (IsFrameHeaderMarker(marker)) {
-            if (len < 7)
+            // Only three-component colour pictures decode into a bitmap.
+            if (len < 8 || data[pos + 7] != 3)
                 return false;
             const int h = data[pos + 3] << 8 | data[pos + 4];
             const int w = data[pos + 5] << 8 | data[pos + 6];
@@ -150,7 +151,7 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
             b.m_jpeg.resize(static_cast<size_t>(plain));
             int jw = 0, jh = 0;
             if (!ProbeJpegSize(b.m_jpeg.data(), b.m_jpeg.size(), &jw, &jh))
-                return Fail(error, which + "picture has no JPEG frame header");
+                return Fail(error, which + "picture has no colour JPEG frame header");
             b.m_width = jw;
             b.m_height = jh;
             // A picture of another size than its record gets a section of its own.

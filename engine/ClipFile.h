@@ -67,12 +67,13 @@ struct ClipFileImage {
 
 // Checks and splits a clip file image. Every size is checked against the bytes left, widths
 // and heights lie in 1..65535, a picture must decipher to exactly its stated length and carry
-// a JPEG frame header, the atlas must hold the bitmaps placed in it and every frame must name
-// an existing bitmap. On failure *error says why and *image is unspecified.
+// a colour JPEG frame header, the atlas must hold the bitmaps placed in it and every frame
+// must name an existing bitmap. On failure *error says why and *image is unspecified.
 bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileImage* image,
                    std::string* error);
 
-// Width and height from a JPEG stream's frame header; false when there is none.
+// Width and height from a JPEG stream's frame header; false when there is none or it is not
+// a three-component colour picture.
 bool ProbeJpegSize(const uint8_t* data, size_t size, int* width, int* height);
 
 // Little-endian helpers shared with the writer.

@@ -157,7 +157,13 @@ void OBitmap::Reset()
 
 bool OBitmap::Create(int width, int height, int fill, DibSection* atlas)
 {
+    // The atlas may be the section this bitmap leaves: the release must not delete it. If
+    // nobody ends up placed in it, it is the caller's again, like a fresh atlas.
+    if (atlas)
+        ++atlas->m_users;
     ReleaseData();
+    if (atlas)
+        --atlas->m_users;
     m_data = new OBitmapData;
     m_error = false;
     m_data->m_width = width;

@@ -113,7 +113,7 @@ int OClipWriter::AddJpegBitmap(const uint8_t* jpeg, size_t size, const uint8_t* 
     if (size > 0x7FFFFFF0u)
         return Refuse("JPEG stream too long");
     if (!ProbeJpegSize(jpeg, size, &w, &h))
-        return Refuse("not a JPEG stream (no frame header)");
+        return Refuse("not a colour JPEG stream");
     Bitmap b;
     b.m_width = w;
     b.m_height = h;

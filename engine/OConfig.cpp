@@ -68,6 +68,37 @@ std::vector<std::string> SplitArray(const std::string& raw, char separator)
     return pieces;
 }
 
+// An array value read piece by piece; none for a missing key, else new[] (empty when no numbers).
+template <typename T, typename Parse>
+T* ParseArray(const std::string* raw, int* count, char separator, Parse parse)
+{
+    if (count)
+        *count = 0;
+    if (!raw)
+        return nullptr;
+    const std::vector<std::string> pieces = SplitArray(*raw, separator);
+    T* values = new T[pieces.size()];
+    for (size_t i = 0; i < pieces.size(); ++i)
+        values[i] = parse(pieces[i].c_str());
+    if (count)
+        *count = static_cast<int>(pieces.size());
+    return values;
+}
+
+// "[a b c]" with the given separator; "[]" for no values.
+template <typename T, typename Format>
+std::string JoinArray(const T* values, int count, char separator, Format format)
+{
+    std::string raw = "[";
+    for (int i = 0; values && i < count; ++i) {
+        if (i > 0)
+            raw += separator;
+        raw += format(values[i]);
+    }
+    raw += ']';
+    return raw;
+}
+
 } // namespace
 
 int ConfigParseDecimal(const char* text)
@@ -355,34 +386,12 @@ double OConfig::GetFloat(const char* key, double default_value)
 
 int* OConfig::GetIntArray(const char* key, int* count, char separator)
 {
-    if (count)
-        *count = 0;
-    const std::string* raw = Find(key);
-    if (!raw)
-        return nullptr;
-    const std::vector<std::string> pieces = SplitArray(*raw, separator);
-    int* values = new int[pieces.size()];
-    for (size_t i = 0; i < pieces.size(); ++i)
-        values[i] = ConfigParseDecimal(pieces[i].c_str());
-    if (count)
-        *count = static_cast<int>(pieces.size());
-    return values;
+    return ParseArray<int>(Find(key), count, separator, ConfigParseDecimal);
 }
 
 double* OConfig::GetFloatArray(const char* key, int* count, char separator)
 {
-    if (count)
-        *count = 0;
-    const std::string* raw = Find(key);
-    if (!raw)
-        return nullptr;
-    const std::vector<std::string> pieces = SplitArray(*raw, separator);
-    double* values = new double[pieces.size()];
-    for (size_t i = 0; i < pieces.size(); ++i)
-        values[i] = ConfigParseDouble(pieces[i].c_str());
-    if (count)
-        *count = static_cast<int>(pieces.size());
-    return values;
+    return ParseArray<double>(Find(key), count, separator, ConfigParseDouble);
 }
 
 std::string OConfig::DecodeString(const std::string& raw)
@@ -445,30 +454,14 @@ void OConfig::SetFloat(const char* key, double value)
 
 void OConfig::SetIntArray(const char* key, const int* values, int count, char separator)
 {
-    if (!key)
-        return;
-    std::string raw = "[";
-    for (int i = 0; values && i < count; ++i) {
-        if (i > 0)
-            raw += separator;
-        raw += std::to_string(values[i]);
-    }
-    raw += ']';
-    m_values[key] = raw;
+    if (key)
+        m_values[key] = JoinArray(values, count, separator, [](int v) { return std::to_string(v); });
 }
 
 void OConfig::SetFloatArray(const char* key, const double* values, int count, char separator)
 {
-    if (!key)
-        return;
-    std::string raw = "[";
-    for (int i = 0; values && i < count; ++i) {
-        if (i > 0)
-            raw += separator;
-        raw += ConfigFormatDouble(values[i]);
-    }
-    raw += ']';
-    m_values[key] = raw;
+    if (key)
+        m_values[key] = JoinArray(values, count, separator, ConfigFormatDouble);
 }
 
 void OConfig::SetString(const char* key, const std::string& text)

@@ -11,7 +11,7 @@ public:
     ~TtfTextRenderer() override;
     bool Measure(const FontSpec& font, const char* text, int* width, int* height) override;
     bool Render(const FontSpec& font, const char* text, int fg, int bg, TextImage* out) override;
-    // The font file fontconfig picks for the spec (empty when none); for tests.
+    // The font file fontconfig picks for the font (empty when none); for tests.
     static std::string FindFontFile(const FontSpec& font, int* index, bool* need_bold, bool* need_italic);
 
 private:

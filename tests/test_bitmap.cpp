@@ -92,6 +92,24 @@ TEST(BitmapLayout, AtlasPlacesBitmapsSideBySideAndRefusesOverflow)
     delete b;                               // the last user frees it (leak check under ASan)
 }
 
+TEST(BitmapLayout, RecreatingInItsOwnAtlasKeepsTheAtlasAlive)
+{
+    // A picture placed in an atlas and then decoded at another size is created again there.
+    auto* atlas = new DibSection;
+    ASSERT_TRUE(atlas->Create(10, 4));
+    auto* a = new OBitmap(3, 2, atlas);  // the atlas's only user
+    ASSERT_TRUE(a->Create(4, 3, 0x123456, atlas));
+    EXPECT_EQ(a->m_data->m_dib, atlas);
+    EXPECT_EQ(a->m_data->m_dib_x, 3);  // columns are never given back
+    EXPECT_EQ(atlas->m_users, 1);
+    EXPECT_EQ(a->GetPixel(3, 2), 0x123456);
+    // No longer fitting: the bitmap fails and the atlas, without users, is the caller's again.
+    EXPECT_FALSE(a->Create(5, 1, -1, atlas));
+    EXPECT_EQ(atlas->m_users, 0);
+    delete a;
+    delete atlas;
+}
+
 TEST(BitmapLayout, UnusableSizesFail)
 {
     for (auto size : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-1, 3}, {70000, 1}}) {
@@ -230,6 +248,7 @@ TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
         {"mask plus alpha blends", 100, 28, -1, 0x000000, 0xFFFFFF, 0, 0x7F7F7F},  // 128*255/256
         {"mask plus alpha 255 leaves", 200, 55, -1, 0x123456, 0xABCDEF, 0, 0xABCDEF},
         {"mask ignores the key", 0, 0, 0x123456, 0x123456, 0xABCDEF, 0, 0x123456},
+        {"mask comes before erase", 0, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
         {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},    // 100 + 0
         {"floor downwards", 255, -1, -1, 0x656565, 0x646464, 0, 0x646464},  // 101 - 1 (N 254)
         {"alpha 0 copies", -1, 0, -1, 0x123456, 0xABCDEF, 0, 0x123456},
@@ -283,6 +302,30 @@ TEST(BitmapSubpixel, IntegerPositionTakesThePixelToTheRight)
     // next mask row: the spare mask row (transparent) for the top row, and the row above
     // (opaque) with the black row padding for the bottom row.
     EXPECT_EQ(Picture(target), (std::vector<std::string>{"9999", "9239", "956."}));
+}
+
+TEST(BitmapSubpixel, WeightsFollowTheFractions)
+{
+    // At (0.25, 0.75): wA 16, wB 48, wC 48, wD 144, A being the sample under the pixel,
+    // B the one to its right, C above A and D above B.
+    OBitmap source(2, 2);
+    source.SetPixel(0, 0, 0x101010);
+    source.SetPixel(1, 0, 0x202020);
+    source.SetPixel(0, 1, 0x404040);
+    source.SetPixel(1, 1, 0x808080);
+    source.AllocAlphaMask();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            SetMask(&source, x, y, 0);
+    OBitmap target(2, 2);
+    target.m_fill_color = 0;
+    target.Fill();
+    target.DrawSubpixel(&source, 0.25, 0.75);
+    // (64 * 16 + 128 * 48 + 16 * 48 + 32 * 144) >> 8 = 49, all four samples opaque.
+    EXPECT_EQ(target.GetPixel(0, 1), 0x313131);
+    // Top row: C and D lie on the transparent spare row, M = 255 * 192 >> 8 = 191;
+    // c = (16 * 16 + 32 * 48) >> 8 = 7, blended over black: 7 + floor(191 * -7 / 256) = 1.
+    EXPECT_EQ(target.GetPixel(0, 0), 0x010101);
 }
 
 TEST(BitmapSubpixel, SamplesBeyondTheLastPixelReadBlack)

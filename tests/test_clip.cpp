@@ -168,6 +168,41 @@ TEST(Clip, GroupActionsReachTheParent)
     EXPECT_EQ(log, (std::vector<std::string>{"expire"}));
 }
 
+TEST(Clip, GoToActionsFromAGroupTable)
+{
+    // The action sits on frame 0 of group 1 (the current one); each case jumps to frame 2.
+    struct Case {
+        int action, param2;
+        bool stopped;
+        int group, frame;  // what the parent shows afterwards
+    };
+    const Case cases[] = {
+        {kClipActionGoTo, -1, false, 1, 2},      // the group itself
+        {kClipActionGoTo, 2, false, 2, 2},       // another group of the parent
+        {kClipActionGoTo, 1000, false, 0, 2},    // 1000 is only special to action 4
+        {kClipActionGoTo, 2, true, 1, 0},        // stopped: nothing happens
+        {kClipActionGoToStop, -1, false, 1, 2},  // the parent, keeping its group
+        {kClipActionGoToStop, 0, false, 0, 2},
+        {kClipActionGoToStop, 1000, true, 1, 2},  // the group itself, even when stopped
+    };
+    for (const Case& k : cases) {
+        OClip parent;
+        for (int i = 0; i < 3; ++i)
+            AddFrames(parent.AddGroup(), 3);
+        parent.SetFrame(0, 1);
+        parent.m_Stop = k.stopped;
+        parent.SetFrameAction(k.action, 2, k.param2, 0, 1);
+        parent.Update(100);
+        const std::string what = std::to_string(k.action) + "/" + std::to_string(k.param2);
+        EXPECT_EQ(parent.m_cGroup, k.group) << what;
+        EXPECT_EQ(parent.m_groups[static_cast<size_t>(k.group)]->m_cFrame, k.frame) << what;
+        EXPECT_EQ(parent.m_layers[0],
+                  parent.m_groups[static_cast<size_t>(k.group)]->m_frames[static_cast<size_t>(k.frame)])
+            << what;
+        EXPECT_EQ(parent.m_Stop, k.stopped || k.action == kClipActionGoToStop) << what;
+    }
+}
+
 TEST(Clip, SetFrameAndDelayClamp)
 {
     OClip c;
@@ -359,6 +394,7 @@ TEST(ClipPath, HooksRunClipFirstThenScreen)
     PathScreen screen(&log);
     PathClip* c = new PathClip(&log);
     c->m_vel[0] = 4;
+    c->m_vel[2] = 0.5;
     c->SetPath({PointSpeed(5, 0, 1, 0, 10), PointSpeed(5, 5, 2, 0, 10)}, true);
     screen.AddClip(c);
     screen.Tick(30);
@@ -366,6 +402,7 @@ TEST(ClipPath, HooksRunClipFirstThenScreen)
     EXPECT_EQ(log, (std::vector<std::string>{"clip waypoint 1", "screen waypoint 1", "clip end 2",
                                              "screen end 2"}));
     EXPECT_EQ(c->m_vel[0], 0);  // stopped after its last waypoint
+    EXPECT_EQ(c->m_vel[2], 0.5);  // the depth velocity is not the path's business
 }
 
 TEST(ClipPath, AWaypointHookMayDeleteTheClip)

@@ -6,6 +6,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OClipWriter.h"
+#include "tests/support/JpegEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,33 @@ TEST(ClipFile, FrameKeysFollowTheConventions)
         EXPECT_EQ(c.m_frames[i]->m_color_key, cases[i].expect) << cases[i].key;
 }
 
+TEST(ClipFile, PictureOfAnotherSizeThanItsRecord)
+{
+    // The record says 4x4, the stream is 16x8: the mask follows the stream's size and the
+    // picture leaves the atlas for a section of its own.
+    OClipWriter w;
+    ASSERT_EQ(w.AddRawBitmap(3, 2, Flat(3, 2, 0x010203).data(), nullptr), 0);
+    Bytes mask(16 * 8);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = static_cast<uint8_t>(i / 16 * 30);  // one value per file row
+    ASSERT_EQ(w.AddJpegPixels(16, 8, Flat(16, 8, 0x808080).data(), 90, mask.data()), 1);
+    Bytes f = Build(w);
+    const size_t rec = kClipHeaderSize + 12 + 3 * 2 * 3;
+    ASSERT_EQ(ReadLe32(&f[rec]), 16);
+    SetLe(&f, rec, 4);
+    SetLe(&f, rec + 4, 4);
+    OClip c;
+    ASSERT_TRUE(Load(&c, f));
+    ASSERT_EQ(c.m_frame_count, 2);
+    const OBitmap* p = c.m_frames[1];
+    EXPECT_EQ(p->GetWidth(), 16);
+    EXPECT_EQ(p->GetHeight(), 8);
+    EXPECT_NE(p->m_data->m_dib, c.m_frames[0]->m_data->m_dib);
+    ASSERT_NE(p->GetAlphaMask(), nullptr);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(p->GetAlphaMask()[(7 - y) * 16 + 5], y * 30) << y;
+}
+
 TEST(ClipFile, LoadFromFileReadsAndReplaces)
 {
     const std::string path = ::testing::TempDir() + "clip_roundtrip.clp";
@@ -390,6 +418,28 @@ TEST(ClipFile, DamagedPictureRecordsFail)
     OClipWriter bad;
     const Bytes junk(40, 0x55);
     EXPECT_EQ(bad.AddJpegBitmap(junk.data(), junk.size(), nullptr), -1);
+
+    // Only colour pictures decode into a bitmap: a grayscale one is refused by the writer, and
+    // a file carrying one (the same file as base but for the stream) fails in the checking pass.
+    const Bytes gray = EncodeJpeg(8, 8, 1, 80, [](int, int) { return 0x336699; });
+    ASSERT_FALSE(gray.empty());
+    EXPECT_EQ(bad.AddJpegBitmap(gray.data(), gray.size(), nullptr), -1);
+    OClipWriter any_stream;
+    const Bytes rgb = EncodeJpeg(8, 8, 3, 80, [](int, int) { return 0x336699; });
+    ASSERT_EQ(any_stream.AddJpegBitmap(rgb.data(), rgb.size(), nullptr), 0);
+    Bytes g = Build(any_stream);
+    g.resize(plain_at);
+    const int gray_stored = 8 * (static_cast<int>(gray.size()) / 8 + 1);
+    AppendLe32(&g, static_cast<uint32_t>(gray.size()));
+    AppendLe32(&g, static_cast<uint32_t>(gray_stored));
+    Bytes cipher(static_cast<size_t>(gray_stored));
+    ASSERT_EQ(DesEncipherCbc(gray.data(), static_cast<int>(gray.size()), cipher.data(), gray_stored,
+                             QV_KEY_CLIP),
+              gray_stored);
+    g.insert(g.end(), cipher.begin(), cipher.end());
+    EXPECT_FALSE(ParseClipFile(g.data(), g.size(), QV_KEY_CLIP, &image, &error));
+    OClip gc;
+    EXPECT_FALSE(Load(&gc, g));
 }
 
 TEST(ClipFile, WriterRefusesWhatTheLoaderWould)

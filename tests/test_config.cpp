@@ -39,6 +39,7 @@ TEST(ConfigParser, GrammarTable)
         {"comment at end without newline", "x = 5 // note", 0, {{"x", "5"}}},
         {"row list with comment between rows", "T = { [1 2] // c\n[3] }\n", 0, {{"T", "{[1 2][3]}"}}},
         {"row list as last characters", "T = { [1 2] }", 0, {{"T", "{[1 2]}"}}},
+        {"row list cut off by the end of the text", "T = { [1 2] [3 4]", 0, {{"T", "{[1 2][3 4]}"}}},
         {"row list drops text between rows", "Table = { [1 2] junk [3 4] }\n", 0,
          {{"Table", "{[1 2][3 4]}"}}},
         {"empty braces are an empty block", "T = {}\n", 0, {}},
@@ -317,8 +318,10 @@ TEST(ConfigTyped, NumbersIgnoreProcessLocale)
         ~Cleanup()
         {
             std::setlocale(LC_NUMERIC, "C");
-            if (!folder.empty())
+            if (!folder.empty()) {
+                unsetenv("LOCPATH");
                 std::filesystem::remove_all(folder);
+            }
         }
     } cleanup{private_folder};
     if (!have_locale)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -594,6 +595,25 @@ TEST(DatasetPictures, LoadingIsFast)
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, 250 * kSlowdown);
+}
+
+TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
+{
+    // A mistyped or incomplete option is an error, not a build without the asked-for sheet.
+    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
+    if (!fs::exists(builder))
+        GTEST_SKIP() << "no builder at " << builder;
+    const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_args_" + std::to_string(::getpid()));
+    const std::string dir = " " + tmp.string();
+    for (const std::string& args : {std::string(), dir + " --preview", dir + " --preveiw sheet.png",
+                                   dir + " --preview sheet.png extra"}) {
+        const std::string cmd = builder.string() + args + " > /dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+    }
+    // Nothing was built for a refused command line.
+    EXPECT_FALSE(fs::exists(tmp / "clp"));
+    fs::remove_all(tmp);
 }
 
 TEST(DatasetPictures, BuilderIsDeterministicAndQuick)

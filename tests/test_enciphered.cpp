@@ -128,13 +128,26 @@ TEST(Des, CipherLengthsAndCountByte)
     }
 }
 
+// The extra block of a whole-block text is seven bytes from the program's own generator and a
+// zero count, so the same text gives the same blocks except the last.
 TEST(Des, SameTextGivesSameBlocksExceptTheLast)
 {
     const Bytes plain(16, 'q');
     Bytes a(24), b(24);
+    SeedRand(4321);
     ASSERT_EQ(DesEncipherCbc(plain.data(), 16, a.data(), 24, kKey), 24);
     ASSERT_EQ(DesEncipherCbc(plain.data(), 16, b.data(), 24, kKey), 24);
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + 16, b.begin()));
+    EXPECT_FALSE(std::equal(a.begin() + 16, a.end(), b.begin() + 16));
+
+    SeedRand(4321);
+    for (const Bytes* cipher : {&a, &b}) {
+        Bytes back(24);
+        ASSERT_EQ(DesDecipherCbc(cipher->data(), 24, back.data(), 24, kKey), 16);
+        for (int i = 16; i < 23; ++i)
+            EXPECT_EQ(back[static_cast<size_t>(i)], Rand() & 0xFF) << i;
+        EXPECT_EQ(back[23], 0);
+    }
 }
 
 TEST(Des, ShortBuffersAndBadCountsAreFailures)
@@ -270,6 +283,16 @@ TEST_F(EncipheredFileTest, FailedWriteKeepsOldFile)
 {
     EXPECT_FALSE(WriteEncipheredFile((m_dir / "no" / "such" / "dir.dat").c_str(), "x", kKey, 8));
     EXPECT_FALSE(WriteEncipheredFile("", "x", kKey, 8));
+
+    // A target that cannot be replaced fails at the rename: reported, the temporary removed.
+    const fs::path busy = Path("busy.dat");
+    fs::create_directory(busy);
+    ASSERT_TRUE(WriteEncipheredFile((busy / "inner.dat").c_str(), "inner", kKey, 8));
+    EXPECT_FALSE(WriteEncipheredFile(busy.c_str(), "new text", kKey, 8));
+    EXPECT_EQ(FileCount(), 1u);
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((busy / "inner.dat").c_str(), text, kKey, 8));
+    EXPECT_EQ(text, "inner");
 }
 
 namespace {

@@ -7,7 +7,8 @@
 // Usage: qv_databuild <data-dir> [--preview <image>]
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    const bool preview = argc == 4 && std::strcmp(argv[2], "--preview") == 0;
+    if (argc != 2 && !preview) {
         std::fprintf(stderr, "usage: %s <data-dir> [--preview <image>]\n", argv[0]);
         return 2;
     }
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     }
     if (!BuildPictures(dir) || !BuildSoundsMusicAndTexts(dir))
         return 1;
-    if (argc >= 4 && std::strcmp(argv[2], "--preview") == 0 && !WriteContactSheet(dir, argv[3]))
+    if (preview && !WriteContactSheet(dir, argv[3]))
         return 1;
     return 0;
 }
