@@ -48,8 +48,8 @@ bool OClipControl::IsTransparentAt(int x, int y) const
     if (!frame)
         return true;
     // The same rounding as the screen uses to draw the frame.
-    const int fx = x - static_cast<int>(std::floor(m_pos[0] + frame->m_offset_x));
-    const int fy = y - static_cast<int>(std::floor(m_pos[1] + frame->m_offset_y));
+    const int fx = x - (static_cast<int>(std::floor(m_pos[0])) + frame->m_offset_x);
+    const int fy = y - (static_cast<int>(std::floor(m_pos[1])) + frame->m_offset_y);
     if (fx < 0 || fy < 0 || fx >= frame->GetWidth() || fy >= frame->GetHeight())
         return true;
     return frame->m_color_key != -1 && frame->GetPixel(fx, fy) == frame->m_color_key;

@@ -13,10 +13,12 @@ OEngine* g_current_screen = nullptr;
 namespace {
 
 // One rounding for every pixel position of a clip, for drawing and for the recorded
-// rectangles alike, so that what is cleared is exactly what was drawn.
-inline int PixelPos(double v)
+// rectangles alike, so that what is cleared is exactly what was drawn. The position is
+// rounded before the layer's offset is added: rounding the sum could put two layers of
+// one clip a pixel apart from each other.
+inline int PixelPos(double pos, int offset)
 {
-    return static_cast<int>(std::floor(v));
+    return static_cast<int>(std::floor(pos)) + offset;
 }
 
 inline int BitmapWidth(const OBitmap* b)
@@ -66,13 +68,19 @@ bool HasContent(const OClip* clip)
     return clip && (!clip->m_frames.empty() || !clip->m_groups.empty());
 }
 
+// The fractional position for a subpixel drawing whose whole pixel is px, kept below
+// px + 1 so that the drawing rounds it down to px as well.
+inline double SubpixelPos(double pos, int px)
+{
+    const double v = px + (pos - std::floor(pos));
+    return v < px + 1.0 ? v : std::nextafter(px + 1.0, static_cast<double>(px));
+}
+
 // Draws one layer of a clip, clipped to d when given.
 void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const RECT* d)
 {
-    const double lx = clip->m_pos[0] + layer->m_offset_x;
-    const double ly = clip->m_pos[1] + layer->m_offset_y;
-    const int px = PixelPos(lx);
-    const int py = PixelPos(ly);
+    const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
+    const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
     RECT src{0, 0, BitmapWidth(layer), BitmapHeight(layer)};
     if (d) {
         RECT l{px, py, px + src.right, py + src.bottom};
@@ -82,7 +90,7 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
         src = RECT{j.left - px, j.top - py, j.right - px, j.bottom - py};
     }
     if (clip->m_subpixel)
-        target->DrawSubpixel(layer, lx, ly, &src);
+        target->DrawSubpixel(layer, SubpixelPos(clip->m_pos[0], px), SubpixelPos(clip->m_pos[1], py), &src);
     else
         target->Draw(layer, px, py, &src);
 }
@@ -302,8 +310,8 @@ void OEngine::RedrawAll()
     for (OClip* clip : m_clips) {
         OBitmap* l0 = Layer0(clip);
         if (l0) {
-            clip->m_new_x = clip->m_drawn_x = PixelPos(clip->m_pos[0] + l0->m_offset_x);
-            clip->m_new_y = clip->m_drawn_y = PixelPos(clip->m_pos[1] + l0->m_offset_y);
+            clip->m_new_x = clip->m_drawn_x = PixelPos(clip->m_pos[0], l0->m_offset_x);
+            clip->m_new_y = clip->m_drawn_y = PixelPos(clip->m_pos[1], l0->m_offset_y);
             clip->m_new_width = clip->m_drawn_width = BitmapWidth(l0);
             clip->m_new_height = clip->m_drawn_height = BitmapHeight(l0);
         }
@@ -345,8 +353,8 @@ void OEngine::InvalidateClip(OClip* clip)
     OBitmap* l0 = Layer0(clip);
     const int ox = l0 ? l0->m_offset_x : 0;
     const int oy = l0 ? l0->m_offset_y : 0;
-    const int cx = PixelPos(clip->m_pos[0] + ox);
-    const int cy = PixelPos(clip->m_pos[1] + oy);
+    const int cx = PixelPos(clip->m_pos[0], ox);
+    const int cy = PixelPos(clip->m_pos[1], oy);
     const int cw = l0 ? std::max(BitmapWidth(l0), clip->m_width) : clip->m_width;
     const int ch = l0 ? std::max(BitmapHeight(l0), clip->m_height) : clip->m_height;
     RECT r{std::min(clip->m_drawn_x, cx), std::min(clip->m_drawn_y, cy),
@@ -360,8 +368,8 @@ void OEngine::CollectDirtyRects(OClip* clip)
     OBitmap* l0 = Layer0(clip);
     if (!l0)
         return;
-    clip->m_new_x = PixelPos(clip->m_pos[0] + l0->m_offset_x);
-    clip->m_new_y = PixelPos(clip->m_pos[1] + l0->m_offset_y);
+    clip->m_new_x = PixelPos(clip->m_pos[0], l0->m_offset_x);
+    clip->m_new_y = PixelPos(clip->m_pos[1], l0->m_offset_y);
     clip->m_new_width = BitmapWidth(l0);
     clip->m_new_height = BitmapHeight(l0);
     const int id = FrameIdentity(clip);

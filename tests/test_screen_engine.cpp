@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -522,6 +523,35 @@ TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
     }
     // The scene did change between ticks.
     EXPECT_NE(full.front(), full.back());
+}
+
+TEST(ScreenEngine, LayersOfAClipLeaveNoGhostAtNearlyWholePositions)
+{
+    ScreenEnv env;
+    OEngine screen(&env.m_window, 0, 0, 200, 100);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x000040;
+    OClip* c = SolidClip(17, 18, {0x808080});
+    c->m_frames[0]->m_offset_x = 2;
+    OBitmap inner(8, 2);
+    inner.m_fill_color = 0xFFFF00;
+    inner.Fill(nullptr);
+    inner.m_offset_x = 11; // its right edge is layer 0's right edge
+    inner.m_offset_y = 4;
+    c->m_layers.push_back(&inner);
+    // Just below 59: 59 + 2 stays below 61 in doubles, but 59 + 11 rounds up to 70.
+    c->m_pos[0] = std::nextafter(59.0, 0.0);
+    c->m_pos[1] = 10;
+    screen.AddClip(c);
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    EXPECT_EQ(env.m_video.Pixel(76, 14), 0xFFFF00);
+    EXPECT_EQ(env.m_video.Pixel(77, 14), 0x000040);
+    c->m_pos[0] = 120;
+    screen.Tick(30);
+    for (int x = 55; x < 85; ++x)
+        EXPECT_EQ(env.m_video.Pixel(x, 14), 0x000040) << x;
+    screen.RemoveClip(c, true);
 }
 
 TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
