@@ -204,8 +204,7 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
                 m_cGroup = 0;
                 m_cFrame = 0;
                 m_frame_count = m_groups[0]->m_frame_count;
-                m_layers.resize(1);
-                m_layers[0] = m_groups[0]->m_frames.empty() ? nullptr : m_groups[0]->m_frames[0];
+                SetLayer0(m_groups[0]->m_frames.empty() ? nullptr : m_groups[0]->m_frames[0]);
             }
         }
         // Unused bitmaps go with the table; the atlas lives on only if a frame sits in it.
@@ -280,17 +279,13 @@ void OClip::AddFrame(OBitmap* frame)
         m_height = frame->GetHeight();
     m_frames.push_back(frame);
     m_frame_count = static_cast<int>(m_frames.size());
-    if (m_layers.empty())
-        m_layers.push_back(nullptr);
-    m_layers[0] = m_frames[0];
+    SetLayer0(m_frames[0]);
     if (m_parent) {
         if (m_width > m_parent->m_width)
             m_parent->m_width = m_width;
         if (m_height > m_parent->m_height)
             m_parent->m_height = m_height;
-        if (m_parent->m_layers.empty())
-            m_parent->m_layers.push_back(nullptr);
-        m_parent->m_layers[0] = m_layers[0];
+        m_parent->SetLayer0(m_layers[0]);
     }
 }
 
@@ -318,13 +313,9 @@ void OClip::SetFrame(int frame, int group)
         m_cFrame = frame;
         m_frame_count = static_cast<int>(m_frames.size());
         OnFrameChanged();
-        if (m_layers.empty())
-            m_layers.push_back(nullptr);
-        m_layers[0] = m_frames[static_cast<size_t>(frame)];
+        SetLayer0(m_frames[static_cast<size_t>(frame)]);
         if (m_parent) {
-            if (m_parent->m_layers.empty())
-                m_parent->m_layers.push_back(nullptr);
-            m_parent->m_layers[0] = m_layers[0];
+            m_parent->SetLayer0(m_layers[0]);
             const int g = m_parent->m_cGroup;
             if (g >= 0 && g < static_cast<int>(m_parent->m_groups.size()) &&
                 m_parent->m_groups[static_cast<size_t>(g)] == this)
@@ -491,6 +482,13 @@ void OClip::RunAction(OBitmap* frame)
     default:
         break;
     }
+}
+
+void OClip::SetLayer0(OBitmap* frame)
+{
+    if (m_layers.empty())
+        m_layers.push_back(nullptr);
+    m_layers[0] = frame;
 }
 
 OBitmap* OClip::CurrentFrame() const

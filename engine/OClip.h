@@ -144,6 +144,8 @@ public:
     int m_new_height = 0;
 
 private:
+    // Layer 0 shows the current frame; a cleared clip has no layer to put it in yet.
+    void SetLayer0(OBitmap* frame);
     void RunAction(OBitmap* frame);
     void SetGroupsDelay(int ms);
 };

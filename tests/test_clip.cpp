@@ -130,6 +130,13 @@ TEST(Clip, GroupActionsReachTheParent)
     parent.SetFrame(0, 0);
     EXPECT_EQ(parent.m_frame_count, 3);
 
+    // The current group's own step shows in the parent: its frame index and layer 0.
+    parent.Update(100);
+    EXPECT_EQ(parent.m_groups[0]->m_cFrame, 1);
+    EXPECT_EQ(parent.m_cFrame, 1);
+    EXPECT_EQ(parent.m_layers[0], parent.m_groups[0]->m_frames[1]);
+    parent.SetFrame(0, 0);
+
     // Action 3 with a group index jumps the parent to that group.
     parent.SetFrameAction(kClipActionGoTo, 1, 2, 0, 0);
     parent.Update(100);

@@ -165,7 +165,8 @@ TEST_F(MusicTest, QuickCommandsAreNotLost)
     EXPECT_EQ(opens.back(), "open " + Track("c"));
 
     music->RemoveTrack(5);
-    music->Play(5);
+    for (int key : {5, 0, 1})  // 0 and 1 went with the remove of every track
+        music->Play(key);
     LetPollsPass();
     EXPECT_EQ(Opens().size(), opens.size());
 }
