@@ -12,7 +12,7 @@ namespace {
 
 // The one open drawing context and its font (text drawing is not reentrant).
 OBitmap* g_dc_bitmap = nullptr;
-FontSpec g_dc_font;
+FontRequest g_dc_font;
 
 inline int FloorDiv256(int v)
 {
@@ -80,9 +80,9 @@ bool CutTargetRange(const OBitmapData* t, int64_t x, int64_t y, int x0, int y0, 
     return true;
 }
 
-FontSpec FontFromStyle(const TextStyle& style)
+FontRequest FontFromStyle(const TextStyle& style)
 {
-    FontSpec f;
+    FontRequest f;
     f.face = std::string(style.m_face, strnlen(style.m_face, sizeof(style.m_face)));
     // Points to pixels at 96 per inch, rounded half away from zero.
     int64_t num = int64_t(style.m_size) * 96;

@@ -7,10 +7,10 @@
 // character other than a space shows as a block of the text colour inside its cell.
 class FakeTextRenderer : public ITextRenderer {
 public:
-    static int CellWidth(const FontSpec& f) { return (f.em_height + 1) / 2; }
-    static int LineHeight(const FontSpec& f) { return f.em_height + f.em_height / 4; }
+    static int CellWidth(const FontRequest& f) { return (f.em_height + 1) / 2; }
+    static int LineHeight(const FontRequest& f) { return f.em_height + f.em_height / 4; }
 
-    bool Measure(const FontSpec& font, const char* text, int* width, int* height) override
+    bool Measure(const FontRequest& font, const char* text, int* width, int* height) override
     {
         m_last_font = font;
         if (!text)
@@ -20,7 +20,7 @@ public:
         return true;
     }
 
-    bool Render(const FontSpec& font, const char* text, int fg, int bg, TextImage* out) override
+    bool Render(const FontRequest& font, const char* text, int fg, int bg, TextImage* out) override
     {
         m_last_font = font;
         int w = 0, h = 0;
@@ -45,5 +45,5 @@ public:
         return true;
     }
 
-    FontSpec m_last_font;
+    FontRequest m_last_font;
 };

@@ -20,7 +20,7 @@ TtfTextRenderer::~TtfTextRenderer()
     m_cache.clear();
 }
 
-std::string TtfTextRenderer::FindFontFile(const FontSpec& font, int* index, bool* need_bold,
+std::string TtfTextRenderer::FindFontFile(const FontRequest& font, int* index, bool* need_bold,
                                           bool* need_italic)
 {
     std::string path;
@@ -66,10 +66,10 @@ std::string TtfTextRenderer::FindFontFile(const FontSpec& font, int* index, bool
     return path;
 }
 
-TTF_Font* TtfTextRenderer::GetFont(const FontSpec& spec)
+TTF_Font* TtfTextRenderer::GetFont(const FontRequest& request)
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->spec == spec) {
+        if (it->request == request) {
             m_cache.splice(m_cache.begin(), m_cache, it);
             return m_cache.front().font;
         }
@@ -83,13 +83,13 @@ TTF_Font* TtfTextRenderer::GetFont(const FontSpec& spec)
     }
     int index = 0;
     bool need_bold = false, need_italic = false;
-    std::string path = FindFontFile(spec, &index, &need_bold, &need_italic);
+    std::string path = FindFontFile(request, &index, &need_bold, &need_italic);
     if (path.empty()) {
-        std::fprintf(stderr, "no font found for \"%s\"\n", spec.face.c_str());
+        std::fprintf(stderr, "no font found for \"%s\"\n", request.face.c_str());
         return nullptr;
     }
     // At 72 dots per inch a point is a pixel: the size is the em height in pixels.
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), spec.em_height, index);
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), request.em_height, index);
     if (!font) {
         std::fprintf(stderr, "SDL_ttf: %s\n", TTF_GetError());
         return nullptr;
@@ -99,11 +99,11 @@ TTF_Font* TtfTextRenderer::GetFont(const FontSpec& spec)
         style |= TTF_STYLE_BOLD;
     if (need_italic)
         style |= TTF_STYLE_ITALIC;
-    if (spec.underline)
+    if (request.underline)
         style |= TTF_STYLE_UNDERLINE;
     TTF_SetFontStyle(font, style);
     TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
-    m_cache.push_front(Entry{spec, font});
+    m_cache.push_front(Entry{request, font});
     if (m_cache.size() > kMaxCachedFonts) {
         TTF_CloseFont(m_cache.back().font);
         m_cache.pop_back();
@@ -111,9 +111,9 @@ TTF_Font* TtfTextRenderer::GetFont(const FontSpec& spec)
     return font;
 }
 
-bool TtfTextRenderer::Measure(const FontSpec& spec, const char* text, int* width, int* height)
+bool TtfTextRenderer::Measure(const FontRequest& request, const char* text, int* width, int* height)
 {
-    TTF_Font* font = GetFont(spec);
+    TTF_Font* font = GetFont(request);
     if (!font || !text)
         return false;
     std::string utf8 = Cp1252ToUtf8(text);
@@ -125,11 +125,11 @@ bool TtfTextRenderer::Measure(const FontSpec& spec, const char* text, int* width
     return true;
 }
 
-bool TtfTextRenderer::Render(const FontSpec& spec, const char* text, int fg, int bg, TextImage* out)
+bool TtfTextRenderer::Render(const FontRequest& request, const char* text, int fg, int bg, TextImage* out)
 {
     out->width = out->height = 0;
     out->pixels.clear();
-    TTF_Font* font = GetFont(spec);
+    TTF_Font* font = GetFont(request);
     if (!font || !text)
         return false;
     std::string utf8 = Cp1252ToUtf8(text);

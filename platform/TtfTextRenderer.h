@@ -9,15 +9,15 @@ typedef struct _TTF_Font TTF_Font;
 class TtfTextRenderer : public ITextRenderer {
 public:
     ~TtfTextRenderer() override;
-    bool Measure(const FontSpec& font, const char* text, int* width, int* height) override;
-    bool Render(const FontSpec& font, const char* text, int fg, int bg, TextImage* out) override;
+    bool Measure(const FontRequest& font, const char* text, int* width, int* height) override;
+    bool Render(const FontRequest& font, const char* text, int fg, int bg, TextImage* out) override;
     // The font file fontconfig picks for the font (empty when none); for tests.
-    static std::string FindFontFile(const FontSpec& font, int* index, bool* need_bold, bool* need_italic);
+    static std::string FindFontFile(const FontRequest& font, int* index, bool* need_bold, bool* need_italic);
 
 private:
-    TTF_Font* GetFont(const FontSpec& font);
+    TTF_Font* GetFont(const FontRequest& font);
     struct Entry {
-        FontSpec spec;
+        FontRequest request;
         TTF_Font* font;
     };
     std::list<Entry> m_cache;  // most recently used first

@@ -44,7 +44,7 @@ TEST_F(TextTest, DefaultStyle)
 
 TEST_F(TextTest, ArialResolvesToAMetricCompatibleFace)
 {
-    FontSpec f;
+    FontRequest f;
     f.face = "Arial";
     int index = -1;
     bool need_bold = true, need_italic = true;
@@ -168,7 +168,7 @@ TEST_F(TextTest, StyleToFont)
         g_text_style.m_flags = c.flags;
         int w, h;
         ASSERT_TRUE(canvas.GetTextExtent("x", &w, &h));
-        const FontSpec& f = fake.text.m_last_font;
+        const FontRequest& f = fake.text.m_last_font;
         EXPECT_EQ(f.em_height, c.em) << c.size;
         EXPECT_EQ(f.bold, (c.flags & 1) != 0);
         EXPECT_EQ(f.italic, (c.flags & 2) != 0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/ClipSpec.h"
+#include "tools/databuild/ClipPlan.h"
 #include "tools/databuild/Paint.h"
 
 constexpr int kBallSize = 46;
@@ -43,11 +43,11 @@ enum Look { kNormal, kPressed, kHover };
 // one pixel lower, hover lighter.
 void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, const Rgba& base, Look look);
 // A button clip: one group per look, each a masked frame keyed on the hole colour.
-ClipSpec ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw);
+ClipPlan ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw);
 
-void AddBallClips(std::vector<ClipSpec>& out);
-void AddBonusClips(std::vector<ClipSpec>& out);
-void AddEffectClips(std::vector<ClipSpec>& out);
-void AddUiClips(std::vector<ClipSpec>& out);
-void AddFontClips(std::vector<ClipSpec>& out);
-void AddSceneClips(std::vector<ClipSpec>& out);
+void AddBallClips(std::vector<ClipPlan>& out);
+void AddBonusClips(std::vector<ClipPlan>& out);
+void AddEffectClips(std::vector<ClipPlan>& out);
+void AddUiClips(std::vector<ClipPlan>& out);
+void AddFontClips(std::vector<ClipPlan>& out);
+void AddSceneClips(std::vector<ClipPlan>& out);

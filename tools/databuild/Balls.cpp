@@ -124,7 +124,7 @@ Image DrawBall(int colour, int face, const FacePose& pose, int size)
     return img;
 }
 
-void AddBallClips(std::vector<ClipSpec>& out)
+void AddBallClips(std::vector<ClipPlan>& out)
 {
     static const char* names[kColourCount] = {"red", "yellow", "blue", "green", "magenta", "white"};
     static const char* faces[5] = {"plain", "smiling face", "surprised face", "face with dark glasses",
@@ -133,7 +133,7 @@ void AddBallClips(std::vector<ClipSpec>& out)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b0/%d%d.clp", v, c);
-            out.push_back(BallPairSpec(path, DrawBall(c, v), std::string(names[c]) + " ball, " + faces[v] +
+            out.push_back(BallPairPlan(path, DrawBall(c, v), std::string(names[c]) + " ball, " + faces[v] +
                                                              ": over black, over white"));
         }
 
@@ -162,7 +162,7 @@ void AddBallClips(std::vector<ClipSpec>& out)
                     p = FacePose();
                 poses.push_back(p);
             }
-            ClipSpec s;
+            ClipPlan s;
             char path[32];
             std::snprintf(path, sizeof path, "clp/b0/%d%da.clp", face, variant);
             s.path = path;
@@ -170,9 +170,9 @@ void AddBallClips(std::vector<ClipSpec>& out)
             s.what = std::string(faces[face]) + (variant == 1 ? ": blink and hop" : ": look around and squash") +
                      ", one group per colour";
             for (int c = 0; c < kColourCount; ++c) {
-                std::vector<SpecFrame> seq;
+                std::vector<PlanFrame> seq;
                 for (int k = 0; k < n; ++k) {
-                    SpecFrame f;
+                    PlanFrame f;
                     f.bitmap = s.Add(MaskedBitmap(DrawBall(c, face, poses[k])));
                     f.action = k == n - 1 ? 1 : 0;
                     seq.push_back(f);

@@ -317,7 +317,7 @@ Image DrawFuse(int frame)
 
 }  // namespace
 
-void AddBonusClips(std::vector<ClipSpec>& out)
+void AddBonusClips(std::vector<ClipPlan>& out)
 {
     static const char* names[14] = {"sight", "joker", "fireball", "bomb", "painter", "stone", "double score",
                                     "quadruple score", "", "lonely-ball blast", "", "", "colour blast", ""};
@@ -325,16 +325,16 @@ void AddBonusClips(std::vector<ClipSpec>& out)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b1/%d%d.clp", kind, c);
-            out.push_back(BallPairSpec(path, DrawBonus(kind, c, 0), std::string(names[kind - 1]) + " ball, colour " +
+            out.push_back(BallPairPlan(path, DrawBonus(kind, c, 0), std::string(names[kind - 1]) + " ball, colour " +
                                                                     std::to_string(c) + ": over black, over white"));
         }
-    out.push_back(BallPairSpec("clp/b1/3.clp", DrawFireball(0), "fireball: over black, over white"));
-    out.push_back(BallPairSpec("clp/b1/6.clp", DrawStone(0), "stone: over black, over white"));
+    out.push_back(BallPairPlan("clp/b1/3.clp", DrawFireball(0), "fireball: over black, over white"));
+    out.push_back(BallPairPlan("clp/b1/6.clp", DrawStone(0), "stone: over black, over white"));
 
     // Animations: the emblem pulses; the last frame is the still picture and stops.
     const int n = 8;
     for (int kind : {1, 2, 3, 5, 6, 7, 8, 10, 13}) {
-        ClipSpec s;
+        ClipPlan s;
         char path[32];
         std::snprintf(path, sizeof path, "clp/b1/%da.clp", kind);
         s.path = path;
@@ -342,11 +342,11 @@ void AddBonusClips(std::vector<ClipSpec>& out)
         const bool single = kind == 3 || kind == 6;
         s.what = std::string(names[kind - 1]) + " animation" + (single ? "" : ", one group per colour");
         for (int c = 0; c < (single ? 1 : kColourCount); ++c) {
-            std::vector<SpecFrame> seq;
+            std::vector<PlanFrame> seq;
             for (int k = 0; k < n; ++k) {
                 const float t = k == n - 1 ? 0 : static_cast<float>(k + 1) / n;
                 Image img = kind == 3 ? DrawFireball(t) : kind == 6 ? DrawStone(t) : DrawBonus(kind, c, t);
-                SpecFrame f;
+                PlanFrame f;
                 f.bitmap = s.Add(MaskedBitmap(img));
                 f.action = k == n - 1 ? 1 : 0;
                 seq.push_back(f);
@@ -357,16 +357,16 @@ void AddBonusClips(std::vector<ClipSpec>& out)
     }
 }
 
-void AddEffectClips(std::vector<ClipSpec>& out)
+void AddEffectClips(std::vector<ClipPlan>& out)
 {
     for (int c = 0; c < kColourCount; ++c) {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/b0/" + std::to_string(c) + "e.clp";
         s.what = "splinters of colour " + std::to_string(c) + ", smallest first";
         s.atlas = true;
-        std::vector<SpecFrame> seq;
+        std::vector<PlanFrame> seq;
         for (int k = 0; k < 6; ++k) {
-            SpecFrame f;
+            PlanFrame f;
             f.bitmap = s.Add(MaskedBitmap(DrawSplinter(c, k, 18)));
             seq.push_back(f);
         }
@@ -374,24 +374,24 @@ void AddEffectClips(std::vector<ClipSpec>& out)
         out.push_back(s);
     }
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/b1/1_s.clp";
         s.what = "sight dots: colours 0-5, stone, fireball";
         s.atlas = true;
         for (int g = 0; g < 8; ++g) {
             const Rgba c = g < 6 ? Col(BallRgb(g)) : g == 6 ? Col(0x8A8A94) : Col(0xFF8A1A);
-            s.sequences.push_back({SpecFrame{s.Add(MaskedBitmap(DrawDot(c)))}});
+            s.sequences.push_back({PlanFrame{s.Add(MaskedBitmap(DrawDot(c)))}});
         }
         out.push_back(s);
     }
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/b1/1f.clp";
         s.what = "burning bomb fuse, cycling";
         s.atlas = true;
-        std::vector<SpecFrame> seq;
+        std::vector<PlanFrame> seq;
         for (int k = 0; k < 6; ++k)
-            seq.push_back(SpecFrame{s.Add(MaskedBitmap(DrawFuse(k)))});
+            seq.push_back(PlanFrame{s.Add(MaskedBitmap(DrawFuse(k)))});
         s.sequences.push_back(seq);
         out.push_back(s);
     }

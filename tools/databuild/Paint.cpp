@@ -301,10 +301,10 @@ void PaintSphere(Image& img, float cx, float cy, float r, const Rgba& base, cons
         }
         const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
         const float diff = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-        const float spec = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), look.shininess) * look.specular;
+        const float shine = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), look.shininess) * look.specular;
         const float rim = std::pow(1 - nz, 3.0f) * look.rim * std::max(0.0f, ny + 0.3f);  // bounce light below
         float k = look.ambient + look.diffuse * diff;
-        float rr = br * k + rim * br + spec, gg = bg * k + rim * bg + spec, b2 = bb * k + rim * bb + spec;
+        float rr = br * k + rim * br + shine, gg = bg * k + rim * bg + shine, b2 = bb * k + rim * bb + shine;
         if (look.outline > 0) {
             const float edge = Clamp01((std::sqrt(d2) * r - (r - 1.6f)) / 1.6f);
             const float o = 1 - look.outline * edge;
@@ -470,10 +470,10 @@ Image Bubbleize(const std::vector<float>& mask, int w, int h, const Rgba& base, 
             const float nl = std::sqrt(nx * nx + ny * ny + nz * nz);
             nx /= nl, ny /= nl, nz /= nl;
             const float diff = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-            const float spec = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), 24.0f) * 0.75f;
+            const float shine = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), 24.0f) * 0.75f;
             const float depth = hgt(x, y);
             const float k = 0.45f + 0.6f * diff + 0.15f * depth;
-            out.At(x, y) = ColF(Clamp01(br * k + spec), Clamp01(bg * k + spec), Clamp01(bb * k + spec), a * base.a);
+            out.At(x, y) = ColF(Clamp01(br * k + shine), Clamp01(bg * k + shine), Clamp01(bb * k + shine), a * base.a);
         }
     return out;
 }

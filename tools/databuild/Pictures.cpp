@@ -8,30 +8,30 @@
 #include "tools/databuild/ImageFile.h"
 #include "tools/databuild/Sheet.h"
 
-std::vector<ClipSpec> MakeAllClipSpecs()
+std::vector<ClipPlan> MakeAllClipPlans()
 {
-    std::vector<ClipSpec> specs;
-    AddUiClips(specs);
-    AddFontClips(specs);
-    AddBallClips(specs);
-    AddBonusClips(specs);
-    AddEffectClips(specs);
-    AddSceneClips(specs);
-    return specs;
+    std::vector<ClipPlan> plans;
+    AddUiClips(plans);
+    AddFontClips(plans);
+    AddBallClips(plans);
+    AddBonusClips(plans);
+    AddEffectClips(plans);
+    AddSceneClips(plans);
+    return plans;
 }
 
 bool BuildPictures(const std::string& dir)
 {
-    const std::vector<ClipSpec> specs = MakeAllClipSpecs();
+    const std::vector<ClipPlan> plans = MakeAllClipPlans();
     if (TextFailed())
         return false;
-    for (const ClipSpec& s : specs)
-        if (!WriteClipSpec(dir, s))
+    for (const ClipPlan& s : plans)
+        if (!WriteClipPlan(dir, s))
             return false;
     return true;
 }
 
 bool WriteContactSheet(const std::string& dir, const std::string& image_path)
 {
-    return WriteSheet(dir, MakeAllClipSpecs(), image_path);
+    return WriteSheet(dir, MakeAllClipPlans(), image_path);
 }

@@ -179,12 +179,12 @@ Image PromotionBackground()
     return img;
 }
 
-ClipSpec Single(const std::string& path, const std::string& what, const Image& img)
+ClipPlan Single(const std::string& path, const std::string& what, const Image& img)
 {
-    ClipSpec s;
+    ClipPlan s;
     s.path = path;
     s.what = what;
-    SpecFrame f;
+    PlanFrame f;
     f.bitmap = s.Add(MaskedBitmap(img));
     f.key = kHoleColour;
     s.sequences.push_back({f});
@@ -265,27 +265,27 @@ Image Bubble(int size)
 
 }  // namespace
 
-void AddSceneClips(std::vector<ClipSpec>& out)
+void AddSceneClips(std::vector<ClipPlan>& out)
 {
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/10.clp";
         s.what = "game screen background: playing area left, side panel right";
-        s.sequences.push_back({SpecFrame{s.Add(OpaqueBitmap(GameBackground(), 0x000000, true))}});
+        s.sequences.push_back({PlanFrame{s.Add(OpaqueBitmap(GameBackground(), 0x000000, true))}});
         out.push_back(s);
     }
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/i1.clp";
         s.what = "intro picture (400 x 400 shown)";
-        s.sequences.push_back({SpecFrame{s.Add(OpaqueBitmap(IntroPicture(), 0x000000, true))}});
+        s.sequences.push_back({PlanFrame{s.Add(OpaqueBitmap(IntroPicture(), 0x000000, true))}});
         out.push_back(s);
     }
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/bck.clp";
         s.what = "promotion screen: four product tiles";
-        s.sequences.push_back({SpecFrame{s.Add(OpaqueBitmap(PromotionBackground(), 0x000000, true))}});
+        s.sequences.push_back({PlanFrame{s.Add(OpaqueBitmap(PromotionBackground(), 0x000000, true))}});
         out.push_back(s);
     }
     out.push_back(ThreeLooks("clp/bd.clp", "promotion picture button", [](Look l) {
@@ -314,13 +314,13 @@ void AddSceneClips(std::vector<ClipSpec>& out)
         return img;
     }));
     {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/1t.clp";
         s.what = "next-colour indicator: colours 0,1,2,4,5,3 at frames 0,3,6,9,12,15";
         s.atlas = true;
-        std::vector<SpecFrame> seq;
+        std::vector<PlanFrame> seq;
         for (int k = 0; k < 16; ++k) {
-            SpecFrame f;
+            PlanFrame f;
             f.bitmap = s.Add(MaskedBitmap(Indicator(static_cast<float>(k))));
             f.key = kHoleColour;
             seq.push_back(f);

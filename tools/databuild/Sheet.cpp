@@ -47,7 +47,7 @@ struct Row {
 
 }  // namespace
 
-bool WriteSheet(const std::string& dir, const std::vector<ClipSpec>& specs, const std::string& image_path)
+bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, const std::string& image_path)
 {
     // Each clip is a block: its file name, then one line of frames per group. Blocks flow left to
     // right and wrap at the sheet's width.
@@ -57,7 +57,7 @@ bool WriteSheet(const std::string& dir, const std::vector<ClipSpec>& specs, cons
         int w = 0, h = 0;
     };
     std::vector<Block> blocks;
-    for (const ClipSpec& s : specs) {
+    for (const ClipPlan& s : plans) {
         Block b;
         b.caption = s.path.substr(s.path.find('/') + 1);
         OClip clip(nullptr);

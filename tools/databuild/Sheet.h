@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/ClipSpec.h"
+#include "tools/databuild/ClipPlan.h"
 
-std::vector<ClipSpec> MakeAllClipSpecs();
+std::vector<ClipPlan> MakeAllClipPlans();
 // Reads every listed clip back from dir and draws its frames, in list order, with the list's captions.
-bool WriteSheet(const std::string& dir, const std::vector<ClipSpec>& specs, const std::string& image_path);
+bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, const std::string& image_path);

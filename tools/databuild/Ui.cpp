@@ -17,14 +17,14 @@ void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
 }  // namespace
 
 // One group per look: normal, pressed, hover (controls pick their look by group).
-ClipSpec ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw)
+ClipPlan ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw)
 {
-    ClipSpec s;
+    ClipPlan s;
     s.path = path;
     s.what = what;
     s.atlas = true;
     for (Look l : {kNormal, kPressed, kHover}) {
-        SpecFrame f;
+        PlanFrame f;
         f.bitmap = s.Add(MaskedBitmap(draw(l)));
         f.key = kHoleColour;
         s.sequences.push_back({f});
@@ -36,15 +36,15 @@ namespace {
 
 // Six looks of a check box: unchecked, checked, pressed unchecked, pressed checked, hover unchecked,
 // hover checked.
-ClipSpec SixLooks(const std::string& path, const std::string& what, const std::function<Image(bool, Look)>& draw)
+ClipPlan SixLooks(const std::string& path, const std::string& what, const std::function<Image(bool, Look)>& draw)
 {
-    ClipSpec s;
+    ClipPlan s;
     s.path = path;
     s.what = what;
     s.atlas = true;
     for (Look l : {kNormal, kPressed, kHover})
         for (bool checked : {false, true}) {
-            SpecFrame f;
+            PlanFrame f;
             f.bitmap = s.Add(MaskedBitmap(draw(checked, l)));
             f.key = kHoleColour;
             s.sequences.push_back({f});
@@ -132,7 +132,7 @@ void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, con
     FillSdf(img, gloss, LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh, Col(0xFFFFFF, 0.05f)));
 }
 
-void AddUiClips(std::vector<ClipSpec>& out)
+void AddUiClips(std::vector<ClipPlan>& out)
 {
     out.push_back(ThreeLooks("clp/but0.clp", "help-box scroll track", [](Look l) {
         Image img(22, 400);
@@ -186,11 +186,11 @@ void AddUiClips(std::vector<ClipSpec>& out)
     const char* what[3] = {"frame of the full-size framed screens", "confirmation dialog frame",
                            "spare dialog frame (loaded, unused)"};
     for (int i = 0; i < 3; ++i) {
-        ClipSpec s;
+        ClipPlan s;
         s.path = "clp/jp" + std::to_string(i) + ".clp";
         s.what = what[i];
         const Image img = DialogFrame(sizes[i][0], sizes[i][1], i == 0);
-        s.sequences.push_back({SpecFrame{s.Add(OpaqueBitmap(img, 0x3795EC, true))}});
+        s.sequences.push_back({PlanFrame{s.Add(OpaqueBitmap(img, 0x3795EC, true))}});
         out.push_back(s);
     }
 }
@@ -292,7 +292,7 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
 
 }  // namespace
 
-void AddFontClips(std::vector<ClipSpec>& out)
+void AddFontClips(std::vector<ClipPlan>& out)
 {
     struct FontDef {
         const char* path;
@@ -305,13 +305,13 @@ void AddFontClips(std::vector<ClipSpec>& out)
     for (const FontDef& f : fonts) {
         int top, bottom;
         InkRows(f.px, &top, &bottom);
-        ClipSpec s;
+        ClipPlan s;
         s.path = f.path;
         s.what = f.what;
         s.atlas = true;
-        std::vector<SpecFrame> seq;
+        std::vector<PlanFrame> seq;
         for (const char* c = kGlyphs; *c; ++c) {
-            SpecFrame fr;
+            PlanFrame fr;
             fr.bitmap = s.Add(MaskedBitmap(Glyph(*c, f.w, f.h, f.px, top, bottom, Col(f.rgb))));
             fr.key = kHoleColour;
             seq.push_back(fr);
@@ -320,11 +320,11 @@ void AddFontClips(std::vector<ClipSpec>& out)
         out.push_back(s);
     }
     // The letter-burst particle: frames 0 and 1 are the last, fading looks; 2 and up the bubbles.
-    ClipSpec s;
+    ClipPlan s;
     s.path = "clp/0al.clp";
     s.what = "letter-burst particle: fading looks 0-1, bubbles 2-5";
     s.atlas = true;
-    std::vector<SpecFrame> seq;
+    std::vector<PlanFrame> seq;
     for (int k = 0; k < 6; ++k) {
         Image img(12, 12);
         const float r = k < 2 ? 1.5f + k : 2.8f + (k - 2) * 0.9f;
@@ -332,7 +332,7 @@ void AddFontClips(std::vector<ClipSpec>& out)
         FillSdf(img, SdfCircle(6, 6, r), Col(0xBFE8FF, 0.35f * alpha));
         StrokeSdf(img, SdfCircle(6, 6, r - 0.4f), 1.1f, Col(0xFFFFFF, 0.9f * alpha));
         FillSdf(img, SdfCircle(6 - r * 0.35f, 6 - r * 0.35f, std::max(0.6f, r * 0.25f)), Col(0xFFFFFF, alpha));
-        SpecFrame fr;
+        PlanFrame fr;
         fr.bitmap = s.Add(MaskedBitmap(img));
         fr.key = kHoleColour;
         seq.push_back(fr);

@@ -1,6 +1,6 @@
 #pragma once
 // In-memory description of one clip file as the builder makes it, and its conversion from painted
-// canvases. Written to disk by WriteClipSpec.
+// canvases. Written to disk by WriteClipPlan.
 
 #include <cstdint>
 #include <string>
@@ -13,39 +13,39 @@ constexpr int kHoleColour = 0xFF00FF;
 // Frame key that matches no pixel.
 constexpr int kNoKey = -2;
 
-struct SpecBitmap {
+struct PlanBitmap {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;   // top row first, 3 bytes per pixel in the order R, G, B
     std::vector<uint8_t> mask;  // empty, or one byte per pixel: 0 opaque, 255 transparent
     bool jpeg = false;          // stored as an enciphered JPEG record
 };
 
-struct SpecFrame {
+struct PlanFrame {
     int bitmap = 0;
     int x = 0, y = 0;
     int key = kNoKey;
     int action = 0, param1 = 0, param2 = 0;
 };
 
-struct ClipSpec {
+struct ClipPlan {
     std::string path;  // relative to the data folder, e.g. "clp/b0/03.clp"
-    std::vector<SpecBitmap> bitmaps;
-    std::vector<std::vector<SpecFrame>> sequences;  // one: frames of the clip; several: groups
+    std::vector<PlanBitmap> bitmaps;
+    std::vector<std::vector<PlanFrame>> sequences;  // one: frames of the clip; several: groups
     bool atlas = false;                             // place every bitmap in one shared section
     std::string what;                               // one line for the contact sheet's index
 
     // Appends a bitmap and returns its index.
-    int Add(SpecBitmap b);
+    int Add(PlanBitmap b);
 };
 
 // Unblended colours plus a mask from the canvas's alpha; fully transparent pixels get kHoleColour.
-SpecBitmap MaskedBitmap(const Image& img);
+PlanBitmap MaskedBitmap(const Image& img);
 // Opaque pixels: the canvas over a background colour.
-SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg = false);
+PlanBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg = false);
 
 // A ball picture for a scaled sprite set: one sequence of two opaque frames, the canvas over black
 // and over white.
-ClipSpec BallPairSpec(const std::string& path, const Image& img, const std::string& what);
+ClipPlan BallPairPlan(const std::string& path, const Image& img, const std::string& what);
 
 // Writes the clip file under dir. False with a message on stderr when it cannot.
-bool WriteClipSpec(const std::string& dir, const ClipSpec& spec);
+bool WriteClipPlan(const std::string& dir, const ClipPlan& plan);

@@ -1,4 +1,4 @@
-#include "tools/databuild/ClipSpec.h"
+#include "tools/databuild/ClipPlan.h"
 
 #include "engine/OClipWriter.h"
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-int ClipSpec::Add(SpecBitmap b)
+int ClipPlan::Add(PlanBitmap b)
 {
     bitmaps.push_back(std::move(b));
     return static_cast<int>(bitmaps.size()) - 1;
@@ -29,9 +29,9 @@ void PutRgb(std::vector<uint8_t>& v, size_t i, int rgb)
 
 }  // namespace
 
-SpecBitmap MaskedBitmap(const Image& img)
+PlanBitmap MaskedBitmap(const Image& img)
 {
-    SpecBitmap b;
+    PlanBitmap b;
     b.w = img.w, b.h = img.h;
     b.rgb.resize(img.px.size() * 3);
     b.mask.resize(img.px.size());
@@ -50,9 +50,9 @@ SpecBitmap MaskedBitmap(const Image& img)
     return b;
 }
 
-SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg)
+PlanBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg)
 {
-    SpecBitmap b;
+    PlanBitmap b;
     b.w = img.w, b.h = img.h;
     b.jpeg = jpeg;
     b.rgb.resize(img.px.size() * 3);
@@ -65,24 +65,24 @@ SpecBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg)
     return b;
 }
 
-ClipSpec BallPairSpec(const std::string& path, const Image& img, const std::string& what)
+ClipPlan BallPairPlan(const std::string& path, const Image& img, const std::string& what)
 {
-    ClipSpec s;
+    ClipPlan s;
     s.path = path;
     s.what = what;
     s.Add(OpaqueBitmap(img, 0x000000));
     s.Add(OpaqueBitmap(img, 0xFFFFFF));
     // Black keys the over-black frame: the scaler ignores keys, and the help text, which shows
     // this frame as it is, gets see-through corners. No pixel of the ball itself is pure black.
-    s.sequences.push_back({SpecFrame{0, 0, 0, 0x000000}, SpecFrame{1}});
+    s.sequences.push_back({PlanFrame{0, 0, 0, 0x000000}, PlanFrame{1}});
     return s;
 }
 
-bool WriteClipSpec(const std::string& dir, const ClipSpec& spec)
+bool WriteClipPlan(const std::string& dir, const ClipPlan& plan)
 {
     OClipWriter writer;
-    writer.SetAtlas(spec.atlas);
-    for (const SpecBitmap& b : spec.bitmaps) {
+    writer.SetAtlas(plan.atlas);
+    for (const PlanBitmap& b : plan.bitmaps) {
         std::vector<uint8_t> bgr(b.rgb.size());
         for (size_t i = 0; i + 2 < b.rgb.size(); i += 3) {
             bgr[i] = b.rgb[i + 2];
@@ -93,16 +93,16 @@ bool WriteClipSpec(const std::string& dir, const ClipSpec& spec)
         const int index = b.jpeg ? writer.AddJpegPixels(b.w, b.h, bgr.data(), 90, mask)
                                  : writer.AddRawBitmap(b.w, b.h, bgr.data(), mask);
         if (index < 0) {
-            std::fprintf(stderr, "%s: %s\n", spec.path.c_str(), writer.LastError().c_str());
+            std::fprintf(stderr, "%s: %s\n", plan.path.c_str(), writer.LastError().c_str());
             return false;
         }
     }
-    for (const auto& seq : spec.sequences) {
+    for (const auto& seq : plan.sequences) {
         const int s = writer.AddSequence();
-        for (const SpecFrame& f : seq)
+        for (const PlanFrame& f : seq)
             writer.AddFrame(s, ClipFrameRecord{f.x, f.y, f.bitmap, f.key, f.action, f.param1, f.param2});
     }
-    const std::filesystem::path path = std::filesystem::path(dir) / spec.path;
+    const std::filesystem::path path = std::filesystem::path(dir) / plan.path;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::string error;
