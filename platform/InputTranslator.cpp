@@ -187,6 +187,10 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
             else
                 pe.type = PlatformEventType::kLButtonUp;
         } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            // The window has no right double-click handler: the second press of a quick
+            // double click is swallowed, its release still arrives.
+            if (down && e.button.clicks % 2 == 0)
+                return;
             pe.type = down ? PlatformEventType::kRButtonDown : PlatformEventType::kRButtonUp;
         } else {
             return;

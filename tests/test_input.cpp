@@ -193,11 +193,13 @@ TEST(InputMouse, SecondPressOfADoubleClickAndItsRelease)
                              ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 2, 11, 20),
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 11, 21),
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 4, 11, 21),
+                             ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 0, 0),
+                             ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1, 0, 0),
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2, 0, 0),
                              ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 2, 0, 0),
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 0, 0)}),
               (std::vector<std::string>{"ldown 10,20", "lup 10,20", "ldbl 11,20", "lup 11,20",
-                                        "ldown 11,21", "ldbl 11,21", "rdown", "rup"}));
+                                        "ldown 11,21", "ldbl 11,21", "rdown", "rup", "rup"}));
 }
 
 TEST(InputWindow, WindowEvents)
