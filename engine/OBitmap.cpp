@@ -14,9 +14,11 @@ namespace {
 OBitmap* g_dc_bitmap = nullptr;
 FontRequest g_dc_font;
 
+// floor(v / 256): the arithmetic shift rounds towards minus infinity.
 inline int FloorDiv256(int v)
 {
-    return v >= 0 ? v >> 8 : -((-v + 255) >> 8);
+    static_assert((-1 >> 8) == -1, "right shift of a negative value must be arithmetic");
+    return v >> 8;
 }
 
 // s + floor(n * (t - s) / 256): lies between s and t for n in 0..256.
@@ -28,6 +30,25 @@ inline uint8_t Blend(int s, int t, int n)
 inline int ReadColor(const uint8_t* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+// ReadColor with one word load. Only for pixels inside a section: every pixel there is
+// followed by at least one more byte (the next pixel, row padding, the next memory row, the
+// spare row or the section's spare bytes).
+inline int ReadSectionColor(const uint8_t* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return static_cast<int>(v & 0xFFFFFF);
+#else
+    return ReadColor(p);
+#endif
+}
+
+inline void CopyPixels(uint8_t* t, const uint8_t* s, int count)
+{
+    std::memcpy(t, s, size_t(count) * 3);
 }
 
 inline void WriteColor(uint8_t* p, int color)
@@ -303,6 +324,9 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
     const int alpha = source->m_alpha;
     const uint8_t* mask = s->m_alpha_mask;
     const bool key_can_match = key >= 0 && key <= 0xFFFFFF;
+    // A source in the target's own section may overlap it: then every pixel is read after
+    // the ones before it were written, as a pixel-by-pixel copy does.
+    const bool may_overlap = s->m_dib == m_data->m_dib;
     for (int ty = ty0; ty <= ty1; ++ty) {
         const int sy = ty - y;
         const int sx0 = tx0 - x;
@@ -310,16 +334,40 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
         uint8_t* tp = PixelAt(m_data, tx0, ty);
         if (mask) {
             const uint8_t* mp = mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0;
-            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+            if (may_overlap) {
+                for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                    int a = mp[i] + alpha;
+                    if (a == 0) {
+                        tp[0] = sp[0];
+                        tp[1] = sp[1];
+                        tp[2] = sp[2];
+                    } else if (a < 255) {
+                        tp[0] = Blend(sp[0], tp[0], a);
+                        tp[1] = Blend(sp[1], tp[1], a);
+                        tp[2] = Blend(sp[2], tp[2], a);
+                    }
+                }
+                continue;
+            }
+            // Masks are mostly long runs of opaque or transparent pixels: opaque runs are
+            // copied whole, transparent ones skipped.
+            for (int i = 0; i < n;) {
                 int a = mp[i] + alpha;
                 if (a == 0) {
-                    tp[0] = sp[0];
-                    tp[1] = sp[1];
-                    tp[2] = sp[2];
-                } else if (a < 255) {
-                    tp[0] = Blend(sp[0], tp[0], a);
-                    tp[1] = Blend(sp[1], tp[1], a);
-                    tp[2] = Blend(sp[2], tp[2], a);
+                    int end = i + 1;
+                    while (end < n && mp[end] + alpha == 0)
+                        ++end;
+                    CopyPixels(tp + i * 3, sp + i * 3, end - i);
+                    i = end;
+                } else {
+                    if (a < 255) {
+                        uint8_t* t = tp + i * 3;
+                        const uint8_t* p = sp + i * 3;
+                        t[0] = Blend(p[0], t[0], a);
+                        t[1] = Blend(p[1], t[1], a);
+                        t[2] = Blend(p[2], t[2], a);
+                    }
+                    ++i;
                 }
             }
         } else if (alpha == 0) {
@@ -327,17 +375,35 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
                 std::memmove(tp, sp, size_t(n) * 3);
                 continue;
             }
-            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                if (ReadColor(sp) != key) {
-                    tp[0] = sp[0];
-                    tp[1] = sp[1];
-                    tp[2] = sp[2];
+            if (may_overlap) {
+                for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+                    if (ReadColor(sp) != key) {
+                        tp[0] = sp[0];
+                        tp[1] = sp[1];
+                        tp[2] = sp[2];
+                    }
                 }
+                continue;
+            }
+            // Runs of non-key pixels are copied whole.
+            for (int i = 0; i < n;) {
+                while (i < n && ReadSectionColor(sp + i * 3) == key)
+                    ++i;
+                const int start = i;
+                while (i < n && ReadSectionColor(sp + i * 3) != key)
+                    ++i;
+                if (i > start)
+                    CopyPixels(tp + start * 3, sp + start * 3, i - start);
             }
         } else if (alpha >= 256) {
+            const uint8_t fill[3] = {static_cast<uint8_t>(m_fill_color), static_cast<uint8_t>(m_fill_color >> 8),
+                                     static_cast<uint8_t>(m_fill_color >> 16)};
             for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                if (ReadColor(sp) != key)
-                    WriteColor(tp, m_fill_color);
+                if (ReadColor(sp) != key) {
+                    tp[0] = fill[0];
+                    tp[1] = fill[1];
+                    tp[2] = fill[2];
+                }
             }
         } else {
             for (int i = 0; i < n; ++i, sp += 3, tp += 3) {

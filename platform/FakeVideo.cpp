@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/PixelRows.h"
+
 bool FakeVideo::OpenWindow(const char* title, int width, int height, int background)
 {
     m_log.push_back("open " + std::to_string(width) + "x" + std::to_string(height));
@@ -86,18 +88,17 @@ void FakeVideo::GetScreenSize(int* width, int* height)
 void FakeVideo::Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y)
 {
     ++m_blit_count;
-    for (int r = 0; r < height; ++r) {
-        int ty = y + r;
-        if (ty < 0 || ty >= m_height)
-            continue;
-        const uint8_t* s = top_row + int64_t(r) * row_step;
-        for (int c = 0; c < width; ++c) {
-            int tx = x + c;
-            if (tx < 0 || tx >= m_width)
-                continue;
-            m_image[size_t(ty) * m_width + tx] =
-                uint32_t(s[c * 3]) | (uint32_t(s[c * 3 + 1]) << 8) | (uint32_t(s[c * 3 + 2]) << 16);
-        }
+    if (!top_row || width <= 0 || height <= 0)
+        return;
+    // The block cut to the picture once, then copied a row at a time.
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, m_width);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + height, m_height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    for (int64_t ty = y0; ty < y1; ++ty) {
+        const uint8_t* s = top_row + (ty - y) * row_step + (x0 - x) * 3;
+        ConvertBgrRow(s, m_image.data() + size_t(ty) * m_width + x0, static_cast<int>(x1 - x0));
     }
 }
 

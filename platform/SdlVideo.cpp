@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/PixelRows.h"
 #include "platform/SdlVideo.h"
 
 SdlVideo::~SdlVideo()
@@ -183,9 +184,7 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
         return;
     for (int ty = y0; ty < y1; ++ty) {
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
-        uint32_t* d = m_image.data() + size_t(ty) * m_width + x0;
-        for (int tx = x0; tx < x1; ++tx, s += 3)
-            *d++ = uint32_t(s[0]) | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16);
+        ConvertBgrRow(s, m_image.data() + size_t(ty) * m_width + x0, x1 - x0);
     }
     SDL_Rect r = {x0, y0, x1 - x0, y1 - y0};
     if (m_dirty.w <= 0 || m_dirty.h <= 0)
