@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/TextStyle.h"
 #include "platform/Platform.h"
 
@@ -46,6 +50,74 @@ inline int ReadSectionColor(const uint8_t* p)
 #endif
 }
 
+// Finds pixels of one key colour in a row.
+class KeyFinder {
+public:
+    // A key of -1 makes an unusable finder, for rules that do not look for the key.
+    explicit KeyFinder(int key) : m_key(key)
+    {
+#ifdef __SSE2__
+        if (key < 0)
+            return;
+        alignas(16) uint8_t pattern[48];
+        for (int i = 0; i < 48; ++i)
+            pattern[i] = static_cast<uint8_t>(key >> (8 * (i % 3)));
+        m_p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+        m_p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+        m_p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+#endif
+    }
+
+    // The first pixel from i on (below n) whose colour is the key, or n.
+    int SkipNonKey(const uint8_t* row, int i, int n) const { return Find(row, i, n, true); }
+    // The first pixel from i on (below n) whose colour is not the key, or n.
+    int SkipKey(const uint8_t* row, int i, int n) const { return Find(row, i, n, false); }
+
+private:
+    int Find(const uint8_t* row, int i, int n, bool want_key) const
+    {
+#ifdef __SSE2__
+        // Sixteen pixels (48 bytes) at a time, never reading past pixel n - 1: a row too
+        // short for the next block looks at its last sixteen pixels, ignoring those before i.
+        if (n >= 16) {
+            for (; i < n; i += 16) {
+                const int base = i + 16 <= n ? i : n - 16;
+                uint64_t hits = KeyPixels(row + base * 3);
+                if (!want_key)
+                    hits ^= kPixelBits;
+                hits &= ~uint64_t(0) << ((i - base) * 3);
+                if (hits)
+                    return base + __builtin_ctzll(hits) / 3;
+            }
+            return n;
+        }
+#endif
+        while (i < n && (ReadSectionColor(row + i * 3) == m_key) != want_key)
+            ++i;
+        return i;
+    }
+
+#ifdef __SSE2__
+    // Bit 3k is the first bit of pixel k.
+    static constexpr uint64_t kPixelBits = 0x249249249249ull;
+
+    static uint64_t Match(const uint8_t* p, __m128i pattern)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)));
+    }
+
+    // Bit 3k set when pixel k of the sixteen at p has the key colour.
+    uint64_t KeyPixels(const uint8_t* p) const
+    {
+        const uint64_t m = Match(p, m_p0) | (Match(p + 16, m_p1) << 16) | (Match(p + 32, m_p2) << 32);
+        return m & (m >> 1) & (m >> 2) & kPixelBits;
+    }
+    __m128i m_p0, m_p1, m_p2;
+#endif
+    int m_key;
+};
+
 inline void CopyPixels(uint8_t* t, const uint8_t* s, int count)
 {
     std::memcpy(t, s, size_t(count) * 3);
@@ -56,6 +128,19 @@ inline void WriteColor(uint8_t* p, int color)
     p[0] = static_cast<uint8_t>(color);
     p[1] = static_cast<uint8_t>(color >> 8);
     p[2] = static_cast<uint8_t>(color >> 16);
+}
+
+inline void FillPixels(uint8_t* t, int count, int color)
+{
+    for (int i = 0; i < count; ++i, t += 3)
+        WriteColor(t, color);
+}
+
+// Blend over a run of bytes (all channels alike), written so that it vectorises.
+inline void BlendBytes(uint8_t* t, const uint8_t* s, int bytes, int n)
+{
+    for (int i = 0; i < bytes; ++i)
+        t[i] = Blend(s[i], t[i], n);
 }
 
 inline uint8_t* PixelAt(const OBitmapData* d, int x, int y)
@@ -327,6 +412,8 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
     // A source in the target's own section may overlap it: then every pixel is read after
     // the ones before it were written, as a pixel-by-pixel copy does.
     const bool may_overlap = s->m_dib == m_data->m_dib;
+    // Only the keyed rules need the finder.
+    const KeyFinder finder(!mask && key_can_match && !may_overlap ? key : -1);
     for (int ty = ty0; ty <= ty1; ++ty) {
         const int sy = ty - y;
         const int sx0 = tx0 - x;
@@ -370,48 +457,43 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
                     ++i;
                 }
             }
-        } else if (alpha == 0) {
-            if (!key_can_match) {
-                std::memmove(tp, sp, size_t(n) * 3);
-                continue;
-            }
-            if (may_overlap) {
-                for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                    if (ReadColor(sp) != key) {
-                        tp[0] = sp[0];
-                        tp[1] = sp[1];
-                        tp[2] = sp[2];
-                    }
-                }
-                continue;
-            }
-            // Runs of non-key pixels are copied whole.
-            for (int i = 0; i < n;) {
-                while (i < n && ReadSectionColor(sp + i * 3) == key)
-                    ++i;
-                const int start = i;
-                while (i < n && ReadSectionColor(sp + i * 3) != key)
-                    ++i;
-                if (i > start)
-                    CopyPixels(tp + start * 3, sp + start * 3, i - start);
-            }
-        } else if (alpha >= 256) {
-            const uint8_t fill[3] = {static_cast<uint8_t>(m_fill_color), static_cast<uint8_t>(m_fill_color >> 8),
-                                     static_cast<uint8_t>(m_fill_color >> 16)};
+        } else if (alpha == 0 && !key_can_match) {
+            std::memmove(tp, sp, size_t(n) * 3);
+        } else if (may_overlap) {
             for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                if (ReadColor(sp) != key) {
-                    tp[0] = fill[0];
-                    tp[1] = fill[1];
-                    tp[2] = fill[2];
-                }
-            }
-        } else {
-            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                if (ReadColor(sp) != key) {
+                if (ReadColor(sp) == key)
+                    continue;
+                if (alpha == 0) {
+                    tp[0] = sp[0];
+                    tp[1] = sp[1];
+                    tp[2] = sp[2];
+                } else if (alpha >= 256) {
+                    WriteColor(tp, m_fill_color);
+                } else {
                     tp[0] = Blend(sp[0], tp[0], alpha);
                     tp[1] = Blend(sp[1], tp[1], alpha);
                     tp[2] = Blend(sp[2], tp[2], alpha);
                 }
+            }
+        } else {
+            // The rule is applied to whole runs of pixels that are not of the key colour.
+            for (int i = 0; i < n;) {
+                int start = 0, end = n;
+                if (key_can_match) {
+                    start = finder.SkipKey(sp, i, n);
+                    end = finder.SkipNonKey(sp, start, n);
+                }
+                i = end;
+                if (end <= start)
+                    continue;
+                uint8_t* t = tp + start * 3;
+                const uint8_t* p = sp + start * 3;
+                if (alpha == 0)
+                    CopyPixels(t, p, end - start);
+                else if (alpha >= 256)
+                    FillPixels(t, end - start, m_fill_color);
+                else
+                    BlendBytes(t, p, (end - start) * 3, alpha);
             }
         }
     }

@@ -333,15 +333,20 @@ void OEngine::RedrawAll()
 
 void OEngine::MergeDirtyRect(RECT r)
 {
-    for (auto it = m_dirty_rects.begin(); it != m_dirty_rects.end();) {
-        if (Overlaps(r, *it)) {
-            r = RECT{std::min(r.left, it->left), std::min(r.top, it->top), std::max(r.right, it->right),
-                     std::max(r.bottom, it->bottom)};
-            it = m_dirty_rects.erase(it);
-        } else {
-            ++it;
-        }
+    // One pass that keeps the entries r does not overlap, in order, and drops the others.
+    // The four tests are combined without branches: whether a far-apart rectangle fails
+    // on its first or its third edge is a coin toss to the branch predictor.
+    size_t keep = 0;
+    for (size_t k = 0; k < m_dirty_rects.size(); ++k) {
+        const RECT e = m_dirty_rects[k];
+        const bool overlaps = (r.top < e.bottom) & (e.left < r.right) & (e.top < r.bottom) & (r.left < e.right);
+        if (overlaps)
+            r = RECT{std::min(r.left, e.left), std::min(r.top, e.top), std::max(r.right, e.right),
+                     std::max(r.bottom, e.bottom)};
+        else
+            m_dirty_rects[keep++] = e;
     }
+    m_dirty_rects.resize(keep);
     if (!IsEmpty(r))
         m_dirty_rects.push_back(r);
 }
@@ -396,21 +401,14 @@ void OEngine::CollectDirtyRects(OClip* clip)
 
 void OEngine::DrawClipsInto(const RECT& d)
 {
-    for (OClip* clip : m_clips) {
-        if (!clip->m_Visible)
-            continue;
-        OBitmap* l0 = Layer0(clip);
-        if (!l0)
-            continue;
-        const RECT c{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
-                     clip->m_new_y + clip->m_new_height};
-        if (clip->m_layers.size() < 2 && !Overlaps(c, d))
+    for (const DrawItem& item : m_draw_items) {
+        if (!item.layered && !Overlaps(item.rect, d))
             continue;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
         // of it inside a rectangle that was already finished.
-        for (OBitmap* layer : clip->m_layers)
+        for (OBitmap* layer : item.clip->m_layers)
             if (layer)
-                DrawLayer(m_back_buffer, clip, layer, &d);
+                DrawLayer(m_back_buffer, item.clip, layer, &d);
     }
 }
 
@@ -425,6 +423,14 @@ void OEngine::RedrawDirty()
         return;
     for (OClip* clip : m_clips)
         CollectDirtyRects(clip);
+    m_draw_items.clear();
+    for (OClip* clip : m_clips) {
+        if (!clip->m_Visible || !Layer0(clip))
+            continue;
+        const RECT c{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
+                     clip->m_new_y + clip->m_new_height};
+        m_draw_items.push_back(DrawItem{c, clip, clip->m_layers.size() >= 2});
+    }
     const RECT whole{0, 0, m_view_width, m_view_height};
     for (const RECT& d0 : m_dirty_rects) {
         if (!Overlaps(d0, whole))
@@ -434,6 +440,7 @@ void OEngine::RedrawDirty()
         m_back_buffer->Fill(&d);
         DrawClipsInto(d);
     }
+    m_draw_items.clear();
     if (m_present) {
         for (const RECT& d0 : m_dirty_rects) {
             if (!Overlaps(d0, whole))

@@ -7,7 +7,6 @@
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 
-#include <list>
 #include <vector>
 
 class OWindow;
@@ -70,7 +69,7 @@ public:
     void MergeDirtyRect(RECT r);
 
     OWindow* m_window = nullptr;
-    std::list<RECT> m_dirty_rects;
+    std::vector<RECT> m_dirty_rects;
     std::vector<OClip*> m_clips;
     std::vector<OClipControl*> m_controls;
     int m_redraw_mode = 1;
@@ -87,7 +86,13 @@ public:
     OEngine** m_current_slot = nullptr;
 
 private:
-    // Draws the visible clips clipped to d (in screen coordinates).
+    // A visible clip of the present dirty-rectangle pass with its rectangle.
+    struct DrawItem {
+        RECT rect;
+        OClip* clip;
+        bool layered; // two or more layers
+    };
+    // Draws the visible clips (m_draw_items) clipped to d (in screen coordinates).
     void DrawClipsInto(const RECT& d);
     // Whether the clip at the tick index was removed by a hook during the tick.
     bool TickLost(OClip* clip) const;
@@ -98,6 +103,8 @@ private:
     void DropControl(OClip* clip);
 
     int m_frame_interval = 30;
+    // The visible clips of the pass, gathered once instead of once per dirty rectangle.
+    std::vector<DrawItem> m_draw_items;
     // Tick walk state, so that removals made by hooks keep the walk on the right clip.
     bool m_ticking = false;
     size_t m_tick_index = 0;
