@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/OBitmap.h"
+#include "engine/Random.h"
 
 namespace {
 
@@ -271,6 +272,96 @@ TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
         target.m_fill_color = c.target_fill;
         target.Draw(&source, 0, 0);
         EXPECT_EQ(target.GetPixel(0, 0), c.expected) << c.name;
+    }
+}
+
+// Rows long enough for the sixteen-pixel key search and the run copies, with colours
+// that differ from the key in a single byte, keyed pixels at every place of a block and
+// the last pixels of a row: every pixel must follow the same rule as a single pixel does.
+TEST(BitmapDraw, LongRowsFollowThePixelRules)
+{
+    struct Rule {
+        const char* name;
+        bool mask;
+        int alpha;
+    };
+    const Rule rules[] = {{"key copy", false, 0}, {"key blend", false, 77}, {"key erase", false, 256},
+                          {"mask", true, 0},      {"mask plus alpha", true, 40}};
+    const int key = 0x80FF01;
+    const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
+    const int target_fill = 0x224466;
+    SeedRand(7);
+    for (const Rule& rule : rules) {
+        for (int width : {15, 16, 17, 18, 31, 32, 33, 47, 50}) {
+            for (bool in_atlas : {false, true}) {
+                // In the atlas the source shares the target's section.
+                DibSection* atlas = nullptr;
+                if (in_atlas) {
+                    atlas = new DibSection;
+                    ASSERT_TRUE(atlas->Create(width + 64, 3));
+                }
+                OBitmap target(64, 3, atlas);
+                OBitmap source(width, 3, atlas);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        target.SetPixel(x, y, (x * 0x030507 + y * 0x112233) & 0xFFFFFF);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        // Row 0 has no key at all, row 1 keys at random, row 2 only at its ends.
+                        int c = palette[1 + Rand() % 5];
+                        if ((y == 1 && Rand() % 3 == 0) || (y == 2 && (x < 2 || x >= width - 2)))
+                            c = key;
+                        source.SetPixel(x, y, c);
+                    }
+                if (rule.mask) {
+                    ASSERT_NE(source.AllocAlphaMask(), nullptr);
+                    const int values[] = {0, 0, 0, 255, 255, 1, 128, 254};
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < width; ++x)
+                            SetMask(&source, x, y, values[Rand() % 8]);
+                }
+                source.m_alpha = rule.alpha;
+                source.m_color_key = key;
+                target.m_fill_color = target_fill;
+                // Placed 2 pixels left of the target so that the first columns are cut off.
+                std::vector<int> expected(64 * 3);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const int t = target.GetPixel(x, y);
+                        const int sx = x + 2;
+                        int e = t;
+                        if (sx < width) {
+                            const int sc = source.GetPixel(sx, y);
+                            int n = rule.alpha;
+                            bool skip = false;
+                            if (rule.mask)
+                                n += source.GetAlphaMask()[(2 - y) * width + sx];
+                            else
+                                skip = sc == key;
+                            if (!skip && rule.alpha >= 256 && !rule.mask)
+                                e = target_fill;
+                            else if (!skip && n == 0)
+                                e = sc;
+                            else if (!skip && n < 255) {
+                                e = 0;
+                                for (int sh = 0; sh < 24; sh += 8) {
+                                    const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
+                                    const int d = n * (b - a);
+                                    const int v = a + (d >= 0 ? d / 256 : -((-d + 255) / 256));
+                                    e |= v << sh;
+                                }
+                            }
+                        }
+                        expected[y * 64 + x] = e;
+                    }
+                target.Draw(&source, -2, 0);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        ASSERT_EQ(target.GetPixel(x, y), expected[y * 64 + x])
+                            << rule.name << ", width " << width << (in_atlas ? ", atlas" : "") << ", pixel "
+                            << x << "," << y;
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // closing, positions and full screen, blits to the window, clipboard and the free functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,29 @@ TEST_F(WindowTest, BlitToWindowPlacesTheBitmapOrItsPart)
     EXPECT_EQ(w.BlitToWindow(nullptr, 0, 0), 0);
     OBitmap empty;
     EXPECT_EQ(w.BlitToWindow(&empty, 0, 0), 0);
+}
+
+// Widths around the block sizes of the row conversion, cut on the left and on the right
+// by the window's edges: every pixel arrives, none beside the block changes.
+TEST_F(WindowTest, BlitsOfEveryWidthCopyEveryPixel)
+{
+    OBitmap b(40, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 40; ++x)
+            b.SetPixel(x, y, 0x8000FF ^ (x * 0x010307 + y * 0x402010));
+    for (int width = 1; width <= 40; ++width) {
+        for (int x : {-3, 20, 800 - width + 2}) {
+            p.video.m_image.assign(p.video.m_image.size(), 0x123456);
+            const RECT part = {0, 0, width, 2};
+            w.BlitToWindow(&b, x, 300, &part);
+            for (int y = 299; y <= 302; ++y)
+                for (int wx = std::max(x - 1, 0); wx < std::min(x + width + 1, 800); ++wx) {
+                    const bool inside = y >= 300 && y < 302 && wx >= x && wx < x + width;
+                    ASSERT_EQ(p.video.Pixel(wx, y), inside ? b.GetPixel(wx - x, y - 300) : 0x123456)
+                        << "width " << width << " at " << x << ": " << wx << "," << y;
+                }
+        }
+    }
 }
 
 TEST_F(WindowTest, BlitsInsideOneHandlerAreShownOnceAfterIt)
