@@ -192,3 +192,133 @@ TEST_F(IntegrationWidgets, BubbleButtonsOfBothFontsBurstIntoRealParticlesAndClic
         FreeFont(font);
     }
 }
+
+namespace {
+
+// The eight button clips as the program loads them: every one into a button.
+struct ButtonClips {
+    ButtonClips()
+    {
+        for (int i = 0; i < 8; ++i) {
+            clips[i] = std::make_unique<OClipButton>();
+            loaded[i] = clips[i]->LoadFromFile(DataPath("clp/but" + std::to_string(i) + ".clp").c_str());
+        }
+    }
+    std::unique_ptr<OClipButton> clips[8];
+    bool loaded[8] = {};
+};
+
+} // namespace
+
+TEST_F(IntegrationWidgets, RealButtonClipsChangeLooksOnScreenAndClickAtTheRelease)
+{
+    ButtonClips source;
+    const int groups[8] = {3, 3, 3, 6, 3, 3, 3, 6};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(source.loaded[i]) << "but" << i;
+        EXPECT_EQ(source.clips[i]->m_group_count, groups[i]) << "but" << i;
+    }
+
+    WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x204060;
+    // The side panel's link: shaped, so its clear corners do not hit.
+    OClipButton* link = new OClipButton();
+    link->CopyFrom(source.clips[1].get(), 0);
+    link->m_pos[0] = 595;
+    link->m_pos[1] = 566;
+    link->m_shape_hit = true;
+    screen.AddControl(link);
+    screen.Show(&g_current_screen);
+    Tick();
+
+    const int w = link->m_width, h = link->m_height;
+    const int cx = 595 + w / 2, cy = 566 + h / 2;
+    auto shows_look = [&](int group) {
+        return link->m_cGroup == group &&
+               ShowsOpaquePixels(env.m_video, link->m_groups[group]->m_frames[0], 595, 566);
+    };
+    EXPECT_TRUE(shows_look(0));
+    EXPECT_TRUE(link->IsTransparentAt(595, 566));
+    EXPECT_TRUE(link->IsTransparentAt(595 + w - 1, 566 + h - 1));
+    EXPECT_FALSE(link->IsTransparentAt(cx, cy));
+
+    const struct {
+        const char* step;
+        PlatformEventType type;
+        int x, y;
+        int look;
+        size_t clicks;
+    } steps[] = {
+        {"hover", PlatformEventType::kMouseMove, cx, cy, 2, 0},
+        {"press", PlatformEventType::kLButtonDown, cx, cy, 1, 0},
+        {"held", PlatformEventType::kMouseMove, cx + 3, cy, 1, 0},
+        {"release", PlatformEventType::kLButtonUp, cx + 3, cy, 2, 1},
+        {"leave", PlatformEventType::kMouseMove, 100, 100, 0, 1},
+        {"press on the clear corner", PlatformEventType::kLButtonDown, 595, 566, 0, 1},
+        {"release on the clear corner", PlatformEventType::kLButtonUp, 595, 566, 0, 1},
+        {"press again", PlatformEventType::kLButtonDown, cx, cy, 1, 1},
+        {"dragged off", PlatformEventType::kMouseMove, 100, 100, 0, 1},
+        {"released off", PlatformEventType::kLButtonUp, 100, 100, 0, 1},
+    };
+    for (const auto& s : steps) {
+        Mouse(env.m_window, s.type, s.x, s.y);
+        Tick();
+        EXPECT_TRUE(shows_look(s.look)) << s.step;
+        EXPECT_EQ(screen.clicks.size(), s.clicks) << s.step;
+    }
+    ASSERT_EQ(screen.clicks.size(), 1u);
+    EXPECT_EQ(screen.clicks[0], link);
+    screen.RemoveAll(true);
+}
+
+TEST_F(IntegrationWidgets, RealCheckBoxesShowHoverPressedAndStateLooks)
+{
+    ButtonClips source;
+    for (int index : {3, 7}) {
+        SCOPED_TRACE("but" + std::to_string(index));
+        ASSERT_TRUE(source.loaded[index]);
+        WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
+        screen.m_redraw_mode = 3;
+        screen.m_background_color = 0x204060;
+        OClipCheckBox* box = new OClipCheckBox();
+        box->CopyFrom(source.clips[index].get(), 0);
+        box->m_pos[0] = 300;
+        box->m_pos[1] = 200;
+        box->m_shape_hit = true;
+        screen.AddControl(box);
+        screen.Show(&g_current_screen);
+        Tick();
+        const int cx = 300 + box->m_width / 2, cy = 200 + box->m_height / 2;
+
+        const struct {
+            const char* step;
+            PlatformEventType type;
+            int x, y;
+            int look;
+            bool checked;
+        } steps[] = {
+            {"start", PlatformEventType::kMouseMove, 10, 10, 0, false},
+            {"hover", PlatformEventType::kMouseMove, cx, cy, 4, false},
+            {"press", PlatformEventType::kLButtonDown, cx, cy, 2, false},
+            {"release", PlatformEventType::kLButtonUp, cx, cy, 3, true},
+            {"hover checked", PlatformEventType::kMouseMove, cx + 1, cy, 5, true},
+            {"leave", PlatformEventType::kMouseMove, 10, 10, 1, true},
+            {"press again", PlatformEventType::kLButtonDown, cx, cy, 3, true},
+            {"release again", PlatformEventType::kLButtonUp, cx, cy, 2, false},
+            {"leave again", PlatformEventType::kMouseMove, 10, 10, 0, false},
+        };
+        for (const auto& s : steps) {
+            Mouse(env.m_window, s.type, s.x, s.y);
+            Tick();
+            EXPECT_EQ(box->m_cGroup, s.look) << s.step;
+            EXPECT_EQ(box->m_checked, s.checked) << s.step;
+            EXPECT_TRUE(ShowsOpaquePixels(env.m_video, box->m_groups[s.look]->m_frames[0], 300, 200)) << s.step;
+        }
+        // Check boxes toggle without a click being reported.
+        EXPECT_TRUE(screen.clicks.empty());
+        screen.RemoveAll(true);
+        screen.Close(0);
+        g_current_screen = nullptr;
+    }
+}
