@@ -4,6 +4,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OClipButton.h"
 #include "engine/OClipCheckBox.h"
+#include "engine/OClipEdit.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
 #include "tests/support/RealData.h"
@@ -321,4 +322,49 @@ TEST_F(IntegrationWidgets, RealCheckBoxesShowHoverPressedAndStateLooks)
         screen.Close(0);
         g_current_screen = nullptr;
     }
+}
+
+TEST_F(IntegrationWidgets, RealNameBoxShowsOnlyItsFrameUntilTypedInAndThenTheText)
+{
+    ButtonClips source;
+    ASSERT_TRUE(source.loaded[2]);
+    WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x204060;
+    OClipEdit* edit = new OClipEdit();
+    edit->CopyFrom(source.clips[2].get(), 0);
+    edit->m_pos[0] = 240;
+    edit->m_pos[1] = 300;
+    edit->m_style.m_background_color = 0x3995EC;  // the box's field
+    edit->m_style.m_text_color = 0xFFFFFF;
+    edit->m_text_rect = RECT{10, 6, edit->m_width - 10, edit->m_height - 6};
+    screen.AddControl(edit);
+    screen.Show(&g_current_screen);
+    Tick();
+
+    // Before anything is typed the box is its frame alone: its clear corner shows the screen.
+    const OBitmap* normal = edit->m_groups[0]->m_frames[0];
+    ASSERT_EQ(MaskAt(normal, 0, 0), 255);
+    EXPECT_EQ(env.m_video.Pixel(240, 300), 0x204060);
+    EXPECT_TRUE(ShowsOpaquePixels(env.m_video, normal, 240, 300));
+
+    // A press focuses it; typed letters show over the field, the corner stays clear.
+    Mouse(env.m_window, PlatformEventType::kLButtonDown, 240 + edit->m_width / 2, 300 + edit->m_height / 2);
+    Mouse(env.m_window, PlatformEventType::kLButtonUp, 240 + edit->m_width / 2, 300 + edit->m_height / 2);
+    EXPECT_TRUE(edit->m_focused);
+    for (char c : std::string("ABC")) {
+        PlatformEvent e;
+        e.type = PlatformEventType::kChar;
+        e.ch = c;
+        env.m_window.HandleEvent(e);
+    }
+    Tick();
+    EXPECT_EQ(edit->m_text, "ABC");
+    int ink = 0;
+    for (int x = 250; x < 290; ++x)
+        for (int y = 306; y < 332; ++y)
+            ink += env.m_video.Pixel(x, y) == 0xFFFFFF;
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(env.m_video.Pixel(240, 300), 0x204060);
+    screen.RemoveAll(true);
 }
