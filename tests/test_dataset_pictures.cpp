@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -556,6 +557,34 @@ TEST(DatasetPictures, IntroAndPromotionFitTheirScreens)
     EXPECT_LE(725 + bc->m_width, 800);
     EXPECT_LE(557 + bc->m_height, 600);
     EXPECT_LT(cw + 420 + bd->m_width, 725);    // the close button does not cover tile 3's picture
+
+    // The tile buttons sit on their tiles' art; the close button sits on the bare background,
+    // clear of every tile. The background is a vertical gradient, so its rightmost column tells
+    // what bare background looks like in each row.
+    const OBitmap* pic = bck->m_frames[0];
+    auto off_bare = [&](int x0, int y0, int w, int h, int* most) {
+        double sum = 0;
+        *most = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int d = std::abs(Channel(pic->GetPixel(x, y), k) - Channel(pic->GetPixel(799, y), k));
+                    *most = std::max(*most, d);
+                    sum += d;
+                }
+        return sum / (3.0 * w * h);
+    };
+    struct Place {
+        int x, y, w, h;
+    };
+    const int pw = bd->m_width, bh = std::max(bd->m_height, ba->m_height);
+    const Place tile_buttons[] = {{247 - cw, 259, cw + pw, bh}, {247 - cw, 557, cw + pw, bh},
+                                  {420, 259, cw + pw, bh}, {420, 557, cw + pw, bh}};
+    int most = 0;
+    for (const Place& p : tile_buttons)
+        EXPECT_GT(off_bare(p.x, p.y, p.w, p.h, &most), 15) << "no tile under the buttons at " << p.x << "," << p.y;
+    off_bare(725 - 6, 557 - 6, bc->m_width + 12, 600 - 557 + 6, &most);
+    EXPECT_LE(most, 12) << "the close button covers tile art";
 }
 
 TEST(DatasetPictures, AMissingStartupFileFailsItsLoad)
