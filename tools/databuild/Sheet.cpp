@@ -50,7 +50,7 @@ struct Row {
 
 }  // namespace
 
-bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, const std::string& image_path)
+bool WriteSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path)
 {
     // Each clip is a block: its file name, then one line of frames per group. Blocks flow left to
     // right and wrap at the sheet's width.
@@ -60,12 +60,12 @@ bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, cons
         int w = 0, h = 0;
     };
     std::vector<Block> blocks;
-    for (const ClipPlan& s : plans) {
+    for (const std::string& path : clips) {
         Block b;
-        b.caption = s.path.substr(s.path.find('/') + 1);
+        b.caption = path.substr(path.find('/') + 1);
         OClip clip(nullptr);
-        if (!clip.LoadFromFile((dir + "/" + s.path).c_str())) {
-            std::fprintf(stderr, "cannot read back %s\n", s.path.c_str());
+        if (!clip.LoadFromFile((dir + "/" + path).c_str())) {
+            std::fprintf(stderr, "cannot read back %s\n", path.c_str());
             return false;
         }
         std::vector<std::vector<const OBitmap*>> lines;
