@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -645,6 +646,9 @@ TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
     fs::remove_all(tmp);
 }
 
+// One second build serves the whole data set: pictures, sounds, voices, music and the enciphered
+// files must not depend on the time, the order of building or chance. The preview is asked for too,
+// so the sheet's read-back of every clip runs here as well.
 TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
 {
     // The builder sits next to the data folder it writes.
@@ -652,21 +656,42 @@ TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
     if (!fs::exists(builder))
         GTEST_SKIP() << "no builder at " << builder;
     const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_build_" + std::to_string(::getpid()));
+    const fs::path sheet = tmp.string() + "_sheet.bmp";
     fs::remove_all(tmp);
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " --preview " + sheet.string() + " > /dev/null").c_str()), 0);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(s, 10 * kSlowdown);
-    std::set<std::string> written;
-    for (const auto& e : fs::recursive_directory_iterator(tmp / "clp")) {
-        if (!e.is_regular_file())
+    EXPECT_GT(fs::exists(sheet) ? fs::file_size(sheet) : 0, 1000000u);
+    auto files = [](const fs::path& root) {
+        std::set<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file())
+                all.insert(fs::relative(e.path(), root).generic_string());
+        return all;
+    };
+    const std::set<std::string> again = files(tmp), built = files(kData);
+    for (const std::string& rel : again)
+        EXPECT_TRUE(built.count(rel)) << rel << " written only by the second build";
+    std::set<std::string> pictures;
+    std::map<std::string, int> parts;
+    for (const std::string& rel : built) {
+        if (rel.rfind("clp/", 0) == 0)
+            pictures.insert(rel);
+        ++parts[rel.substr(0, rel.find('/'))];
+        if (!again.count(rel)) {
+            ADD_FAILURE() << rel << " missing from the second build";
             continue;
-        const fs::path rel = fs::relative(e.path(), tmp);
-        std::ifstream a(e.path(), std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
+        }
+        std::ifstream a(tmp / rel, std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
         const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
         EXPECT_TRUE(da == db) << rel;
-        written.insert(rel.generic_string());
     }
-    EXPECT_EQ(written, AllFiles());
+    EXPECT_EQ(pictures, AllFiles());
+    EXPECT_GT(parts["wav"], 50);
+    EXPECT_GT(parts["music"], 0);
+    EXPECT_EQ(parts["qorvanet.cfg"], 1);
+    EXPECT_EQ(parts["qorvanet.hhh"], 1);
     fs::remove_all(tmp);
+    fs::remove(sheet);
 }
