@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -679,40 +677,7 @@ TEST(DataSetSounds, HelpPicturesShowTheirShapeOnTheTextBackground)
     }
 }
 
-// ---- a second build ---------------------------------------------------------------------
-
-// The builder runs again into a fresh folder and writes the same bytes: sounds, voices, music
-// and the three enciphered files do not depend on the time, the order of building or chance.
-TEST(DataSetSounds, ASecondBuildWritesTheSameBytes)
-{
-    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
-    if (!fs::is_regular_file(builder))
-        GTEST_SKIP() << "no builder next to the data set";
-    const fs::path again = fs::temp_directory_path() / ("qv_data_again_" + std::to_string(getpid()));
-    fs::remove_all(again);
-    const std::string exe = builder.string(), out = again.string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    int compared = 0;
-    for (const char* sub : {"wav", "music"}) {
-        for (const auto& e : fs::recursive_directory_iterator(kData + "/" + sub)) {
-            if (!e.is_regular_file())
-                continue;
-            const fs::path rel = fs::relative(e.path(), kData);
-            EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes((again / rel).string())) << rel;
-            ++compared;
-        }
-    }
-    for (const char* f : {"qorvanet.cfg", "qorvanet.hhh"}) {
-        EXPECT_EQ(ReadBytes(kData + "/" + f), ReadBytes((again / f).string())) << f;
-        ++compared;
-    }
-    EXPECT_GT(compared, 50);
-    fs::remove_all(again);
-}
+// A second build's bytes are compared, for the whole data folder, by the determinism test of
+// test_dataset_pictures.
 
 } // namespace

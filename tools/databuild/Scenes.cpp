@@ -124,17 +124,19 @@ Image PromotionBackground()
     Image img(800, 600, Col(0x1E4EB8));
     FillSdf(img, SdfRoundRect(0, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x3FA0F4), 0, 600, Col(0x1E4EB8)));
     const char* titles[4] = {"Puzzle", "Arcade", "Cards", "Words"};
-    const int tile_x[4] = {0, 0, 400, 400}, tile_y[4] = {0, 300, 0, 300};
+    // Tiles 300 wide around the screen's middle: each holds its two buttons in its bottom strip,
+    // and the close button at x 725 stays on the bare background right of the last tile.
+    const int tile_x[4] = {92, 92, 408, 408}, tile_y[4] = {0, 300, 0, 300};
     const int hues[4] = {0xFF8A3A, 0x3CC878, 0xD050D0, 0x2AA8B8};
     for (int i = 0; i < 4; ++i) {
-        const float x0 = tile_x[i] + 12, y0 = tile_y[i] + 12, x1 = tile_x[i] + 388, y1 = tile_y[i] + 296;
+        const float x0 = tile_x[i], y0 = tile_y[i] + 12, x1 = tile_x[i] + 300, y1 = tile_y[i] + 296;
         const Sdf tile = SdfRoundRect(x0, y0, x1, y1, 18);
         Image panel(800, 600);
         FillSdf(panel, tile, LinearGradient(0, y0, Shade(Col(hues[i]), 0.35f), 0, y1, Shade(Col(hues[i]), -0.35f)));
         DrawOver(img, WithShadow(panel, 3, 5, 6, 0.5f), 0, 0);
         StrokeSdf(img, SdfOffset(tile, -2), 2, Col(0xFFFFFF, 0.6f));
         // An emblem for each kind of game.
-        const float cx = x0 + 188, cy = y0 + 120;
+        const float cx = (x0 + x1) / 2, cy = y0 + 120;
         switch (i) {
         case 0:
             for (int k = 0; k < 9; ++k) {
