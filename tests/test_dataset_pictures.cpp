@@ -485,6 +485,27 @@ TEST(DatasetPictures, GameBackgroundCentresTheLauncherPadUnderTheBall)
     EXPECT_NEAR(sum / weight, centre, 3.0);
 }
 
+TEST(DatasetPictures, GameBackgroundKeepsItsWallClearOfThePanelLink)
+{
+    // The panel's link button stands at (595, 566); its body must lie on the panel, not on the
+    // golden wall at the playing area's right edge.
+    auto bg = Load("clp/10.clp"), link = Load("clp/but1.clp");
+    ASSERT_TRUE(bg && link);
+    const OBitmap* f = bg->m_frames[0];
+    int on_gold = 0, body = 0;
+    for (const OBitmap* b : Frames(*link, 0))
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x) {
+                if (MaskAt(b, x, y) != 0 || 595 + x >= 800 || 566 + y >= 600)
+                    continue;
+                ++body;
+                const int under = f->GetPixel(595 + x, 566 + y);
+                on_gold += Channel(under, 0) > Channel(under, 2) + 80;
+            }
+    EXPECT_GT(body, 1000);
+    EXPECT_EQ(on_gold, 0);
+}
+
 TEST(DatasetPictures, NextIndicatorShowsEachColourAtItsFrame)
 {
     auto t = Load("clp/1t.clp");

@@ -59,15 +59,16 @@ Image GameBackground()
     wall(-2, -2, kGridX - 2.0f, 602, true);
     wall(-2, -2, 602, kGridY - 4.0f, false);
     // Side panel.
-    FillSdf(img, SdfRoundRect(596, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x46A6F6), 0, 600, Col(0x1E5EC0)));
+    FillSdf(img, SdfRoundRect(590, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x46A6F6), 0, 600, Col(0x1E5EC0)));
     Bokeh(img, 600, 0, 800, 600, 10, 9, 0.05f);
-    wall(kGridRight + 1.0f, -2, 604, 602, true);
+    // The right wall ends where the panel's link button (x 595) begins, so the button lies on the panel.
+    wall(kGridRight + 1.0f, -2, 595, 602, true);
     Recess(img, 604, 8, 796, 56, 14, 0x163C84);       // the five small buttons
     Recess(img, 610, 224, 792, 268, 10, 0x0C1E44);    // score digits
     Recess(img, 607, 324, 677, 410, 8, 0x0C2A5A);     // small tank
     Recess(img, 692, 353, 788, 407, 12, 0x163C84);    // next-colour indicator
     Recess(img, 704, 411, 788, 533, 8, 0x0C2A5A);     // large tank
-    FillSdf(img, SdfRoundRect(598, 560, 800, 600, 0), Col(0x000000, 0.15f));
+    FillSdf(img, SdfRoundRect(595, 560, 800, 600, 0), Col(0x000000, 0.15f));
     return img;
 }
 
