@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +158,27 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
             EXPECT_EQ(g->m_frames[4]->GetWidth(), 46);
             EXPECT_EQ(g->m_frames[0]->m_offset_x, 16);
             EXPECT_NE(g->m_frames[0]->GetAlphaMask(), nullptr);
+        }
+    }
+    // The full-size sprite drawn over black and over white gives back the pictures of its
+    // file: the pair, the scaler's mask and the drawing fit together.
+    for (int c = 0; c < 6; ++c) {
+        for (int look = 0; look < 5; ++look) {
+            OClip file;
+            ASSERT_TRUE(file.LoadFromFile(DataPath("clp/b0/" + std::to_string(look) + std::to_string(c) + ".clp").c_str()));
+            for (int over : {0, 1}) {
+                OBitmap canvas(46, 46);
+                canvas.m_fill_color = over ? 0xFFFFFF : 0;
+                canvas.Fill();
+                canvas.Draw(clips.sprites[c]->m_groups[look]->m_frames[4], 0, 0);
+                int worst = 0;
+                for (int y = 0; y < 46; ++y)
+                    for (int x = 0; x < 46; ++x)
+                        for (int shift : {0, 8, 16})
+                            worst = std::max(worst, std::abs((canvas.GetPixel(x, y) >> shift & 255) -
+                                                             (file.m_frames[over]->GetPixel(x, y) >> shift & 255)));
+                EXPECT_LE(worst, 2) << "colour " << c << " look " << look << " over " << (over ? "white" : "black");
+            }
         }
     }
 

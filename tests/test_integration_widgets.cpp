@@ -7,6 +7,7 @@
 #include "engine/OClipEdit.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
+#include "platform/Platform.h"
 #include "tests/support/RealData.h"
 #include "tests/support/ScreenTestSupport.h"
 
@@ -46,16 +47,26 @@ struct WidgetScreen : OEngine {
             w->Click(x - m_view_x, y - m_view_y);
         return OEngine::OnLButtonUp(x, y);
     }
-    void OnClick(void* source) override { clicks.push_back(source); }
+    void OnClick(void* source) override
+    {
+        clicks.push_back(source);
+        click_times.push_back(Platform().clock->NowMs());
+    }
+    std::vector<uint32_t> click_times;
 };
 
-void Mouse(OWindow& w, PlatformEventType type, int x, int y)
+PlatformEvent MouseEvent(PlatformEventType type, int x, int y)
 {
     PlatformEvent e;
     e.type = type;
     e.x = x;
     e.y = y;
-    w.HandleEvent(e);
+    return e;
+}
+
+void Mouse(OWindow& w, PlatformEventType type, int x, int y)
+{
+    w.HandleEvent(MouseEvent(type, x, y));
 }
 
 // Mask value of a pixel (0 opaque .. 255 clear); 0 for a bitmap without a mask.
@@ -367,4 +378,44 @@ TEST_F(IntegrationWidgets, RealNameBoxShowsOnlyItsFrameUntilTypedInAndThenTheTex
     EXPECT_GT(ink, 20);
     EXPECT_EQ(env.m_video.Pixel(240, 300), 0x204060);
     screen.RemoveAll(true);
+}
+
+TEST_F(IntegrationWidgets, BubbleButtonClickThroughTheFrameLoopArrivesAfterTheBurst)
+{
+    OClip particle;
+    ASSERT_TRUE(particle.LoadFromFile(DataPath("clp/0al.clp").c_str()));
+    OClip* font[kFontGlyphs];
+    ASSERT_TRUE(LoadFont(1, font));
+    WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
+    screen.m_redraw_mode = 3;
+    CBubleButton button(&screen, font, 10, &particle);
+    screen.widgets.push_back(&button);
+    button.SetText("Menu", 300, 250, 10, 0);
+    screen.Show(&g_current_screen);
+
+    // The events arrive at their times while the loop ticks every 30 ms.
+    FakeEvents& events = env.m_platform.events;
+    const uint32_t t0 = env.m_platform.clock.NowMs();
+    const int x = 300 + button.GetWidth() / 2, y = 250 + 20;
+    events.PushAt(t0 + 100, MouseEvent(PlatformEventType::kMouseMove, x, y));
+    events.PushAt(t0 + 200, MouseEvent(PlatformEventType::kLButtonDown, x, y));
+    events.PushAt(t0 + 230, MouseEvent(PlatformEventType::kLButtonUp, x, y));
+    events.PushAt(t0 + 260, MouseEvent(PlatformEventType::kMouseMove, 20, 20));
+    PlatformEvent close;
+    close.type = PlatformEventType::kCloseRequest;
+    events.PushAt(t0 + 3000, close);
+    EXPECT_EQ(env.m_window.Run(), 0);
+    EXPECT_FALSE(events.m_spin_detected);
+
+    ASSERT_EQ(screen.clicks.size(), 1u);
+    // One tick starts the burst; a particle starting on frame k fades in 4 (k + 1) ticks, and
+    // particles start on frame 2 or later.
+    EXPECT_GE(screen.click_times[0], t0 + 230 + 30 * (1 + 4 * 3));
+    EXPECT_LE(screen.click_times[0], t0 + 230 + 30 * (2 + 4 * particle.m_frame_count));
+    EXPECT_TRUE(button.m_particles.empty());
+    for (const OClip* l : button.m_letters)
+        EXPECT_TRUE(l->m_Visible);
+    screen.widgets.clear();
+    button.ClearLetters();
+    FreeFont(font);
 }
