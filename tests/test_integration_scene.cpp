@@ -127,10 +127,15 @@ std::vector<std::vector<uint32_t>> RunScene(const SceneClips& clips, int mode)
     label.SetText("Click to continue", 120, 560, 2, 0);
     label.SetMode(CLabel::kJiggle);
 
-    OEngine* slot = nullptr;
-    screen.Show(&slot);
+    screen.Show(&g_current_screen);
     std::vector<std::vector<uint32_t>> pictures;
     for (int t = 0; t < 40; ++t) {
+        if (t == 10) {
+            // The window is exposed: the screen window redraws the whole screen in between.
+            PlatformEvent paint;
+            paint.type = PlatformEventType::kPaint;
+            env.m_window.HandleEvent(paint);
+        }
         label.Tick(30);
         // Uneven frame times: one, two and several steps per tick.
         screen.Tick(t % 5 == 4 ? 75 : 30);
@@ -140,6 +145,7 @@ std::vector<std::vector<uint32_t>> RunScene(const SceneClips& clips, int mode)
     }
     label.ClearLetters();
     screen.RemoveAll(true);
+    g_current_screen = nullptr;
     return pictures;
 }
 
