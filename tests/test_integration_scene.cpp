@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,4 +202,53 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
         break;
     }
     EXPECT_NE(full.front(), full.back());
+}
+
+TEST(IntegrationScene, EveryFrameOfEveryClipFileDrawsOnAScreen)
+{
+    ScreenEnv env(160, 120);
+    OEngine screen(&env.m_window, 0, 0, 160, 120);
+    screen.m_background_color = 0x010203;
+    screen.Show(&g_current_screen);
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataPath("clp"))) {
+        if (entry.path().extension() != ".clp")
+            continue;
+        ++files;
+        const std::string name = entry.path().string();
+        OClip* clip = new OClip();
+        ASSERT_TRUE(clip->LoadFromFile(name.c_str())) << name;
+        screen.AddClip(clip);
+        const int groups = std::max(clip->m_group_count, 1);
+        for (int g = 0; g < groups; ++g) {
+            const int frames = clip->m_group_count ? clip->m_groups[g]->m_frame_count : clip->m_frame_count;
+            ASSERT_GT(frames, 0) << name << " group " << g;
+            for (int f = 0; f < frames; ++f) {
+                clip->SetFrame(f, g);
+                const OBitmap* frame = clip->CurrentFrame();
+                ASSERT_NE(frame, nullptr) << name;
+                // Whole pixels near the top-left corner, partly outside, then at a fractional
+                // place where the frame has a mask.
+                const bool masked = frame->GetAlphaMask() != nullptr;
+                for (int place = 0; place < (masked ? 2 : 1); ++place) {
+                    clip->m_subpixel = place == 1;
+                    clip->m_pos[0] = place ? 80.37 - clip->m_width / 2 : -3;
+                    clip->m_pos[1] = place ? 60.61 - clip->m_height / 2 : -2;
+                    screen.RedrawAll();
+                    int drawn = 0;
+                    const int x0 = int(clip->m_pos[0]) + frame->m_offset_x, y0 = int(clip->m_pos[1]) + frame->m_offset_y;
+                    for (int y = std::max(y0, 0); y < std::min(y0 + frame->GetHeight(), 120) && !drawn; ++y)
+                        for (int x = std::max(x0, 0); x < std::min(x0 + frame->GetWidth(), 160); ++x)
+                            if (env.m_video.Pixel(x, y) != 0x010203) {
+                                ++drawn;
+                                break;
+                            }
+                    EXPECT_GT(drawn, 0) << name << " group " << g << " frame " << f << " place " << place;
+                }
+            }
+        }
+        screen.RemoveClip(clip, true);
+    }
+    EXPECT_GT(files, 100);
+    g_current_screen = nullptr;
 }
