@@ -8,6 +8,8 @@ OClipEdit::OClipEdit()
     : m_style(g_text_style)
 {
     m_text_bitmap.Create(1, 1);
+    // Keyed on its own pixel: until the text is rendered it must not show as a dot on the frame.
+    m_text_bitmap.SetColorKey(-1);
     m_caret_bitmap.Create(1, 1);
     ResetState();
     ResetText();

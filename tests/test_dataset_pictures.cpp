@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -483,6 +485,27 @@ TEST(DatasetPictures, GameBackgroundCentresTheLauncherPadUnderTheBall)
     EXPECT_NEAR(sum / weight, centre, 3.0);
 }
 
+TEST(DatasetPictures, GameBackgroundKeepsItsWallClearOfThePanelLink)
+{
+    // The panel's link button stands at (595, 566); its body must lie on the panel, not on the
+    // golden wall at the playing area's right edge.
+    auto bg = Load("clp/10.clp"), link = Load("clp/but1.clp");
+    ASSERT_TRUE(bg && link);
+    const OBitmap* f = bg->m_frames[0];
+    int on_gold = 0, body = 0;
+    for (const OBitmap* b : Frames(*link, 0))
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x) {
+                if (MaskAt(b, x, y) != 0 || 595 + x >= 800 || 566 + y >= 600)
+                    continue;
+                ++body;
+                const int under = f->GetPixel(595 + x, 566 + y);
+                on_gold += Channel(under, 0) > Channel(under, 2) + 80;
+            }
+    EXPECT_GT(body, 1000);
+    EXPECT_EQ(on_gold, 0);
+}
+
 TEST(DatasetPictures, NextIndicatorShowsEachColourAtItsFrame)
 {
     auto t = Load("clp/1t.clp");
@@ -556,6 +579,34 @@ TEST(DatasetPictures, IntroAndPromotionFitTheirScreens)
     EXPECT_LE(725 + bc->m_width, 800);
     EXPECT_LE(557 + bc->m_height, 600);
     EXPECT_LT(cw + 420 + bd->m_width, 725);    // the close button does not cover tile 3's picture
+
+    // The tile buttons sit on their tiles' art; the close button sits on the bare background,
+    // clear of every tile. The background is a vertical gradient, so its rightmost column tells
+    // what bare background looks like in each row.
+    const OBitmap* pic = bck->m_frames[0];
+    auto off_bare = [&](int x0, int y0, int w, int h, int* most) {
+        double sum = 0;
+        *most = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int d = std::abs(Channel(pic->GetPixel(x, y), k) - Channel(pic->GetPixel(799, y), k));
+                    *most = std::max(*most, d);
+                    sum += d;
+                }
+        return sum / (3.0 * w * h);
+    };
+    struct Place {
+        int x, y, w, h;
+    };
+    const int pw = bd->m_width, bh = std::max(bd->m_height, ba->m_height);
+    const Place tile_buttons[] = {{247 - cw, 259, cw + pw, bh}, {247 - cw, 557, cw + pw, bh},
+                                  {420, 259, cw + pw, bh}, {420, 557, cw + pw, bh}};
+    int most = 0;
+    for (const Place& p : tile_buttons)
+        EXPECT_GT(off_bare(p.x, p.y, p.w, p.h, &most), 15) << "no tile under the buttons at " << p.x << "," << p.y;
+    off_bare(725 - 6, 557 - 6, bc->m_width + 12, 600 - 557 + 6, &most);
+    EXPECT_LE(most, 12) << "the close button covers tile art";
 }
 
 TEST(DatasetPictures, AMissingStartupFileFailsItsLoad)
@@ -616,6 +667,9 @@ TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
     fs::remove_all(tmp);
 }
 
+// One second build serves the whole data set: pictures, sounds, voices, music and the enciphered
+// files must not depend on the time, the order of building or chance. The preview is asked for too,
+// so the sheet's read-back of every clip runs here as well.
 TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
 {
     // The builder sits next to the data folder it writes.
@@ -623,21 +677,42 @@ TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
     if (!fs::exists(builder))
         GTEST_SKIP() << "no builder at " << builder;
     const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_build_" + std::to_string(::getpid()));
+    const fs::path sheet = tmp.string() + "_sheet.bmp";
     fs::remove_all(tmp);
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " --preview " + sheet.string() + " > /dev/null").c_str()), 0);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(s, 10 * kSlowdown);
-    std::set<std::string> written;
-    for (const auto& e : fs::recursive_directory_iterator(tmp / "clp")) {
-        if (!e.is_regular_file())
+    EXPECT_GT(fs::exists(sheet) ? fs::file_size(sheet) : 0, 1000000u);
+    auto files = [](const fs::path& root) {
+        std::set<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file())
+                all.insert(fs::relative(e.path(), root).generic_string());
+        return all;
+    };
+    const std::set<std::string> again = files(tmp), built = files(kData);
+    for (const std::string& rel : again)
+        EXPECT_TRUE(built.count(rel)) << rel << " written only by the second build";
+    std::set<std::string> pictures;
+    std::map<std::string, int> parts;
+    for (const std::string& rel : built) {
+        if (rel.rfind("clp/", 0) == 0)
+            pictures.insert(rel);
+        ++parts[rel.substr(0, rel.find('/'))];
+        if (!again.count(rel)) {
+            ADD_FAILURE() << rel << " missing from the second build";
             continue;
-        const fs::path rel = fs::relative(e.path(), tmp);
-        std::ifstream a(e.path(), std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
+        }
+        std::ifstream a(tmp / rel, std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
         const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
         EXPECT_TRUE(da == db) << rel;
-        written.insert(rel.generic_string());
     }
-    EXPECT_EQ(written, AllFiles());
+    EXPECT_EQ(pictures, AllFiles());
+    EXPECT_GT(parts["wav"], 50);
+    EXPECT_GT(parts["music"], 0);
+    EXPECT_EQ(parts["qorvanet.cfg"], 1);
+    EXPECT_EQ(parts["qorvanet.hhh"], 1);
     fs::remove_all(tmp);
+    fs::remove(sheet);
 }

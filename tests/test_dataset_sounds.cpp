@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +25,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -603,6 +600,63 @@ TEST(DataSetSounds, MusicIsAFewMinuteLongGeneralMidiPieces)
 
 // ---- help text -------------------------------------------------------------------------
 
+// The bodies of every "<prefix...>" tag: what stands between the prefix and the closing bracket.
+std::vector<std::string> TagBodies(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const size_t close = text.find('>', at);
+        if (close == std::string::npos)
+            break;
+        out.push_back(text.substr(at + prefix.size(), close - at - prefix.size()));
+    }
+    return out;
+}
+
+// "<add_clip_NAME_PATH>": the name runs to the first underscore, the path is the rest.
+std::vector<std::pair<std::string, std::string>> AddedClips(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& body : TagBodies(text, "<add_clip_")) {
+        const size_t cut = body.find('_');
+        if (cut == std::string::npos || cut == 0 || cut + 1 == body.size())
+            ADD_FAILURE() << "malformed <add_clip_" << body << ">";
+        else
+            out.emplace_back(body.substr(0, cut), body.substr(cut + 1));
+    }
+    return out;
+}
+
+// "<pic_up_NAME>", "<pic_down_NAME>" or "<pic_center_NAME>": the placed picture's name, or "" when malformed.
+std::string PlacedName(const std::string& body)
+{
+    for (const char* where : {"up_", "down_", "center_"}) {
+        const std::string w = where;
+        if (body.compare(0, w.size(), w) == 0 && body.size() > w.size() &&
+            body.find('_', w.size()) == std::string::npos)
+            return body.substr(w.size());
+    }
+    return "";
+}
+
+// A lower-case tag with a parameter: "<font_size_N>" (optional sign, no leading zero) or a picture tag.
+bool IsKnownParameterTag(const std::string& tag)
+{
+    const std::string body = tag.substr(1, tag.size() - 2);
+    const std::string size = "font_size_";
+    if (body.compare(0, size.size(), size) == 0) {
+        std::string n = body.substr(size.size());
+        if (!n.empty() && (n[0] == '+' || n[0] == '-'))
+            n.erase(0, 1);
+        return !n.empty() && n[0] != '0' && n.find_first_not_of("0123456789") == std::string::npos;
+    }
+    if (body.compare(0, 9, "add_clip_") == 0) {
+        const size_t cut = body.find('_', 9);
+        return cut != std::string::npos && cut > 9 && cut + 1 < body.size();
+    }
+    return body.compare(0, 4, "pic_") == 0 && !PlacedName(body.substr(4)).empty();
+}
+
 TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
 {
     std::string text;
@@ -618,16 +672,16 @@ TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
     // Every registered picture is a clip of the data set, and every placed one is registered.
     std::set<std::string> names;
-    std::regex add("<add_clip_([^_>]+)_([^> ]+)>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), add); it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[1]);
-        EXPECT_TRUE(fs::is_regular_file(kData + "/" + (*it)[2].str())) << (*it)[2];
+    for (const auto& [name, path] : AddedClips(text)) {
+        names.insert(name);
+        EXPECT_TRUE(fs::is_regular_file(kData + "/" + path)) << path;
     }
     EXPECT_GE(names.size(), 10u);
-    std::regex pic("<pic_(up|down|center)_([^> ]+)>");
     int placed = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pic); it != std::sregex_iterator(); ++it, ++placed)
-        EXPECT_TRUE(names.count((*it)[2])) << (*it)[2];
+    for (const std::string& body : TagBodies(text, "<pic_")) {
+        EXPECT_TRUE(names.count(PlacedName(body))) << body;
+        ++placed;
+    }
     EXPECT_GE(placed, 10);
 }
 
@@ -640,8 +694,6 @@ TEST(DataSetSounds, HelpTextUsesOnlyTagsTheTextViewKnows)
     const std::set<std::string> whole = {"<br>", "<tab>", "<b>", "</b>", "<i>", "</i>", "<u>", "</u>",
                                          "<normal>", "</font_size>", "<sh>", "</sh>", "<inverse>", "<left>",
                                          "<justify>", "<center>", "<left_clip>", "<right>", "<right_clip>"};
-    const std::regex font_size("<font_size_[+-]?[1-9][0-9]*>");
-    const std::regex picture("<(add_clip_[^_>]+_[^> ]+|pic_(up|down|center)_[^_> ]+)>");
     int tags = 0;
     for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1), ++tags) {
         const size_t close = text.find('>', open);
@@ -649,7 +701,7 @@ TEST(DataSetSounds, HelpTextUsesOnlyTagsTheTextViewKnows)
         std::string tag = text.substr(open, close - open + 1);
         EXPECT_EQ(tag.find_first_of(" \t\n", 0), std::string::npos) << tag;
         std::transform(tag.begin(), tag.end(), tag.begin(), ::tolower);
-        EXPECT_TRUE(whole.count(tag) || std::regex_match(tag, font_size) || std::regex_match(tag, picture)) << tag;
+        EXPECT_TRUE(whole.count(tag) || IsKnownParameterTag(tag)) << tag;
     }
     EXPECT_GT(tags, 50);
 }
@@ -661,9 +713,8 @@ TEST(DataSetSounds, HelpPicturesShowTheirShapeOnTheTextBackground)
     std::string text;
     ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
                                    int(std::strlen(QV_KEY_HELP))));
-    std::regex add("<add_clip_([^_>]+)_([^> ]+)>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), add); it != std::sregex_iterator(); ++it) {
-        const std::string path = (*it)[2];
+    for (const auto& added : AddedClips(text)) {
+        const std::string& path = added.second;
         SCOPED_TRACE(path);
         OClip clip(nullptr);
         ASSERT_TRUE(clip.LoadFromFile((kData + "/" + path).c_str()));
@@ -679,40 +730,7 @@ TEST(DataSetSounds, HelpPicturesShowTheirShapeOnTheTextBackground)
     }
 }
 
-// ---- a second build ---------------------------------------------------------------------
-
-// The builder runs again into a fresh folder and writes the same bytes: sounds, voices, music
-// and the three enciphered files do not depend on the time, the order of building or chance.
-TEST(DataSetSounds, ASecondBuildWritesTheSameBytes)
-{
-    const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
-    if (!fs::is_regular_file(builder))
-        GTEST_SKIP() << "no builder next to the data set";
-    const fs::path again = fs::temp_directory_path() / ("qv_data_again_" + std::to_string(getpid()));
-    fs::remove_all(again);
-    const std::string exe = builder.string(), out = again.string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    int compared = 0;
-    for (const char* sub : {"wav", "music"}) {
-        for (const auto& e : fs::recursive_directory_iterator(kData + "/" + sub)) {
-            if (!e.is_regular_file())
-                continue;
-            const fs::path rel = fs::relative(e.path(), kData);
-            EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes((again / rel).string())) << rel;
-            ++compared;
-        }
-    }
-    for (const char* f : {"qorvanet.cfg", "qorvanet.hhh"}) {
-        EXPECT_EQ(ReadBytes(kData + "/" + f), ReadBytes((again / f).string())) << f;
-        ++compared;
-    }
-    EXPECT_GT(compared, 50);
-    fs::remove_all(again);
-}
+// A second build's bytes are compared, for the whole data folder, by the determinism test of
+// test_dataset_pictures.
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "tools/databuild/ImageFile.h"
 #include "tools/databuild/Sheet.h"
 
+namespace {
+
 std::vector<ClipPlan> MakeAllClipPlans()
 {
     std::vector<ClipPlan> plans;
@@ -20,18 +22,24 @@ std::vector<ClipPlan> MakeAllClipPlans()
     return plans;
 }
 
-bool BuildPictures(const std::string& dir)
+}  // namespace
+
+bool BuildPictures(const std::string& dir, std::vector<std::string>* written)
 {
     const std::vector<ClipPlan> plans = MakeAllClipPlans();
     if (TextFailed())
         return false;
-    for (const ClipPlan& s : plans)
+    for (const ClipPlan& s : plans) {
         if (!WriteClipPlan(dir, s))
             return false;
+        if (written)
+            written->push_back(s.path);
+    }
     return true;
 }
 
-bool WriteContactSheet(const std::string& dir, const std::string& image_path)
+// The sheet shows the files as the program loads them, not the painted canvases.
+bool WriteContactSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path)
 {
-    return WriteSheet(dir, MakeAllClipPlans(), image_path);
+    return WriteSheet(dir, clips, image_path);
 }

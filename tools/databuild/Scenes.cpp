@@ -59,15 +59,16 @@ Image GameBackground()
     wall(-2, -2, kGridX - 2.0f, 602, true);
     wall(-2, -2, 602, kGridY - 4.0f, false);
     // Side panel.
-    FillSdf(img, SdfRoundRect(596, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x46A6F6), 0, 600, Col(0x1E5EC0)));
+    FillSdf(img, SdfRoundRect(590, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x46A6F6), 0, 600, Col(0x1E5EC0)));
     Bokeh(img, 600, 0, 800, 600, 10, 9, 0.05f);
-    wall(kGridRight + 1.0f, -2, 604, 602, true);
+    // The right wall ends where the panel's link button (x 595) begins, so the button lies on the panel.
+    wall(kGridRight + 1.0f, -2, 595, 602, true);
     Recess(img, 604, 8, 796, 56, 14, 0x163C84);       // the five small buttons
     Recess(img, 610, 224, 792, 268, 10, 0x0C1E44);    // score digits
     Recess(img, 607, 324, 677, 410, 8, 0x0C2A5A);     // small tank
     Recess(img, 692, 353, 788, 407, 12, 0x163C84);    // next-colour indicator
     Recess(img, 704, 411, 788, 533, 8, 0x0C2A5A);     // large tank
-    FillSdf(img, SdfRoundRect(598, 560, 800, 600, 0), Col(0x000000, 0.15f));
+    FillSdf(img, SdfRoundRect(595, 560, 800, 600, 0), Col(0x000000, 0.15f));
     return img;
 }
 
@@ -124,17 +125,19 @@ Image PromotionBackground()
     Image img(800, 600, Col(0x1E4EB8));
     FillSdf(img, SdfRoundRect(0, 0, 800, 600, 0), LinearGradient(0, 0, Col(0x3FA0F4), 0, 600, Col(0x1E4EB8)));
     const char* titles[4] = {"Puzzle", "Arcade", "Cards", "Words"};
-    const int tile_x[4] = {0, 0, 400, 400}, tile_y[4] = {0, 300, 0, 300};
+    // Tiles 300 wide around the screen's middle: each holds its two buttons in its bottom strip,
+    // and the close button at x 725 stays on the bare background right of the last tile.
+    const int tile_x[4] = {92, 92, 408, 408}, tile_y[4] = {0, 300, 0, 300};
     const int hues[4] = {0xFF8A3A, 0x3CC878, 0xD050D0, 0x2AA8B8};
     for (int i = 0; i < 4; ++i) {
-        const float x0 = tile_x[i] + 12, y0 = tile_y[i] + 12, x1 = tile_x[i] + 388, y1 = tile_y[i] + 296;
+        const float x0 = tile_x[i], y0 = tile_y[i] + 12, x1 = tile_x[i] + 300, y1 = tile_y[i] + 296;
         const Sdf tile = SdfRoundRect(x0, y0, x1, y1, 18);
         Image panel(800, 600);
         FillSdf(panel, tile, LinearGradient(0, y0, Shade(Col(hues[i]), 0.35f), 0, y1, Shade(Col(hues[i]), -0.35f)));
         DrawOver(img, WithShadow(panel, 3, 5, 6, 0.5f), 0, 0);
         StrokeSdf(img, SdfOffset(tile, -2), 2, Col(0xFFFFFF, 0.6f));
         // An emblem for each kind of game.
-        const float cx = x0 + 188, cy = y0 + 120;
+        const float cx = (x0 + x1) / 2, cy = y0 + 120;
         switch (i) {
         case 0:
             for (int k = 0; k < 9; ++k) {

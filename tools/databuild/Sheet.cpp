@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kSheetWidth = 1800;
 constexpr int kMargin = 8;
+// Caption size. At 10 to 12 pixels the face's "_" lies below the line's descent, and the text
+// renderer cuts it off ("1_s.clp" read "1 s.clp"); from 13 pixels on it is inside the line.
+constexpr int kCaptionPx = 13;
 
 // One loaded frame as the program draws it: alpha from its mask, or holes where its key matches.
 Image FrameImage(const OBitmap* b)
@@ -47,7 +50,7 @@ struct Row {
 
 }  // namespace
 
-bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, const std::string& image_path)
+bool WriteSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path)
 {
     // Each clip is a block: its file name, then one line of frames per group. Blocks flow left to
     // right and wrap at the sheet's width.
@@ -57,12 +60,12 @@ bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, cons
         int w = 0, h = 0;
     };
     std::vector<Block> blocks;
-    for (const ClipPlan& s : plans) {
+    for (const std::string& path : clips) {
         Block b;
-        b.caption = s.path.substr(s.path.find('/') + 1);
+        b.caption = path.substr(path.find('/') + 1);
         OClip clip(nullptr);
-        if (!clip.LoadFromFile((dir + "/" + s.path).c_str())) {
-            std::fprintf(stderr, "cannot read back %s\n", s.path.c_str());
+        if (!clip.LoadFromFile((dir + "/" + path).c_str())) {
+            std::fprintf(stderr, "cannot read back %s\n", path.c_str());
             return false;
         }
         std::vector<std::vector<const OBitmap*>> lines;
@@ -84,7 +87,7 @@ bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, cons
         if (half)
             b.caption += " (half size)";
         int tw, th;
-        TextMask(b.caption, 12, false, &tw, &th);
+        TextMask(b.caption, kCaptionPx, false, &tw, &th);
         b.w = tw;
         b.h = th + 2;
         for (const auto& line : lines) {
@@ -121,7 +124,7 @@ bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, cons
             }
             if (sheet) {
                 int tw, th;
-                std::vector<float> m = TextMask(b.caption, 12, false, &tw, &th);
+                std::vector<float> m = TextMask(b.caption, kCaptionPx, false, &tw, &th);
                 for (int yy = 0; yy < th; ++yy)
                     for (int xx = 0; xx < tw; ++xx)
                         Blend(sheet->At(x + xx, y + yy), Col(0xFFFFFF), m[static_cast<size_t>(yy) * tw + xx]);

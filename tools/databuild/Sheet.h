@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/ClipPlan.h"
 
-std::vector<ClipPlan> MakeAllClipPlans();
-// Reads every listed clip back from dir and draws its frames, in list order, with the list's captions.
-bool WriteSheet(const std::string& dir, const std::vector<ClipPlan>& plans, const std::string& image_path);
+// Reads every listed clip file back from dir and draws its frames, in list order, each under its name.
+bool WriteSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path);

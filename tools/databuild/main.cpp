@@ -19,9 +19,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
-    if (!BuildPictures(dir) || !BuildSoundsMusicAndTexts(dir))
+    std::vector<std::string> clips;
+    if (!BuildPictures(dir, &clips) || !BuildSoundsMusicAndTexts(dir))
         return 1;
-    if (preview && !WriteContactSheet(dir, argv[3]))
+    if (preview && !WriteContactSheet(dir, clips, argv[3]))
         return 1;
     return 0;
 }
