@@ -191,16 +191,7 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
 
     const auto full = RunScene(clips, 1);
     const auto dirty = RunScene(clips, 3);
-    ASSERT_EQ(full.size(), dirty.size());
-    for (size_t i = 0; i < full.size(); ++i) {
-        if (full[i] == dirty[i])
-            continue;
-        size_t p = 0;
-        while (full[i][p] == dirty[i][p])
-            ++p;
-        ADD_FAILURE() << "tick " << i << ": first difference at x " << p % 800 << " y " << p / 800;
-        break;
-    }
+    ExpectSameImagesEveryTick(full, dirty, 800);
     EXPECT_NE(full.front(), full.back());
 }
 

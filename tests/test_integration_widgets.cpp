@@ -92,19 +92,9 @@ bool ShowsOpaquePixels(const FakeVideo& video, const OBitmap* b, int x, int y)
     return opaque > 0;
 }
 
-class IntegrationWidgets : public ::testing::Test
+class IntegrationWidgets : public ScreenGlobalsTest
 {
 protected:
-    void SetUp() override
-    {
-        g_current_screen = nullptr;
-        g_pressed_screen = nullptr;
-    }
-    void TearDown() override
-    {
-        g_current_screen = nullptr;
-        g_pressed_screen = nullptr;
-    }
     void Tick() { env.m_window.OnTimer(30); }
 
     ScreenEnv env{800, 600};

@@ -511,16 +511,7 @@ TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
 {
     const auto full = RunScene(1);
     const auto dirty = RunScene(3);
-    ASSERT_EQ(full.size(), dirty.size());
-    for (size_t i = 0; i < full.size(); ++i) {
-        if (full[i] == dirty[i])
-            continue;
-        size_t p = 0;
-        while (full[i][p] == dirty[i][p])
-            ++p;
-        ADD_FAILURE() << "tick " << i << ": first difference at x " << p % 400 << " y " << p / 400;
-        break;
-    }
+    ExpectSameImagesEveryTick(full, dirty, 400);
     // The scene did change between ticks.
     EXPECT_NE(full.front(), full.back());
 }

@@ -109,19 +109,9 @@ void PostMouse(OWindow& w, PlatformEventType type, int x, int y)
 
 } // namespace
 
-class ScreenStack : public ::testing::Test
+class ScreenStack : public ScreenGlobalsTest
 {
 protected:
-    void SetUp() override
-    {
-        g_current_screen = nullptr;
-        g_pressed_screen = nullptr;
-    }
-    void TearDown() override
-    {
-        g_current_screen = nullptr;
-        g_pressed_screen = nullptr;
-    }
     ScreenEnv env;
 };
 

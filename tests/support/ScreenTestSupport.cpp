@@ -2,6 +2,7 @@
 
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "engine/OEngine.h"
 
 namespace screen_test {
 
@@ -33,6 +34,34 @@ void AddSolidGroups(OClip* clip, int width, int height, const std::vector<int>& 
     for (int c : colors)
         clip->AddGroup()->AddFrame(SolidBitmap(width, height, c));
     clip->SetFrame(0, 0);
+}
+
+void ExpectSameImagesEveryTick(const std::vector<std::vector<uint32_t>>& expected,
+                               const std::vector<std::vector<uint32_t>>& actual, int width)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == actual[i])
+            continue;
+        ASSERT_EQ(expected[i].size(), actual[i].size()) << "tick " << i;
+        size_t p = 0;
+        while (expected[i][p] == actual[i][p])
+            ++p;
+        ADD_FAILURE() << "tick " << i << ": first difference at x " << p % width << " y " << p / width;
+        return;
+    }
+}
+
+void ScreenGlobalsTest::SetUp()
+{
+    g_current_screen = nullptr;
+    g_pressed_screen = nullptr;
+}
+
+void ScreenGlobalsTest::TearDown()
+{
+    g_current_screen = nullptr;
+    g_pressed_screen = nullptr;
 }
 
 } // namespace screen_test

@@ -5,6 +5,9 @@
 #include "engine/OScreenWindow.h"
 #include "platform/FakePlatform.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <vector>
 
 class OClip;
@@ -36,5 +39,18 @@ OBitmap* SolidBitmap(int width, int height, int color);
 OClip* SolidClip(int width, int height, const std::vector<int>& colors);
 // One group per colour, each of one frame (the looks of a control); group 0 current.
 void AddSolidGroups(OClip* clip, int width, int height, const std::vector<int>& colors);
+
+// Window images of the same scene redrawn two ways: they must agree after every tick. Reports the
+// first tick that differs and its first differing pixel.
+void ExpectSameImagesEveryTick(const std::vector<std::vector<uint32_t>>& expected,
+                               const std::vector<std::vector<uint32_t>>& actual, int width);
+
+// Clears the screen stack's globals around each test, so one test's screens never reach the next.
+class ScreenGlobalsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 } // namespace screen_test
