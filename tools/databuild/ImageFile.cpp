@@ -1,12 +1,12 @@
 #include "tools/databuild/ImageFile.h"
 
+#include "engine/OClipWriter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 
 #include <algorithm>
-#include <csetjmp>
 
 namespace {
 
@@ -219,53 +219,7 @@ std::vector<uint8_t> EncodeBmp(int w, int h, const std::vector<uint8_t>& rgb)
     return out;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
 }  // namespace
-
-bool EncodeJpeg(int w, int h, const std::vector<uint8_t>& rgb, int quality, std::vector<uint8_t>* out)
-{
-    jpeg_compress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    // Full-resolution chroma: the pictures have sharp coloured edges.
-    for (int i = 0; i < 3; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * w * 3]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    out->assign(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return true;
-}
 
 bool WriteImageFile(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb)
 {
@@ -278,7 +232,12 @@ bool WriteImageFile(const std::string& path, int w, int h, const std::vector<uin
     else if (ext == ".bmp")
         bytes = EncodeBmp(w, h, rgb);
     else if (ext == ".jpg" || ext == "jpeg") {
-        if (!EncodeJpeg(w, h, rgb, 92, &bytes)) {
+        // The clip writer's encoder takes blue first.
+        std::vector<uint8_t> bgr(rgb);
+        for (size_t i = 0; i + 2 < bgr.size(); i += 3)
+            std::swap(bgr[i], bgr[i + 2]);
+        bytes = OClipWriter::EncodeJpeg(w, h, bgr.data(), 92);
+        if (bytes.empty()) {
             std::fprintf(stderr, "cannot encode %s\n", path.c_str());
             return false;
         }

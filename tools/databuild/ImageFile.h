@@ -6,5 +6,3 @@
 #include <vector>
 
 bool WriteImageFile(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
-// JPEG stream of an RGB picture in memory. False when the encoder fails.
-bool EncodeJpeg(int w, int h, const std::vector<uint8_t>& rgb, int quality, std::vector<uint8_t>* out);
