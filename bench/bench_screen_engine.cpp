@@ -5,7 +5,7 @@
 #include "engine/OEngine.h"
 #include "engine/Random.h"
 #include "engine/OWindow.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <benchmark/benchmark.h>
 

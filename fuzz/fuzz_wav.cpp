@@ -3,7 +3,7 @@
 #include "engine/OSound.h"
 #include "engine/OSoundData.h"
 #include "engine/WavFile.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WavFormat format;
     const bool valid = ParseWav(data, size, &format, nullptr);
 
-    static AudioFake fake;
+    static FakeAudio fake;
     OSound sound(fake);
     std::vector<unsigned char> image(data, data + size);
     const bool loaded = sound.LoadFromImage(1, "fuzz", image);

@@ -1,7 +1,7 @@
 #pragma once
 // The audio output under the engine: voices for sound effects, the one program voice, the
-// volume lines of our own mixer and a MIDI sequencer. Two implementations: AudioSdl (SDL2_mixer,
-// FluidSynth for MIDI) and AudioFake (tests).
+// volume lines of our own mixer and a MIDI sequencer. Two implementations: SdlAudio (SDL2_mixer,
+// FluidSynth for MIDI) and FakeAudio (tests).
 
 #include <cstddef>
 #include <string>
@@ -37,6 +37,11 @@ class IAudio {
 public:
     virtual ~IAudio() = default;
 
+    // Opens the output; the sound font is used for MIDI, and an empty or missing one leaves the
+    // music silent. False when there is no audio output: then everything stays silent.
+    virtual bool Open(const std::string& sound_font) = 0;
+    // Frees every voice and the track and closes the output; nothing after Abandon.
+    virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
     // A voice holds one sound's samples and has its own channel and gain. -1 when the device is

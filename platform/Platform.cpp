@@ -1,34 +1,13 @@
 #include "platform/Platform.h"
 
-#include "platform/SdlPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace {
-
-PlatformServices MakeSdlServices()
-{
-    // Created once and kept for the whole run.
-    static SdlVideo* video = new SdlVideo;
-    static SdlEvents* events = new SdlEvents;
-    static SteadyClock* clock = new SteadyClock;
-    static TtfTextRenderer* text = new TtfTextRenderer;
-    static SdlClipboard* clipboard = new SdlClipboard;
-    static SdlMessageBox* message_box = new SdlMessageBox;
-    static DesktopShell* shell = new DesktopShell;
-    PlatformServices s;
-    s.video = video;
-    s.events = events;
-    s.clock = clock;
-    s.text = text;
-    s.clipboard = clipboard;
-    s.message_box = message_box;
-    s.shell = shell;
-    return s;
-}
 
 PlatformServices& Current()
 {
     // Never destroyed: static objects (the main window) still use it while the program ends.
-    static PlatformServices* current = new PlatformServices(MakeSdlServices());
+    static PlatformServices* current = new PlatformServices(SdlServices());
     return *current;
 }
 
@@ -41,7 +20,7 @@ const PlatformServices& Platform()
 
 void SetPlatform(const PlatformServices& services)
 {
-    PlatformServices s = MakeSdlServices();
+    PlatformServices s = SdlServices();
     if (services.video)
         s.video = services.video;
     if (services.events)
@@ -61,5 +40,10 @@ void SetPlatform(const PlatformServices& services)
 
 void ResetPlatform()
 {
-    Current() = MakeSdlServices();
+    Current() = SdlServices();
+}
+
+IAudio& PlatformAudio()
+{
+    return SdlAudioDevice();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The services the engine uses in place of the operating system's. By default they are the
-// SDL ones; tests install fakes (see platform/FakePlatform.h). Audio has its own accessor
-// in platform/Audio*.h.
+// SDL ones (platform/sdl/); tests install fakes (platform/fake/FakePlatform.h). Audio has its
+// own accessor below.
+#include "platform/Audio.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -26,3 +27,8 @@ const PlatformServices& Platform();
 void SetPlatform(const PlatformServices& services);
 // Back to the SDL services.
 void ResetPlatform();
+
+// The program's audio device, closed until opened. One object for the whole run: the sounds and
+// the music hold it from static construction on, so SetPlatform does not swap it; tests give
+// their own sound and music objects a FakeAudio instead.
+IAudio& PlatformAudio();

@@ -7,8 +7,8 @@
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
 #include "engine/WavFile.h"
-#include "platform/AudioFake.h"
-#include "platform/AudioSdl.h"
+#include "platform/fake/FakeAudio.h"
+#include "platform/sdl/SdlAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +184,7 @@ TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
 {
     for (const char* f : {"/wav/i0.wav", "/wav/g5.wav", "/wav/g6.wav"})
         EXPECT_TRUE(fs::is_regular_file(kData + f)) << f;
-    AudioFake fake;
+    FakeAudio fake;
     OSound sound(fake);
     ASSERT_TRUE(sound.SetMode(nullptr, 1));
     int id = 0;
@@ -209,8 +209,8 @@ TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
 TEST(DataSetSounds, SoundsAndMusicPlayOnTheAudioDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // headless unless a driver was chosen
-    AudioSdl audio;
-    if (!audio.Open())
+    SdlAudio audio;
+    if (!audio.Open(DefaultSoundFont()))
         GTEST_SKIP() << "no audio device";
     {
         OSound sound(audio);

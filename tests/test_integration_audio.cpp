@@ -7,7 +7,7 @@
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
 #include "engine/Random.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 #include "platform/AudioFolder.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/RealData.h"
@@ -52,7 +52,7 @@ TEST(IntegrationAudio, EverySoundLoadsAndPlaysItsOwnSamplesInBothModes)
     ASSERT_GE(paths.size(), 70u);
     for (int mode : {0, 1}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
-        AudioFake fake;
+        FakeAudio fake;
         OSound sound(fake);
         ASSERT_TRUE(sound.SetMode(nullptr, mode));
         for (size_t id = 0; id < paths.size(); ++id) {
@@ -80,7 +80,7 @@ TEST(IntegrationAudio, MusicFolderBuildsAPlaylistOfTracksTheSequencerAccepts)
     const auto names = ListAudioFiles(folder, ".mid");
     ASSERT_GE(names.size(), 5u);
     // A file that is not MIDI is refused by the same check, so the accepts below mean something.
-    AudioFake fake;
+    FakeAudio fake;
     EXPECT_FALSE(fake.MidiOpen(DataPath("wav/i0.wav")));
     {
         OMusic music(fake, 40);

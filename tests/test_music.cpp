@@ -1,5 +1,5 @@
 #include "engine/OMusic.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
     }
 
     std::string folder;
-    AudioFake fake;
+    FakeAudio fake;
     std::unique_ptr<OMusic> music;
 };
 

@@ -9,7 +9,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OWindow.h"
 #include "platform/Platform.h"
-#include "platform/SdlVideo.h"
+#include "platform/sdl/SdlVideo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/OSound.h"
 #include "engine/OSoundData.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ std::vector<unsigned char> Wav100ms(int bits = 16)
 
 class SoundTest : public ::testing::Test {
 protected:
-    AudioFake fake;
+    FakeAudio fake;
     OSound sound{fake};
 
     VoicePlay LastPlay() const
@@ -87,7 +87,7 @@ TEST_F(SoundTest, OwnVoicesMixContinueOrRestart)
 
 TEST_F(SoundTest, OwnVoicesNeedAnOpenDevice)
 {
-    AudioFake closed(false);
+    FakeAudio closed(false);
     OSound s(closed);
     ASSERT_TRUE(s.LoadFromImage(1, "a", Wav100ms()));
     EXPECT_FALSE(s.SetMode(nullptr, 1));
@@ -193,7 +193,7 @@ TEST_F(SoundTest, UnloadFreesVoices)
 // Reading past the end pads with silence of the right kind and counts only what was copied.
 TEST(SoundData, ReadPadsWithSilence)
 {
-    AudioFake fake;
+    FakeAudio fake;
     for (int bits : {8, 16}) {
         SCOPED_TRACE(bits);
         const std::vector<unsigned char> samples = {1, 2, 3, 4, 5, 6};
@@ -230,7 +230,7 @@ TEST_F(SoundTest, EightBitSamplesReachTheVoiceUnchanged)
 
 TEST(SoundLifetime, EndRestoresTheWaveLineOnlyInProgramVoiceMode)
 {
-    AudioFake fake;
+    FakeAudio fake;
     fake.SetLineVolume(AudioLine::Wave, 40000);
     {
         OSound s(fake);
@@ -246,7 +246,7 @@ TEST(SoundLifetime, EndRestoresTheWaveLineOnlyInProgramVoiceMode)
     }
     EXPECT_EQ(fake.GetLineVolume(AudioLine::Wave), 100);
     // Built while no device was open: nothing to restore, the line keeps what was set.
-    AudioFake closed(false);
+    FakeAudio closed(false);
     {
         OSound s(closed);
         EXPECT_EQ(s.m_saved_volume, -1);

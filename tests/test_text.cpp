@@ -6,8 +6,8 @@
 
 #include "engine/OBitmap.h"
 #include "engine/TextStyle.h"
-#include "platform/FakePlatform.h"
-#include "platform/TtfTextRenderer.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/sdl/TtfTextRenderer.h"
 
 namespace {
 

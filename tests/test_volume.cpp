@@ -1,5 +1,5 @@
 #include "engine/OVolumeOut.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 TEST(VolumeOut, NoControlWhileTheDeviceIsClosed)
 {
-    AudioFake fake(false);
+    FakeAudio fake(false);
     OVolumeOut line(fake, 0);
     EXPECT_FALSE(line.HasVolumeControl());
     EXPECT_EQ(line.GetVolume(), -1);
@@ -28,7 +28,7 @@ TEST(VolumeOut, NoControlWhileTheDeviceIsClosed)
 
 TEST(VolumeOut, OutOfRangeValuesAreIgnored)
 {
-    AudioFake fake;
+    FakeAudio fake;
     const struct {
         unsigned char kind;
         AudioLine line;
@@ -63,7 +63,7 @@ void Heard(int volume, int user_data)
 // Changes reach the last line built; it reacts only to its own control.
 TEST(VolumeOut, ChangesAreDeliveredToTheLastLineBuilt)
 {
-    AudioFake fake;
+    FakeAudio fake;
     g_heard.clear();
     auto wave = std::make_unique<OVolumeOut>(fake, 0);
     auto synth = std::make_unique<OVolumeOut>(fake, 1);

@@ -1,6 +1,6 @@
 #include "engine/OSound.h"
 #include "engine/WavFile.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(WavFile, DamagedFilesFailCleanly)
     };
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
-    AudioFake fake;
+    FakeAudio fake;
     OSound sound(fake);
     ASSERT_TRUE(sound.SetMode(nullptr, 1));
     for (const auto& c : cases) {

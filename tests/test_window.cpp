@@ -8,7 +8,7 @@
 
 #include "engine/OBitmap.h"
 #include "engine/OWindow.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // made of plain colours.
 
 #include "engine/OScreenWindow.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
 

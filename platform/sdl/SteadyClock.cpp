@@ -1,4 +1,4 @@
-#include "platform/SteadyClock.h"
+#include "platform/sdl/SteadyClock.h"
 
 #include <chrono>
 

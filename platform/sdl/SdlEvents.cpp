@@ -1,4 +1,4 @@
-#include "platform/SdlEvents.h"
+#include "platform/sdl/SdlEvents.h"
 
 #include <SDL.h>
 

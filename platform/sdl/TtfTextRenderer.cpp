@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/Cp1252.h"
-#include "platform/TtfTextRenderer.h"
+#include "platform/sdl/TtfTextRenderer.h"
 
 namespace {
 constexpr size_t kMaxCachedFonts = 48;

@@ -13,20 +13,17 @@
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
-class AudioSdl : public IAudio {
+class SdlAudio : public IAudio {
 public:
-    AudioSdl();  // touches no SDL: safe for static objects
+    SdlAudio();  // touches no SDL: safe for static objects
     // Closes the device unless a thread was left inside it (Abandon).
-    ~AudioSdl() override;
-    AudioSdl(const AudioSdl&) = delete;
-    AudioSdl& operator=(const AudioSdl&) = delete;
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens SDL's audio subsystem and the mixer at 44100 Hz, 16-bit stereo. The sound font is
-    // used for MIDI; an empty or missing one leaves music silent but sound effects work.
-    // False when there is no audio output: then everything stays silent.
-    bool Open(const std::string& sound_font = DefaultSoundFont());
-    // Frees every voice and the track and closes the device; nothing after Abandon.
-    void Close();
+    // Opens SDL's audio subsystem and the mixer at 44100 Hz, 16-bit stereo.
+    bool Open(const std::string& sound_font) override;
+    void Close() override;
 
     bool IsOpen() const override;
     int CreateVoice(const AudioPcm& pcm) override;

@@ -1,4 +1,4 @@
-#include "platform/InputTranslator.h"
+#include "platform/sdl/InputTranslator.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/FakeClipboard.h"
-#include "platform/FakeClock.h"
-#include "platform/FakeEvents.h"
-#include "platform/FakeMessageBox.h"
-#include "platform/FakeShell.h"
-#include "platform/FakeTextRenderer.h"
-#include "platform/FakeVideo.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeEvents.h"
+#include "platform/fake/FakeMessageBox.h"
+#include "platform/fake/FakeShell.h"
+#include "platform/fake/FakeTextRenderer.h"
+#include "platform/fake/FakeVideo.h"
 #include "platform/Platform.h"
 
 // Every platform service faked; installed for the object's lifetime. With real_text the

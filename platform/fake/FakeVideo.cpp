@@ -1,4 +1,4 @@
-#include "platform/FakeVideo.h"
+#include "platform/fake/FakeVideo.h"
 
 #include <algorithm>
 

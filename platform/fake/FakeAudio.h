@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class AudioFake : public IAudio {
+class FakeAudio : public IAudio {
 public:
     struct PlayRecord {
         int voice;
@@ -20,9 +20,9 @@ public:
         long long at_ms;
     };
 
-    explicit AudioFake(bool open = true);
+    explicit FakeAudio(bool open = true);
     // Releases a blocked MidiOpen and waits until no other thread is inside this object.
-    ~AudioFake() override;
+    ~FakeAudio() override;
 
     // Opening resets every line to 65535, unmuted; closing forgets the voices and the track.
     void SetOpen(bool open);
@@ -54,6 +54,9 @@ public:
     bool Abandoned() const;
     bool LineMuted(AudioLine line) const;
 
+    // Open always succeeds (the sound font is not read); Close is SetOpen(false).
+    bool Open(const std::string& sound_font) override;
+    void Close() override;
     bool IsOpen() const override;
     int CreateVoice(const AudioPcm& pcm) override;
     void DestroyVoice(int voice) override;

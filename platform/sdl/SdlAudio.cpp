@@ -1,4 +1,4 @@
-#include "platform/AudioSdl.h"
+#include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -18,14 +18,14 @@ int MixVolume(double gain)
 
 }  // namespace
 
-AudioSdl::AudioSdl() = default;
+SdlAudio::SdlAudio() = default;
 
-AudioSdl::~AudioSdl()
+SdlAudio::~SdlAudio()
 {
     Close();
 }
 
-bool AudioSdl::Open(const std::string& sound_font)
+bool SdlAudio::Open(const std::string& sound_font)
 {
     if (m_open)
         return true;
@@ -63,7 +63,7 @@ bool AudioSdl::Open(const std::string& sound_font)
     return true;
 }
 
-void AudioSdl::Close()
+void SdlAudio::Close()
 {
     if (!m_open || m_abandoned)
         return;
@@ -82,12 +82,12 @@ void AudioSdl::Close()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioSdl::IsOpen() const
+bool SdlAudio::IsOpen() const
 {
     return m_open;
 }
 
-AudioSdl::Voice* AudioSdl::Find(int voice)
+SdlAudio::Voice* SdlAudio::Find(int voice)
 {
     if (!m_open || voice < 0 || voice >= static_cast<int>(m_voices.size()) ||
         !m_voices[static_cast<size_t>(voice)].chunk)
@@ -95,7 +95,7 @@ AudioSdl::Voice* AudioSdl::Find(int voice)
     return &m_voices[static_cast<size_t>(voice)];
 }
 
-int AudioSdl::CreateVoice(const AudioPcm& pcm)
+int SdlAudio::CreateVoice(const AudioPcm& pcm)
 {
     if (!m_open || !pcm.data || pcm.size == 0 || (pcm.bits != 8 && pcm.bits != 16) ||
         pcm.channels < 1 || pcm.channels > 2 || pcm.rate <= 0 || pcm.size > 0x3FFFFFFF)
@@ -142,7 +142,7 @@ int AudioSdl::CreateVoice(const AudioPcm& pcm)
     return static_cast<int>(slot);
 }
 
-void AudioSdl::DestroyVoice(int voice)
+void SdlAudio::DestroyVoice(int voice)
 {
     Voice* v = Find(voice);
     if (!v)
@@ -154,7 +154,7 @@ void AudioSdl::DestroyVoice(int voice)
     *v = Voice();
 }
 
-VoicePlay AudioSdl::PlayVoice(int voice, bool restart)
+VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
 {
     Voice* v = Find(voice);
     if (!v)
@@ -169,7 +169,7 @@ VoicePlay AudioSdl::PlayVoice(int voice, bool restart)
     return playing ? VoicePlay::Restarted : VoicePlay::Started;
 }
 
-VoicePlay AudioSdl::PlayOnProgramVoice(int voice, bool cut)
+VoicePlay SdlAudio::PlayOnProgramVoice(int voice, bool cut)
 {
     Voice* v = Find(voice);
     if (!v)
@@ -182,12 +182,12 @@ VoicePlay AudioSdl::PlayOnProgramVoice(int voice, bool cut)
     return busy ? VoicePlay::Cut : VoicePlay::Started;
 }
 
-bool AudioSdl::IsVoicePlaying(int voice)
+bool SdlAudio::IsVoicePlaying(int voice)
 {
     return Find(voice) && Mix_Playing(voice + 1) != 0;
 }
 
-void AudioSdl::SetVoiceAttenuation(int voice, int hundredths_db)
+void SdlAudio::SetVoiceAttenuation(int voice, int hundredths_db)
 {
     Voice* v = Find(voice);
     if (!v || hundredths_db < -10000 || hundredths_db > 0)
@@ -196,12 +196,12 @@ void AudioSdl::SetVoiceAttenuation(int voice, int hundredths_db)
     Mix_Volume(voice + 1, MixVolume(v->gain));
 }
 
-int AudioSdl::GetLineVolume(AudioLine line)
+int SdlAudio::GetLineVolume(AudioLine line)
 {
     return m_open ? m_line_volume[static_cast<int>(line)] : -1;
 }
 
-bool AudioSdl::SetLineVolume(AudioLine line, int volume)
+bool SdlAudio::SetLineVolume(AudioLine line, int volume)
 {
     if (!m_open || volume < 0 || volume > kAudioMaxVolume)
         return false;
@@ -210,7 +210,7 @@ bool AudioSdl::SetLineVolume(AudioLine line, int volume)
     return true;
 }
 
-bool AudioSdl::SetLineMute(AudioLine line, bool mute)
+bool SdlAudio::SetLineMute(AudioLine line, bool mute)
 {
     if (!m_open)
         return false;
@@ -219,7 +219,7 @@ bool AudioSdl::SetLineMute(AudioLine line, bool mute)
     return true;
 }
 
-void AudioSdl::ApplyLineGains()
+void SdlAudio::ApplyLineGains()
 {
     auto gain = [this](AudioLine line) {
         const int i = static_cast<int>(line);
@@ -230,7 +230,7 @@ void AudioSdl::ApplyLineGains()
     Mix_VolumeMusic(MixVolume(gain(AudioLine::Synth) * speakers));
 }
 
-bool AudioSdl::MidiOpen(const std::string& path)
+bool SdlAudio::MidiOpen(const std::string& path)
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
     if (!m_open)
@@ -246,7 +246,7 @@ bool AudioSdl::MidiOpen(const std::string& path)
     return m_music != nullptr;
 }
 
-bool AudioSdl::MidiPlay()
+bool SdlAudio::MidiPlay()
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
     if (!m_open || !m_music)
@@ -255,13 +255,13 @@ bool AudioSdl::MidiPlay()
     return m_music_started;
 }
 
-void AudioSdl::MidiClose()
+void SdlAudio::MidiClose()
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
     MidiCloseLocked();
 }
 
-void AudioSdl::MidiCloseLocked()
+void SdlAudio::MidiCloseLocked()
 {
     if (!m_music)
         return;
@@ -271,7 +271,7 @@ void AudioSdl::MidiCloseLocked()
     m_music_started = false;
 }
 
-MidiState AudioSdl::MidiStatus()
+MidiState SdlAudio::MidiStatus()
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
     if (!m_open || !m_music)
@@ -279,12 +279,12 @@ MidiState AudioSdl::MidiStatus()
     return m_music_started && Mix_PlayingMusic() ? MidiState::Playing : MidiState::Stopped;
 }
 
-void AudioSdl::Abandon()
+void SdlAudio::Abandon()
 {
     m_abandoned = true;
 }
 
-void AudioSdl::ThreadEnds()
+void SdlAudio::ThreadEnds()
 {
     // SDL frees its per-thread data (the error text) only for threads it started itself.
     SDL_TLSCleanup();

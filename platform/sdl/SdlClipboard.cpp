@@ -1,4 +1,4 @@
-#include "platform/SdlClipboard.h"
+#include "platform/sdl/SdlClipboard.h"
 
 #include <SDL.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 
 #include <chrono>
 
@@ -11,12 +11,12 @@ int LineIndex(AudioLine line)
 
 }  // namespace
 
-AudioFake::AudioFake(bool open) : m_open(false)
+FakeAudio::FakeAudio(bool open) : m_open(false)
 {
     SetOpen(open);
 }
 
-AudioFake::~AudioFake()
+FakeAudio::~FakeAudio()
 {
     std::unique_lock<std::mutex> lk(m_lock);
     m_closing = true;
@@ -24,7 +24,7 @@ AudioFake::~AudioFake()
     m_changed.wait(lk, [this] { return m_inside == 0; });
 }
 
-void AudioFake::SetOpen(bool open)
+void FakeAudio::SetOpen(bool open)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_open = open;
@@ -38,120 +38,132 @@ void AudioFake::SetOpen(bool open)
     }
 }
 
-void AudioFake::Advance(long long ms)
+bool FakeAudio::Open(const std::string&)
+{
+    if (!IsOpen())
+        SetOpen(true);
+    return true;
+}
+
+void FakeAudio::Close()
+{
+    SetOpen(false);
+}
+
+void FakeAudio::Advance(long long ms)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_now += ms;
 }
 
-long long AudioFake::Now() const
+long long FakeAudio::Now() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_now;
 }
 
-void AudioFake::SetMidiLength(long long ms)
+void FakeAudio::SetMidiLength(long long ms)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_midi_length = ms;
 }
 
-void AudioFake::SetMidiOpenDelay(int ms)
+void FakeAudio::SetMidiOpenDelay(int ms)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_midi_open_delay = ms;
 }
 
-void AudioFake::SetMidiPlayFails(bool fails)
+void FakeAudio::SetMidiPlayFails(bool fails)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_midi_play_fails = fails;
 }
 
-std::vector<AudioFake::PlayRecord> AudioFake::Plays() const
+std::vector<FakeAudio::PlayRecord> FakeAudio::Plays() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_plays;
 }
 
-std::vector<std::string> AudioFake::MidiCalls() const
+std::vector<std::string> FakeAudio::MidiCalls() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_midi_calls;
 }
 
-int AudioFake::MidiStatusCalls() const
+int FakeAudio::MidiStatusCalls() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_midi_status_calls;
 }
 
-bool AudioFake::WaitMidiCalls(size_t count, int timeout_ms) const
+bool FakeAudio::WaitMidiCalls(size_t count, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lk(m_lock);
     return m_changed.wait_for(lk, std::chrono::milliseconds(timeout_ms),
                               [&] { return m_midi_calls.size() >= count; });
 }
 
-bool AudioFake::WaitMidiStatusCalls(int count, int timeout_ms) const
+bool FakeAudio::WaitMidiStatusCalls(int count, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lk(m_lock);
     return m_changed.wait_for(lk, std::chrono::milliseconds(timeout_ms),
                               [&] { return m_midi_status_calls >= count; });
 }
 
-std::string AudioFake::OpenTrack() const
+std::string FakeAudio::OpenTrack() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_track_open ? m_track : std::string();
 }
 
-int AudioFake::VoiceCount() const
+int FakeAudio::VoiceCount() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return static_cast<int>(m_voices.size());
 }
 
-int AudioFake::VoiceAttenuation(int voice) const
+int FakeAudio::VoiceAttenuation(int voice) const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
     return it == m_voices.end() ? 1 : it->second.attenuation;
 }
 
-std::vector<unsigned char> AudioFake::VoiceData(int voice) const
+std::vector<unsigned char> FakeAudio::VoiceData(int voice) const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
     return it == m_voices.end() ? std::vector<unsigned char>() : it->second.data;
 }
 
-int AudioFake::VoiceBits(int voice) const
+int FakeAudio::VoiceBits(int voice) const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
     return it == m_voices.end() ? 0 : it->second.bits;
 }
 
-bool AudioFake::Abandoned() const
+bool FakeAudio::Abandoned() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_abandoned;
 }
 
-bool AudioFake::LineMuted(AudioLine line) const
+bool FakeAudio::LineMuted(AudioLine line) const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_line_muted[LineIndex(line)];
 }
 
-bool AudioFake::IsOpen() const
+bool FakeAudio::IsOpen() const
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_open;
 }
 
-int AudioFake::CreateVoice(const AudioPcm& pcm)
+int FakeAudio::CreateVoice(const AudioPcm& pcm)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     if (!m_open || !pcm.data || pcm.size == 0 || pcm.rate <= 0 || pcm.channels < 1 ||
@@ -169,7 +181,7 @@ int AudioFake::CreateVoice(const AudioPcm& pcm)
     return id;
 }
 
-void AudioFake::DestroyVoice(int voice)
+void FakeAudio::DestroyVoice(int voice)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_voices.erase(voice);
@@ -177,14 +189,14 @@ void AudioFake::DestroyVoice(int voice)
         m_program_voice = -1;
 }
 
-bool AudioFake::PlayingLocked(int voice) const
+bool FakeAudio::PlayingLocked(int voice) const
 {
     auto it = m_voices.find(voice);
     return it != m_voices.end() && it->second.started_at >= 0 &&
            m_now < it->second.started_at + it->second.length_ms;
 }
 
-VoicePlay AudioFake::PlayVoice(int voice, bool restart)
+VoicePlay FakeAudio::PlayVoice(int voice, bool restart)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
@@ -202,7 +214,7 @@ VoicePlay AudioFake::PlayVoice(int voice, bool restart)
     return result;
 }
 
-VoicePlay AudioFake::PlayOnProgramVoice(int voice, bool cut)
+VoicePlay FakeAudio::PlayOnProgramVoice(int voice, bool cut)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
@@ -225,13 +237,13 @@ VoicePlay AudioFake::PlayOnProgramVoice(int voice, bool cut)
     return result;
 }
 
-bool AudioFake::IsVoicePlaying(int voice)
+bool FakeAudio::IsVoicePlaying(int voice)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return PlayingLocked(voice);
 }
 
-void AudioFake::SetVoiceAttenuation(int voice, int hundredths_db)
+void FakeAudio::SetVoiceAttenuation(int voice, int hundredths_db)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     auto it = m_voices.find(voice);
@@ -239,13 +251,13 @@ void AudioFake::SetVoiceAttenuation(int voice, int hundredths_db)
         it->second.attenuation = hundredths_db;
 }
 
-int AudioFake::GetLineVolume(AudioLine line)
+int FakeAudio::GetLineVolume(AudioLine line)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_open ? m_line_volume[LineIndex(line)] : -1;
 }
 
-bool AudioFake::SetLineVolume(AudioLine line, int volume)
+bool FakeAudio::SetLineVolume(AudioLine line, int volume)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     if (!m_open || volume < 0 || volume > kAudioMaxVolume)
@@ -254,7 +266,7 @@ bool AudioFake::SetLineVolume(AudioLine line, int volume)
     return true;
 }
 
-bool AudioFake::SetLineMute(AudioLine line, bool mute)
+bool FakeAudio::SetLineMute(AudioLine line, bool mute)
 {
     std::lock_guard<std::mutex> lk(m_lock);
     if (!m_open)
@@ -263,13 +275,13 @@ bool AudioFake::SetLineMute(AudioLine line, bool mute)
     return true;
 }
 
-void AudioFake::NoteMidiCallLocked(const std::string& call)
+void FakeAudio::NoteMidiCallLocked(const std::string& call)
 {
     m_midi_calls.push_back(call);
     m_changed.notify_all();
 }
 
-bool AudioFake::MidiOpen(const std::string& path)
+bool FakeAudio::MidiOpen(const std::string& path)
 {
     std::unique_lock<std::mutex> lk(m_lock);
     ++m_inside;
@@ -289,7 +301,7 @@ bool AudioFake::MidiOpen(const std::string& path)
     return ok;
 }
 
-bool AudioFake::MidiPlay()
+bool FakeAudio::MidiPlay()
 {
     std::lock_guard<std::mutex> lk(m_lock);
     NoteMidiCallLocked("play");
@@ -299,7 +311,7 @@ bool AudioFake::MidiPlay()
     return true;
 }
 
-void AudioFake::MidiClose()
+void FakeAudio::MidiClose()
 {
     std::lock_guard<std::mutex> lk(m_lock);
     NoteMidiCallLocked("close");
@@ -307,7 +319,7 @@ void AudioFake::MidiClose()
     m_track.clear();
 }
 
-MidiState AudioFake::MidiStatus()
+MidiState FakeAudio::MidiStatus()
 {
     std::lock_guard<std::mutex> lk(m_lock);
     ++m_midi_status_calls;
@@ -319,7 +331,7 @@ MidiState AudioFake::MidiStatus()
     return MidiState::Stopped;
 }
 
-void AudioFake::Abandon()
+void FakeAudio::Abandon()
 {
     std::lock_guard<std::mutex> lk(m_lock);
     m_abandoned = true;

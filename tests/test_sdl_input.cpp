@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
-#include "platform/InputTranslator.h"
+#include "platform/sdl/InputTranslator.h"
 #include "platform/VirtualKeys.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
 #include "platform/AudioFolder.h"
-#include "platform/AudioSdl.h"
+#include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ bool WaitFor(F condition, int timeout_ms)
     return true;
 }
 
-class AudioSdlTest : public ::testing::Test {
+class SdlAudioTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
     void SetUp() override
@@ -45,11 +45,11 @@ protected:
 
 }  // namespace
 
-TEST_F(AudioSdlTest, WavPlaysAndEndsOnBothVoices)
+TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
 {
-    AudioSdl audio;
+    SdlAudio audio;
     EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
-    ASSERT_TRUE(audio.Open());
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
     EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), 65535);
     {
         OSound sound(audio);
@@ -82,10 +82,10 @@ TEST_F(AudioSdlTest, WavPlaysAndEndsOnBothVoices)
 
 // 4 MB at 1000 Hz grows more than 700-fold on the way to the device format: more than SDL's
 // int sizes hold. Such a sound gets no voice instead of a corrupted heap.
-TEST_F(AudioSdlTest, SoundTooLongToConvertGetsNoVoice)
+TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
 {
-    AudioSdl audio;
-    ASSERT_TRUE(audio.Open());
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
     const std::vector<unsigned char> samples(4u << 20, 128);
     AudioPcm pcm;
     pcm.channels = 1;
@@ -101,10 +101,10 @@ TEST_F(AudioSdlTest, SoundTooLongToConvertGetsNoVoice)
     audio.Close();
 }
 
-TEST_F(AudioSdlTest, MidiWrittenByTheTestPlays)
+TEST_F(SdlAudioTest, MidiWrittenByTheTestPlays)
 {
-    AudioSdl audio;
-    ASSERT_TRUE(audio.Open());
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
     ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
     ASSERT_TRUE(WriteFileBytes(folder + "/tune.mid", MakeMidiFile({60, 64, 67, 72}, 96)));
     ASSERT_TRUE(WriteFileBytes(folder + "/fake.mid", MakeToneWav(1, 8, 8000, 100)));
@@ -129,7 +129,7 @@ TEST_F(AudioSdlTest, MidiWrittenByTheTestPlays)
     audio.Close();
 }
 
-TEST_F(AudioSdlTest, ProgramObjectsOpenAndCloseInOrder)
+TEST_F(SdlAudioTest, ProgramObjectsOpenAndCloseInOrder)
 {
     EXPECT_EQ(g_sound.m_volume_out.GetVolume(), -1);
     ASSERT_TRUE(OpenAudio());
@@ -153,7 +153,7 @@ TEST_F(AudioSdlTest, ProgramObjectsOpenAndCloseInOrder)
     CloseAudio();
 }
 
-TEST_F(AudioSdlTest, FolderListingFindsSuffixIgnoringCaseInNameOrder)
+TEST_F(SdlAudioTest, FolderListingFindsSuffixIgnoringCaseInNameOrder)
 {
     for (const char* name : {"c.mid", "a.MID", "b.mid", "notes.txt", "mid"})
         ASSERT_TRUE(WriteFileBytes(folder + "/" + name, {1}));

@@ -1,4 +1,4 @@
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 FakePlatform::FakePlatform(bool real_text)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <deque>
 #include "platform/Events.h"
-#include "platform/InputTranslator.h"
+#include "platform/sdl/InputTranslator.h"
 
 class SdlEvents : public IEvents {
 public:

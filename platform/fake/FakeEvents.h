@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Events.h"
-#include "platform/FakeClock.h"
+#include "platform/fake/FakeClock.h"
 
 // Scripted events that become due at given times of a FakeClock. Waiting moves the clock
 // forward to the next due event or by the timeout.

@@ -1,4 +1,4 @@
-#include "platform/DesktopShell.h"
+#include "platform/sdl/DesktopShell.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/PixelRows.h"
-#include "platform/SdlVideo.h"
+#include "platform/sdl/SdlVideo.h"
 
 SdlVideo::~SdlVideo()
 {

@@ -1,4 +1,4 @@
-#include "platform/FakeEvents.h"
+#include "platform/fake/FakeEvents.h"
 
 namespace {
 bool DueBy(uint32_t due, uint32_t now)
