@@ -9,13 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 // Ticks its screen from inside the window's dispatch, as the frame loop does, so that the
 // window image is presented once per tick and not after every copied rectangle.
-class BenchWindow : public OWindow
-{
+class BenchWindow : public OWindow {
 public:
     bool OnCreate() override { return true; }
     void OnPaint() override
@@ -73,7 +71,7 @@ void Bounce(OEngine& screen)
 
 void RunTicks(benchmark::State& state, int mode)
 {
-    FakePlatform platform; // the window image is memory; copying to it is part of the measure
+    FakePlatform platform;  // the window image is memory; copying to it is part of the measure
     BenchWindow window;
     window.SetFrameInterval(30);
     window.Create("bench", "OBench", 800, 600, 0);
@@ -99,7 +97,7 @@ void BM_TickFullRedraw(benchmark::State& state)
     RunTicks(state, 1);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_TickDirtyRectangles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickFullRedraw)->Unit(benchmark::kMicrosecond);

@@ -83,11 +83,10 @@ const char* const kGroups[8] = {"cball", "face1", "face2", "face3", "face4", "bo
 
 // ---- WAV files -------------------------------------------------------------------------
 
-struct WavCheck
-{
+struct WavCheck {
     double seconds = 0, loudness_db = -200, peak_db = -200;
     int first = 0, last = 0;
-    int edge = 0; // largest sample among the first and last 4
+    int edge = 0;  // largest sample among the first and last 4
 };
 
 // Checks the canonical 44-byte layout that the sound loader relies on and measures the sound.
@@ -208,7 +207,7 @@ TEST(DataSetSounds, EverySoundLoadsThroughTheSoundObject)
 // and the sequencer opens and starts every piece of music.
 TEST(DataSetSounds, SoundsAndMusicPlayOnTheAudioDevice)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0); // headless unless a driver was chosen
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless unless a driver was chosen
     SdlAudio audio;
     if (!audio.Open(DefaultSoundFont()))
         GTEST_SKIP() << "no audio device";
@@ -281,19 +280,27 @@ TEST(DataSetSounds, SoundListNamesExistingEffectsForEveryGroupAndAction)
 
 // ---- the game parameters ---------------------------------------------------------------
 
-const char* const kIntKeys[] = {"x", "y", "width", "height", "explode_time", "skip_before_adding_n",
-                                "m_timer_before_animation", "m_probability_animation", "m_fusing_time",
+const char* const kIntKeys[] = {"x",
+                                "y",
+                                "width",
+                                "height",
+                                "explode_time",
+                                "skip_before_adding_n",
+                                "m_timer_before_animation",
+                                "m_probability_animation",
+                                "m_fusing_time",
                                 "rand"};
-const char* const kFloatKeys[] = {"speed", "cell_size", "k_break", "k_catch", "cell_size_v", "m_k_speed_min",
-                                  "m_k_speed_max", "sight_dist", "m_fall_speed_min", "m_fall_speed_max",
-                                  "m_fall_dist_min", "m_fall_dist_max", "gravity_vector", "adding_speed",
-                                  "explode_min", "explode_max", "m_horisont_vel", "m_vertical_vel", "m_gravity"};
-const char* const kDifficultyIntKeys[] = {"face_prob", "bonus1_steps", "bonus7_steps", "bonus8_steps",
-                                          "m_pause_before_move", "m_water_count_step", "m_time_on_step"};
+const char* const kFloatKeys[] = {
+    "speed",           "cell_size",       "k_break",        "k_catch",          "cell_size_v",
+    "m_k_speed_min",   "m_k_speed_max",   "sight_dist",     "m_fall_speed_min", "m_fall_speed_max",
+    "m_fall_dist_min", "m_fall_dist_max", "gravity_vector", "adding_speed",     "explode_min",
+    "explode_max",     "m_horisont_vel",  "m_vertical_vel", "m_gravity"};
+const char* const kDifficultyIntKeys[] = {"face_prob",     "bonus1_steps",        "bonus7_steps",
+                                          "bonus8_steps",  "m_pause_before_move", "m_water_count_step",
+                                          "m_time_on_step"};
 const char* const kDifficulties[3] = {"easy", "medium", "hard"};
 
-struct Difficulty
-{
+struct Difficulty {
     std::map<std::string, std::vector<int>> lists;
     std::map<std::string, int> ints;
 };
@@ -434,7 +441,12 @@ TEST_F(GameParameters, EveryDifficultyIsConsistent)
 
 TEST_F(GameParameters, HarderFromNoviceToMaster)
 {
-    auto sum = [](const std::vector<int>& v) { int s = 0; for (int x : v) s += x; return s; };
+    auto sum = [](const std::vector<int>& v) {
+        int s = 0;
+        for (int x : v)
+            s += x;
+        return s;
+    };
     for (int i = 0; i + 1 < 3; ++i) {
         SCOPED_TRACE(std::string(kDifficulties[i]) + " to " + kDifficulties[i + 1]);
         Difficulty &a = levels[i], &b = levels[i + 1];
@@ -452,11 +464,10 @@ TEST_F(GameParameters, HarderFromNoviceToMaster)
 
 // ---- music -----------------------------------------------------------------------------
 
-struct MidiSummary
-{
-    int tonic = -1;          // pitch class of the key signature's tonic
-    int last_bass = -1;      // pitch class of the lowest note of the last chord
-    std::vector<std::pair<long, int>> onsets; // tick and key of every pitched note
+struct MidiSummary {
+    int tonic = -1;                            // pitch class of the key signature's tonic
+    int last_bass = -1;                        // pitch class of the lowest note of the last chord
+    std::vector<std::pair<long, int>> onsets;  // tick and key of every pitched note
     double seconds = 0;
     std::set<int> note_channels, program_channels;
     bool balanced = true;
@@ -468,7 +479,9 @@ MidiSummary ReadMidi(const std::string& path)
     SCOPED_TRACE(path);
     MidiSummary m;
     std::vector<uint8_t> d = ReadBytes(path);
-    auto be32 = [&](size_t at) { return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3]; };
+    auto be32 = [&](size_t at) {
+        return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+    };
     auto be16 = [&](size_t at) { return uint16_t(d[at] << 8 | d[at + 1]); };
     if (d.size() < 14 || std::string(d.begin(), d.begin() + 4) != "MThd") {
         ADD_FAILURE() << "no header chunk";
@@ -480,7 +493,7 @@ MidiSummary ReadMidi(const std::string& path)
     EXPECT_GT(division, 0);
     EXPECT_LT(division, 0x8000) << "ticks per quarter, not SMPTE";
     EXPECT_GE(tracks, 4) << "meta, melody, harmony, bass and drums";
-    std::vector<std::pair<long, uint32_t>> tempos; // tick, microseconds per quarter
+    std::vector<std::pair<long, uint32_t>> tempos;  // tick, microseconds per quarter
     long last_tick = 0;
     size_t pos = 14;
     int found = 0;
@@ -496,8 +509,16 @@ MidiSummary ReadMidi(const std::string& path)
         long tick = 0;
         uint8_t status = 0;
         bool ended = false;
-        std::map<int, int> open; // channel * 128 + key -> notes sounding
-        auto varlen = [&]() { uint32_t v = 0; uint8_t b; do { b = d[i++]; v = v << 7 | (b & 0x7F); } while ((b & 0x80) && i < end); return v; };
+        std::map<int, int> open;  // channel * 128 + key -> notes sounding
+        auto varlen = [&]() {
+            uint32_t v = 0;
+            uint8_t b;
+            do {
+                b = d[i++];
+                v = v << 7 | (b & 0x7F);
+            } while ((b & 0x80) && i < end);
+            return v;
+        };
         while (i < end && !ended) {
             tick += long(varlen());
             uint8_t b = d[i];
@@ -509,7 +530,7 @@ MidiSummary ReadMidi(const std::string& path)
                     tempos.push_back({tick, uint32_t(d[i]) << 16 | uint32_t(d[i + 1]) << 8 | d[i + 2]});
                 if (type == 0x59 && len == 2) {
                     int sf = int8_t(d[i]);
-                    m.tonic = ((sf * 7) % 12 + 12 + (d[i + 1] ? 9 : 0)) % 12; // minor: a sixth up
+                    m.tonic = ((sf * 7) % 12 + 12 + (d[i + 1] ? 9 : 0)) % 12;  // minor: a sixth up
                 }
                 if (type == 0x2F) {
                     ended = true;
@@ -666,9 +687,9 @@ TEST(DataSetSounds, HelpTextIsAsciiMarkUpWithExistingPictures)
         ASSERT_TRUE(ch == '\n' || ch == '\t' || (ch >= 32 && ch < 127)) << "ASCII with LF only: " << int(ch);
     for (const char* tag : {"<br>", "<center>", "<justify>", "<b>", "<i>", "<font_size_", "<pic_center_"})
         EXPECT_NE(text.find(tag), std::string::npos) << tag;
-    for (const char* topic : {"F1", "F2", "F3", "Strategy", "Arcade", "Options", "Fireball", "Bomb", "Joker",
-                              "Painter", "Stone", "Sight", "Double score", "Quadruple score", "Colour blast",
-                              "Lonely-ball blast", "score"})
+    for (const char* topic :
+         {"F1", "F2", "F3", "Strategy", "Arcade", "Options", "Fireball", "Bomb", "Joker", "Painter", "Stone",
+          "Sight", "Double score", "Quadruple score", "Colour blast", "Lonely-ball blast", "score"})
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
     // Every registered picture is a clip of the data set, and every placed one is registered.
     std::set<std::string> names;
@@ -691,9 +712,10 @@ TEST(DataSetSounds, HelpTextUsesOnlyTagsTheTextViewKnows)
     ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
                                    int(std::strlen(QV_KEY_HELP))));
     // The view makes every <...> a word of its own; an unknown one would be drawn as text.
-    const std::set<std::string> whole = {"<br>", "<tab>", "<b>", "</b>", "<i>", "</i>", "<u>", "</u>",
-                                         "<normal>", "</font_size>", "<sh>", "</sh>", "<inverse>", "<left>",
-                                         "<justify>", "<center>", "<left_clip>", "<right>", "<right_clip>"};
+    const std::set<std::string> whole = {"<br>",     "<tab>",       "<b>",       "</b>",        "<i>",
+                                         "</i>",     "<u>",         "</u>",      "<normal>",    "</font_size>",
+                                         "<sh>",     "</sh>",       "<inverse>", "<left>",      "<justify>",
+                                         "<center>", "<left_clip>", "<right>",   "<right_clip>"};
     int tags = 0;
     for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1), ++tags) {
         const size_t close = text.find('>', open);
@@ -733,4 +755,4 @@ TEST(DataSetSounds, HelpPicturesShowTheirShapeOnTheTextBackground)
 // A second build's bytes are compared, for the whole data folder, by the determinism test of
 // test_dataset_pictures.
 
-} // namespace
+}  // namespace

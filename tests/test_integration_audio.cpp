@@ -44,7 +44,7 @@ std::vector<std::string> AllSoundPaths()
     return paths;
 }
 
-} // namespace
+}  // namespace
 
 TEST(IntegrationAudio, EverySoundLoadsAndPlaysItsOwnSamplesInBothModes)
 {

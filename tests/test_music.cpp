@@ -102,8 +102,7 @@ TEST_F(MusicTest, RandomTrackComesFromThePlaylist)
     LetPollsPass();
     const auto opens = Opens();
     ASSERT_EQ(opens.size(), 1u);
-    const std::vector<std::string> allowed = {"open " + Track("a"), "open " + Track("b"),
-                                              "open " + Track("c")};
+    const std::vector<std::string> allowed = {"open " + Track("a"), "open " + Track("b"), "open " + Track("c")};
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), opens[0]), allowed.end()) << opens[0];
 }
 

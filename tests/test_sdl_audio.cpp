@@ -19,8 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Waits up to timeout_ms for the condition.
-template <typename F>
-bool WaitFor(F condition, int timeout_ms)
+template <typename F> bool WaitFor(F condition, int timeout_ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!condition()) {
@@ -62,8 +61,7 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
         sound.Play(1, false);
         const int image_voice = sound.m_sounds[1].m_image_voice;
         ASSERT_GE(image_voice, 0);
-        EXPECT_EQ(audio.PlayOnProgramVoice(sound.m_sounds[1].m_image_voice, false),
-                  VoicePlay::Dropped);
+        EXPECT_EQ(audio.PlayOnProgramVoice(sound.m_sounds[1].m_image_voice, false), VoicePlay::Dropped);
 
         ASSERT_TRUE(sound.SetMode(nullptr, 1));
         sound.SetVolume(65535);
@@ -145,8 +143,7 @@ TEST_F(SdlAudioTest, ProgramObjectsOpenAndCloseInOrder)
     EXPECT_TRUE(WaitFor([] { return ProgramAudio().MidiStatus() == MidiState::Playing; }, 3000));
     const auto t = Clock::now();
     CloseAudio();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count(),
-              1500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count(), 1500);
     EXPECT_TRUE(g_sound.m_sounds.empty());
     EXPECT_FALSE(ProgramAudio().IsOpen());
     EXPECT_FALSE(g_music.AddTrack(1, folder + "/x.mid"));  // the worker has ended

@@ -104,15 +104,34 @@ TEST(InputKeys, VirtualKeyTable)
         int vk;
     };
     const std::vector<Case> cases = {
-        {SDLK_a, 0, 'A'}, {SDLK_z, KMOD_SHIFT, 'Z'}, {SDLK_0, 0, '0'}, {SDLK_9, 0, '9'},
-        {SDLK_F1, 0, VK_F1}, {SDLK_F4, 0, 0x73}, {SDLK_F12, 0, 0x7B},
-        {SDLK_RETURN, 0, VK_RETURN}, {SDLK_KP_ENTER, 0, VK_RETURN}, {SDLK_ESCAPE, 0, VK_ESCAPE},
-        {SDLK_BACKSPACE, 0, VK_BACK}, {SDLK_TAB, 0, VK_TAB}, {SDLK_SPACE, 0, VK_SPACE},
-        {SDLK_LSHIFT, 0, VK_SHIFT}, {SDLK_RCTRL, 0, VK_CONTROL}, {SDLK_LALT, 0, VK_MENU},
-        {SDLK_INSERT, 0, VK_INSERT}, {SDLK_DELETE, 0, VK_DELETE}, {SDLK_LEFT, 0, VK_LEFT},
-        {SDLK_PAGEDOWN, 0, VK_NEXT}, {SDLK_KP_0, KMOD_NUM, VK_NUMPAD0}, {SDLK_KP_0, 0, VK_INSERT},
-        {SDLK_KP_7, KMOD_NUM, 0x67}, {SDLK_KP_7, 0, VK_HOME}, {SDLK_KP_PERIOD, KMOD_NUM, VK_DECIMAL},
-        {SDLK_SEMICOLON, 0, 0xBA}, {SDLK_MINUS, 0, 0xBD}, {SDLK_QUOTE, 0, 0xDE},
+        {SDLK_a, 0, 'A'},
+        {SDLK_z, KMOD_SHIFT, 'Z'},
+        {SDLK_0, 0, '0'},
+        {SDLK_9, 0, '9'},
+        {SDLK_F1, 0, VK_F1},
+        {SDLK_F4, 0, 0x73},
+        {SDLK_F12, 0, 0x7B},
+        {SDLK_RETURN, 0, VK_RETURN},
+        {SDLK_KP_ENTER, 0, VK_RETURN},
+        {SDLK_ESCAPE, 0, VK_ESCAPE},
+        {SDLK_BACKSPACE, 0, VK_BACK},
+        {SDLK_TAB, 0, VK_TAB},
+        {SDLK_SPACE, 0, VK_SPACE},
+        {SDLK_LSHIFT, 0, VK_SHIFT},
+        {SDLK_RCTRL, 0, VK_CONTROL},
+        {SDLK_LALT, 0, VK_MENU},
+        {SDLK_INSERT, 0, VK_INSERT},
+        {SDLK_DELETE, 0, VK_DELETE},
+        {SDLK_LEFT, 0, VK_LEFT},
+        {SDLK_PAGEDOWN, 0, VK_NEXT},
+        {SDLK_KP_0, KMOD_NUM, VK_NUMPAD0},
+        {SDLK_KP_0, 0, VK_INSERT},
+        {SDLK_KP_7, KMOD_NUM, 0x67},
+        {SDLK_KP_7, 0, VK_HOME},
+        {SDLK_KP_PERIOD, KMOD_NUM, VK_DECIMAL},
+        {SDLK_SEMICOLON, 0, 0xBA},
+        {SDLK_MINUS, 0, 0xBD},
+        {SDLK_QUOTE, 0, 0xDE},
         {SDLK_VOLUMEUP, 0, 0},
     };
     for (const Case& c : cases)
@@ -179,8 +198,9 @@ TEST(InputText, TypedTextInSingleBytes)
                              TextEvent("@")}),
               (std::vector<std::string>{"sysup 18/0", "sysdown 18/4", "char 64/4"}));
     // Alt held when the focus went away, released elsewhere: typing works again.
-    EXPECT_EQ(Translate(&t, {KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
-                             WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), TextEvent("y")}),
+    EXPECT_EQ(Translate(&t,
+                        {KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), TextEvent("y")}),
               (std::vector<std::string>{"sysdown 18/4", "activate 0", "activate 1", "char 121/0"}));
 }
 
@@ -198,8 +218,8 @@ TEST(InputMouse, SecondPressOfADoubleClickAndItsRelease)
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2, 0, 0),
                              ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 2, 0, 0),
                              ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 0, 0)}),
-              (std::vector<std::string>{"ldown 10,20", "lup 10,20", "ldbl 11,20", "lup 11,20",
-                                        "ldown 11,21", "ldbl 11,21", "rdown", "rup", "rup"}));
+              (std::vector<std::string>{"ldown 10,20", "lup 10,20", "ldbl 11,20", "lup 11,20", "ldown 11,21",
+                                        "ldbl 11,21", "rdown", "rup", "rup"}));
 }
 
 TEST(InputWindow, WindowEvents)

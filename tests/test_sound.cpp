@@ -152,8 +152,7 @@ TEST_F(SoundTest, LoadReplacesAndFailedLoadRemoves)
     ASSERT_TRUE(sound.Load(5, folder + "/2.wav"));
     EXPECT_EQ(sound.m_sounds[5].m_file_name, folder + "/2.wav");
     EXPECT_EQ(fake.VoiceCount(), 1);
-    EXPECT_EQ(fake.VoiceData(sound.m_sounds[5].m_sound_data->m_voice),
-              std::vector<unsigned char>(800, 20));
+    EXPECT_EQ(fake.VoiceData(sound.m_sounds[5].m_sound_data->m_voice), std::vector<unsigned char>(800, 20));
 
     EXPECT_FALSE(sound.Load(5, folder + "/missing.wav"));
     EXPECT_EQ(sound.m_sounds.count(5), 0u);
@@ -197,8 +196,7 @@ TEST(SoundData, ReadPadsWithSilence)
     for (int bits : {8, 16}) {
         SCOPED_TRACE(bits);
         const std::vector<unsigned char> samples = {1, 2, 3, 4, 5, 6};
-        auto image = std::make_shared<const std::vector<unsigned char>>(
-            MakeWavImage(1, bits, 8000, samples));
+        auto image = std::make_shared<const std::vector<unsigned char>>(MakeWavImage(1, bits, 8000, samples));
         OSoundData data(fake);
         ASSERT_TRUE(data.MapFile(image));
         EXPECT_EQ(data.GetDataSize(), 6u);

@@ -96,7 +96,7 @@ TEST_F(TextTest, DrawnOnAnOpaqueBoxOneRowAboveY)
             white += c == 0xFFFFFF;
         }
     }
-    EXPECT_GT(dark, 60);   // the letters are there
+    EXPECT_GT(dark, 60);    // the letters are there
     EXPECT_GT(white, 500);  // on the background colour
     for (int x = 0; x < 100; ++x) {
         EXPECT_EQ(b.GetPixel(x, 4), 0x00FF00) << x;
@@ -160,8 +160,8 @@ TEST_F(TextTest, StyleToFont)
         int em;
     };
     // Points at 96 per inch, rounded half away from zero.
-    const Case cases[] = {{10, 0, 13}, {11, 1, 15}, {9, 2, 12}, {7, 4, 9}, {8, 7, 11}, {12, 0, 16},
-                          {14, 0, 19}, {-10, 0, 13}};
+    const Case cases[] = {{10, 0, 13}, {11, 1, 15}, {9, 2, 12},  {7, 4, 9},
+                          {8, 7, 11},  {12, 0, 16}, {14, 0, 19}, {-10, 0, 13}};
     OBitmap canvas(4, 4);
     for (const Case& c : cases) {
         g_text_style.m_size = c.size;

@@ -77,14 +77,38 @@ public:
         m_log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
         m_p->clock.Advance(m_event_cost);
     }
-    void OnLButtonDown(int x, int y) override { m_log.push_back("ldown " + std::to_string(x) + "," + std::to_string(y)); }
-    void OnLButtonUp(int x, int y) override { m_log.push_back("lup " + std::to_string(x) + "," + std::to_string(y)); }
-    void OnLButtonDblClk(int x, int y) override { m_log.push_back("ldbl " + std::to_string(x) + "," + std::to_string(y)); }
-    void OnRButtonDown(int x, int y) override { m_log.push_back("rdown " + std::to_string(x) + "," + std::to_string(y)); }
-    void OnRButtonUp(int x, int y) override { m_log.push_back("rup " + std::to_string(x) + "," + std::to_string(y)); }
-    void OnKeyDown(int k, int m) override { m_log.push_back("keydown " + std::to_string(k) + " " + std::to_string(m)); }
-    void OnKeyUp(int k, int m) override { m_log.push_back("keyup " + std::to_string(k) + " " + std::to_string(m)); }
-    void OnChar(char c, int m) override { m_log.push_back("char " + std::to_string(int(c)) + " " + std::to_string(m)); }
+    void OnLButtonDown(int x, int y) override
+    {
+        m_log.push_back("ldown " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnLButtonUp(int x, int y) override
+    {
+        m_log.push_back("lup " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnLButtonDblClk(int x, int y) override
+    {
+        m_log.push_back("ldbl " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnRButtonDown(int x, int y) override
+    {
+        m_log.push_back("rdown " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnRButtonUp(int x, int y) override
+    {
+        m_log.push_back("rup " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnKeyDown(int k, int m) override
+    {
+        m_log.push_back("keydown " + std::to_string(k) + " " + std::to_string(m));
+    }
+    void OnKeyUp(int k, int m) override
+    {
+        m_log.push_back("keyup " + std::to_string(k) + " " + std::to_string(m));
+    }
+    void OnChar(char c, int m) override
+    {
+        m_log.push_back("char " + std::to_string(int(c)) + " " + std::to_string(m));
+    }
     void OnSize() override { m_log.push_back("size"); }
 
     FakePlatform* m_p;
@@ -120,12 +144,9 @@ struct PacingCase {
 TEST_F(WindowTest, FramePacingHandsOverTheWholeElapsedTimeWithoutCatchUp)
 {
     const std::vector<PacingCase> cases = {
-        {0, {30, 30, 30, 30}},
-        {29, {30, 30, 30, 30}},
-        {30, {30, 30, 30, 30}},
-        {50, {30, 50, 50, 50}},   // a slow handler: the next tick follows at once, with all of it
-        {75, {30, 75, 75, 75}},
-        {200, {30, 200, 200, 200}},
+        {0, {30, 30, 30, 30}},  {29, {30, 30, 30, 30}},     {30, {30, 30, 30, 30}},
+        {50, {30, 50, 50, 50}},  // a slow handler: the next tick follows at once, with all of it
+        {75, {30, 75, 75, 75}}, {200, {30, 200, 200, 200}},
     };
     for (const PacingCase& c : cases) {
         FakePlatform fake;
@@ -187,10 +208,10 @@ TEST_F(WindowTest, EventsReachTheirHandlers)
         Ev(T::kRButtonUp, 1, 2),
         Key(T::kKeyDown, 'A', 3),
         Char('a', 1),
-        Char(char(0xE9)),               // above 127: negative
+        Char(char(0xE9)),  // above 127: negative
         Key(T::kKeyUp, 'A', 0),
         Key(T::kSysKeyDown, VK_MENU, 4),
-        Key(T::kSysKeyDown, 'X', 4),    // other Alt combinations reach nobody
+        Key(T::kSysKeyDown, 'X', 4),  // other Alt combinations reach nobody
         Key(T::kSysKeyUp, 'X', 4),
         Key(T::kSysKeyUp, VK_MENU, 0),
         Ev(T::kPaint),
@@ -201,9 +222,9 @@ TEST_F(WindowTest, EventsReachTheirHandlers)
     for (const PlatformEvent& e : events)
         w.HandleEvent(e);
     const std::vector<std::string> expected = {
-        "move 3,4", "ldown 10,20", "lup 10,20", "ldbl 10,20", "lup 10,20", "rdown 1,2", "rup 1,2",
-        "keydown 65 3", "char 97 1", "char -23 0", "keyup 65 0", "keydown 18 4", "keyup 18 0",
-        "paint", "paint", "activate", "size",
+        "move 3,4",   "ldown 10,20",  "lup 10,20", "ldbl 10,20", "lup 10,20",  "rdown 1,2",
+        "rup 1,2",    "keydown 65 3", "char 97 1", "char -23 0", "keyup 65 0", "keydown 18 4",
+        "keyup 18 0", "paint",        "paint",     "activate",   "size",
     };
     EXPECT_EQ(w.m_log, expected);
 }
@@ -257,7 +278,7 @@ TEST(WindowCreate, FailuresReportAndCleanUp)
         EXPECT_EQ(p.video.m_height, 600);
         EXPECT_EQ(p.video.Pixel(5, 5), 0x123456);
         EXPECT_STREQ(w.m_title, "Qorvanet");
-        EXPECT_FALSE(p.video.m_shown);     // shown by Show
+        EXPECT_FALSE(p.video.m_shown);  // shown by Show
         w.Show();
         EXPECT_TRUE(p.video.m_shown);
         EXPECT_FALSE(p.video.m_minimized);
@@ -284,7 +305,7 @@ TEST_F(WindowTest, SetPositionInAndOutOfFullScreen)
     EXPECT_TRUE(p.video.m_full_screen);
     const size_t calls = p.video.m_log.size();
     EXPECT_TRUE(w.EnterFullScreen());  // already: the display is not touched
-    w.SetPosition(1, 2, 3, 4);        // ignored and not stored
+    w.SetPosition(1, 2, 3, 4);         // ignored and not stored
     EXPECT_EQ(p.video.m_log.size(), calls);
     EXPECT_EQ(w.m_window_x, 10);
     EXPECT_EQ(w.m_window_width, 400);
@@ -314,7 +335,7 @@ TEST_F(WindowTest, ActivationPutsTheWindowBackOnTheNextNonEmptySize)
     w.HandleEvent(Ev(PlatformEventType::kSize, 800, 600));  // nothing pending
     EXPECT_EQ(p.video.m_log.size(), calls);
     w.HandleEvent(Ev(PlatformEventType::kActivate));
-    w.HandleEvent(Ev(PlatformEventType::kSize, 0, 0));      // minimised: empty
+    w.HandleEvent(Ev(PlatformEventType::kSize, 0, 0));  // minimised: empty
     EXPECT_EQ(p.video.m_log.size(), calls);
     w.HandleEvent(Ev(PlatformEventType::kSize, 1024, 768));
     EXPECT_EQ(p.video.m_log.back(), "rect 50,60,800,600");
@@ -458,8 +479,16 @@ TEST(WindowFreeFunctions, ErrorBoxHasAnEmptyCaptionAndAFormattedText)
 TEST(WindowFreeFunctions, ShellOpenTakesOnlyWebAddresses)
 {
     FakePlatform p;
-    const char* refused[] = {"file:///etc/passwd", "/usr/bin/xterm", "-e sh", "javascript:alert(1)",
-                             "http://a b", "https://x\n--y", "ftp://host/", "", "http:/", nullptr};
+    const char* refused[] = {"file:///etc/passwd",
+                             "/usr/bin/xterm",
+                             "-e sh",
+                             "javascript:alert(1)",
+                             "http://a b",
+                             "https://x\n--y",
+                             "ftp://host/",
+                             "",
+                             "http:/",
+                             nullptr};
     for (const char* path : refused)
         ShellOpen(path);
     EXPECT_TRUE(p.shell.m_opened.empty());

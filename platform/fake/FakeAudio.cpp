@@ -166,8 +166,8 @@ bool FakeAudio::IsOpen() const
 int FakeAudio::CreateVoice(const AudioPcm& pcm)
 {
     std::lock_guard<std::mutex> lk(m_lock);
-    if (!m_open || !pcm.data || pcm.size == 0 || pcm.rate <= 0 || pcm.channels < 1 ||
-        pcm.channels > 2 || (pcm.bits != 8 && pcm.bits != 16))
+    if (!m_open || !pcm.data || pcm.size == 0 || pcm.rate <= 0 || pcm.channels < 1 || pcm.channels > 2 ||
+        (pcm.bits != 8 && pcm.bits != 16))
         return -1;
     const size_t frame = static_cast<size_t>(pcm.channels * pcm.bits / 8);
     Voice v;
@@ -286,8 +286,7 @@ bool FakeAudio::MidiOpen(const std::string& path)
     std::unique_lock<std::mutex> lk(m_lock);
     ++m_inside;
     if (m_midi_open_delay > 0)
-        m_changed.wait_for(lk, std::chrono::milliseconds(m_midi_open_delay),
-                           [this] { return m_closing; });
+        m_changed.wait_for(lk, std::chrono::milliseconds(m_midi_open_delay), [this] { return m_closing; });
     lk.unlock();
     const bool midi = IsMidiFile(path);
     lk.lock();

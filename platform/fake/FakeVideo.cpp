@@ -47,8 +47,8 @@ void FakeVideo::RestoreWindow()
 
 void FakeVideo::SetWindowRect(int x, int y, int width, int height)
 {
-    m_log.push_back("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
-                    "," + std::to_string(height));
+    m_log.push_back("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
+                    std::to_string(height));
     std::vector<uint32_t> image(size_t(std::max(width, 0)) * std::max(height, 0), 0);
     for (int r = 0; r < std::min(height, m_height); ++r)
         for (int c = 0; c < std::min(width, m_width); ++c)

@@ -41,5 +41,5 @@ public:
     std::vector<uint32_t> m_presented;  // picture last shown
     int m_blit_count = 0;
     int m_present_count = 0;
-    std::vector<std::string> m_log;     // "open 800x600", "rect 1,2,3,4", "full 1", ...
+    std::vector<std::string> m_log;  // "open 800x600", "rect 1,2,3,4", "full 1", ...
 };

@@ -29,7 +29,7 @@ int InputTranslator::VirtualKeyOf(SDL_Keycode key, Uint16 mod)
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
         if (num)
             return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
-        static const int kNav[9] = {VK_END,  VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
+        static const int kNav[9] = {VK_END,   VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR,
                                     VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
         return kNav[key - SDLK_KP_1];
     }
@@ -134,9 +134,7 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            pe.type = PlatformEventType::kCloseRequest;
-            break;
+        case SDL_WINDOWEVENT_CLOSE: pe.type = PlatformEventType::kCloseRequest; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             pe.type = PlatformEventType::kActivate;
@@ -149,9 +147,7 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
             pe.width = e.window.data1;
             pe.height = e.window.data2;
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            pe.type = PlatformEventType::kSize;
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: pe.type = PlatformEventType::kSize; break;
         case SDL_WINDOWEVENT_RESTORED: {
             pe.type = PlatformEventType::kSize;
             pe.width = pe.height = 1;
@@ -159,14 +155,9 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
                 SDL_GetWindowSize(w, &pe.width, &pe.height);
             break;
         }
-        case SDL_WINDOWEVENT_EXPOSED:
-            pe.type = PlatformEventType::kPaint;
-            break;
-        case SDL_WINDOWEVENT_SHOWN:
-            pe.type = PlatformEventType::kShow;
-            break;
-        default:
-            return;
+        case SDL_WINDOWEVENT_EXPOSED: pe.type = PlatformEventType::kPaint; break;
+        case SDL_WINDOWEVENT_SHOWN: pe.type = PlatformEventType::kShow; break;
+        default: return;
         }
         out->push_back(pe);
         break;
@@ -245,7 +236,6 @@ void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* o
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -97,14 +97,13 @@ SdlAudio::Voice* SdlAudio::Find(int voice)
 
 int SdlAudio::CreateVoice(const AudioPcm& pcm)
 {
-    if (!m_open || !pcm.data || pcm.size == 0 || (pcm.bits != 8 && pcm.bits != 16) ||
-        pcm.channels < 1 || pcm.channels > 2 || pcm.rate <= 0 || pcm.size > 0x3FFFFFFF)
+    if (!m_open || !pcm.data || pcm.size == 0 || (pcm.bits != 8 && pcm.bits != 16) || pcm.channels < 1 ||
+        pcm.channels > 2 || pcm.rate <= 0 || pcm.size > 0x3FFFFFFF)
         return -1;
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, pcm.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                                        static_cast<Uint8>(pcm.channels), pcm.rate,
-                                        m_device_format, static_cast<Uint8>(m_device_channels),
-                                        m_device_rate);
+                                        static_cast<Uint8>(pcm.channels), pcm.rate, m_device_format,
+                                        static_cast<Uint8>(m_device_channels), m_device_rate);
     if (built < 0)
         return -1;
     // SDL sizes the converted data as an int: a long sound at a low rate would overflow it.

@@ -12,8 +12,8 @@ int SdlMessageBox::Show(const char* caption, const char* text)
         return 0;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return 0;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption ? caption : "", text ? text : "",
-                                    nullptr) == 0
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption ? caption : "", text ? text : "", nullptr) ==
+                   0
                ? 1
                : 0;
 }

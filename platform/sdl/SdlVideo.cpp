@@ -67,8 +67,8 @@ bool SdlVideo::ResizeImage(int width, int height)
     height = std::max(height, 1);
     if (m_texture && width == m_width && height == m_height)
         return true;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                             width, height);
     if (!texture)
         return false;
     std::vector<uint32_t> image(size_t(width) * height, uint32_t(m_background));

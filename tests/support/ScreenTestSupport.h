@@ -15,15 +15,13 @@ class OBitmap;
 
 namespace screen_test {
 
-class TestWindow : public OScreenWindow
-{
+class TestWindow : public OScreenWindow {
 public:
     bool OnCreate() override { return true; }
 };
 
 // Installs the fake platform and creates a window of the given size with a 30 ms frame.
-class ScreenEnv
-{
+class ScreenEnv {
 public:
     explicit ScreenEnv(int width = 400, int height = 300);
 
@@ -46,11 +44,10 @@ void ExpectSameImagesEveryTick(const std::vector<std::vector<uint32_t>>& expecte
                                const std::vector<std::vector<uint32_t>>& actual, int width);
 
 // Clears the screen stack's globals around each test, so one test's screens never reach the next.
-class ScreenGlobalsTest : public ::testing::Test
-{
+class ScreenGlobalsTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 };
 
-} // namespace screen_test
+}  // namespace screen_test
