@@ -111,8 +111,8 @@ void TScoresTable::AddLine(const std::string& line)
     AddRecord(fields[0], fields[1], fields[2], ParseScore(score));
 }
 
-void TScoresTable::AddRecord(const std::string& date, const std::string& name,
-                             const std::string& table, int score)
+void TScoresTable::AddRecord(const std::string& date, const std::string& name, const std::string& table,
+                             int score)
 {
     m_records.emplace(score, TScoresTableRec{date, CleanPlayerName(name, kStoredNameLimit), table});
 }

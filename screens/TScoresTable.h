@@ -11,8 +11,7 @@ struct TScoresTableRec {
     std::string m_table;
 };
 
-class TScoresTable
-{
+class TScoresTable {
 public:
     // Records kept per name and table id when the table is written.
     static constexpr int kPerNameLimit = 10;
@@ -27,8 +26,7 @@ public:
     // second, the table before the third, and the score after the last.
     void AddLine(const std::string& line);
     // Inserts one record; the name is cleaned as a name read from a file is.
-    void AddRecord(const std::string& date, const std::string& name, const std::string& table,
-                   int score);
+    void AddRecord(const std::string& date, const std::string& name, const std::string& table, int score);
     void Clear();
     void RemoveTable(const std::string& table);
     // The record test of a finished game: whether a score enters the table. The 11th best

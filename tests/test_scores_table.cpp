@@ -67,8 +67,8 @@ TEST(ScoresTable, AddLineReadsPaddedScoresAndAnyTabCount)
 {
     TScoresTable table;
     table.AddLine("17-3-126\tann\t101\t  12345");  // a "%7d" score
-    table.AddLine("17-3-126\tbob\t1\t999999999"); // beyond what "%7d" cut to 8 would keep
-    table.AddLine("17-3-126\tcid\t2");            // two tabs: the last field is the score
+    table.AddLine("17-3-126\tbob\t1\t999999999");  // beyond what "%7d" cut to 8 would keep
+    table.AddLine("17-3-126\tcid\t2");             // two tabs: the last field is the score
     EXPECT_EQ(BestFirst(table), (std::vector<std::string>{"bob/1/999999999", "ann/101/12345", "cid/2/2"}));
 }
 
@@ -176,5 +176,9 @@ TEST(ScoresTable, CleanPlayerName)
     EXPECT_EQ(CleanPlayerName("Ann\tLee\n", 25), "AnnLee");
     EXPECT_EQ(CleanPlayerName(std::string(30, 'x'), 25), std::string(25, 'x'));
     EXPECT_EQ(CleanPlayerName(" ~\x7F\x1F", 10), " ~");
-    EXPECT_EQ(CleanPlayerName("a\x01\x02\x03""bcdef", 3), "abc") << "the limit counts kept characters";
+    EXPECT_EQ(CleanPlayerName("a\x01\x02\x03"
+                              "bcdef",
+                              3),
+              "abc")
+        << "the limit counts kept characters";
 }
