@@ -21,20 +21,17 @@ const PlatformServices& Platform()
 void SetPlatform(const PlatformServices& services)
 {
     PlatformServices s = SdlServices();
-    if (services.video)
-        s.video = services.video;
-    if (services.events)
-        s.events = services.events;
-    if (services.clock)
-        s.clock = services.clock;
-    if (services.text)
-        s.text = services.text;
-    if (services.clipboard)
-        s.clipboard = services.clipboard;
-    if (services.message_box)
-        s.message_box = services.message_box;
-    if (services.shell)
-        s.shell = services.shell;
+    auto keep_given = [&](auto PlatformServices::*service) {
+        if (services.*service)
+            s.*service = services.*service;
+    };
+    keep_given(&PlatformServices::video);
+    keep_given(&PlatformServices::events);
+    keep_given(&PlatformServices::clock);
+    keep_given(&PlatformServices::text);
+    keep_given(&PlatformServices::clipboard);
+    keep_given(&PlatformServices::message_box);
+    keep_given(&PlatformServices::shell);
     Current() = s;
 }
 

@@ -122,120 +122,137 @@ bool IsSystemKey(int vk, int mask)
     return (mask & QV_MOD_ALT) && !(mask & QV_MOD_CTRL);
 }
 
+PlatformEvent EventOf(PlatformEventType type)
+{
+    PlatformEvent pe;
+    pe.type = type;
+    return pe;
+}
+
+PlatformEvent CharEvent(char ch, int mask)
+{
+    PlatformEvent ce = EventOf(PlatformEventType::kChar);
+    ce.ch = ch;
+    ce.modifiers = mask;
+    return ce;
+}
+
+// kNone for a button the window does not hear.
+PlatformEventType ButtonEventType(Uint8 button, bool down, Uint8 clicks)
+{
+    const bool second_click = clicks % 2 == 0;
+    if (button == SDL_BUTTON_LEFT) {
+        if (!down)
+            return PlatformEventType::kLButtonUp;
+        return second_click ? PlatformEventType::kLButtonDblClk : PlatformEventType::kLButtonDown;
+    }
+    if (button == SDL_BUTTON_RIGHT) {
+        // The window has no right double-click handler: the second press of a quick double
+        // click is swallowed, its release still arrives.
+        if (down && second_click)
+            return PlatformEventType::kNone;
+        return down ? PlatformEventType::kRButtonDown : PlatformEventType::kRButtonUp;
+    }
+    return PlatformEventType::kNone;
+}
+
 }  // namespace
 
 void InputTranslator::Translate(const SDL_Event& e, std::deque<PlatformEvent>* out)
 {
-    PlatformEvent pe;
     switch (e.type) {
-    case SDL_QUIT:
-        pe.type = PlatformEventType::kCloseRequest;
-        out->push_back(pe);
-        break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: pe.type = PlatformEventType::kCloseRequest; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            pe.type = PlatformEventType::kActivate;
-            pe.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-            // Keys released while another window had the focus left no trace here.
-            m_mod = pe.active ? static_cast<Uint16>(SDL_GetModState()) : 0;
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            pe.type = PlatformEventType::kSize;
-            pe.width = e.window.data1;
-            pe.height = e.window.data2;
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED: pe.type = PlatformEventType::kSize; break;
-        case SDL_WINDOWEVENT_RESTORED: {
-            pe.type = PlatformEventType::kSize;
-            pe.width = pe.height = 1;
-            if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID))
-                SDL_GetWindowSize(w, &pe.width, &pe.height);
-            break;
-        }
-        case SDL_WINDOWEVENT_EXPOSED: pe.type = PlatformEventType::kPaint; break;
-        case SDL_WINDOWEVENT_SHOWN: pe.type = PlatformEventType::kShow; break;
-        default: return;
-        }
-        out->push_back(pe);
-        break;
+    case SDL_QUIT: out->push_back(EventOf(PlatformEventType::kCloseRequest)); break;
+    case SDL_WINDOWEVENT: TranslateWindow(e.window, out); break;
     case SDL_MOUSEMOTION:
-        pe.type = PlatformEventType::kMouseMove;
-        pe.x = e.motion.x;
-        pe.y = e.motion.y;
-        pe.modifiers = ModifierMask(m_mod);
-        out->push_back(pe);
+        out->push_back(MouseEvent(PlatformEventType::kMouseMove, e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT) {
-            if (down)
-                pe.type = (e.button.clicks % 2 == 0) ? PlatformEventType::kLButtonDblClk
-                                                     : PlatformEventType::kLButtonDown;
-            else
-                pe.type = PlatformEventType::kLButtonUp;
-        } else if (e.button.button == SDL_BUTTON_RIGHT) {
-            // The window has no right double-click handler: the second press of a quick
-            // double click is swallowed, its release still arrives.
-            if (down && e.button.clicks % 2 == 0)
-                return;
-            pe.type = down ? PlatformEventType::kRButtonDown : PlatformEventType::kRButtonUp;
-        } else {
-            return;
-        }
-        pe.x = e.button.x;
-        pe.y = e.button.y;
-        pe.modifiers = ModifierMask(m_mod);
-        out->push_back(pe);
-        break;
-    }
+    case SDL_MOUSEBUTTONUP: TranslateButton(e.button, out); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        m_mod = e.key.keysym.mod;
-        const int vk = VirtualKeyOf(e.key.keysym.sym, e.key.keysym.mod);
-        if (vk == 0)
-            return;
-        const int mask = ModifierMask(e.key.keysym.mod);
-        const bool down = e.type == SDL_KEYDOWN;
-        const bool sys = IsSystemKey(vk, mask);
-        pe.type = down ? (sys ? PlatformEventType::kSysKeyDown : PlatformEventType::kKeyDown)
-                       : (sys ? PlatformEventType::kSysKeyUp : PlatformEventType::kKeyUp);
-        pe.key = vk;
-        pe.modifiers = mask;
-        out->push_back(pe);
-        if (down) {
-            int ch = SynthesisedChar(vk, mask);
-            if (ch) {
-                PlatformEvent ce;
-                ce.type = PlatformEventType::kChar;
-                ce.ch = static_cast<char>(ch);
-                ce.modifiers = mask;
-                out->push_back(ce);
-            }
-        }
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        const int mask = ModifierMask(m_mod);
-        // Alt combinations send no characters; AltGr (right Alt) still types.
-        if ((m_mod & KMOD_LALT) && !(m_mod & KMOD_CTRL))
-            return;
-        std::string bytes = Utf8ToCp1252(e.text.text);
-        for (char c : bytes) {
-            // Control characters come from key presses only.
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                continue;
-            PlatformEvent ce;
-            ce.type = PlatformEventType::kChar;
-            ce.ch = c;
-            ce.modifiers = mask;
-            out->push_back(ce);
-        }
-        break;
-    }
+    case SDL_KEYUP: TranslateKey(e.key, out); break;
+    case SDL_TEXTINPUT: TranslateText(e.text, out); break;
     default: break;
     }
+}
+
+void InputTranslator::TranslateWindow(const SDL_WindowEvent& w, std::deque<PlatformEvent>* out)
+{
+    PlatformEvent pe;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: pe.type = PlatformEventType::kCloseRequest; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        pe.type = PlatformEventType::kActivate;
+        pe.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        // Keys released while another window had the focus left no trace here.
+        m_mod = pe.active ? static_cast<Uint16>(SDL_GetModState()) : 0;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        pe.type = PlatformEventType::kSize;
+        pe.width = w.data1;
+        pe.height = w.data2;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED: pe.type = PlatformEventType::kSize; break;
+    case SDL_WINDOWEVENT_RESTORED:
+        pe.type = PlatformEventType::kSize;
+        pe.width = pe.height = 1;
+        if (SDL_Window* window = SDL_GetWindowFromID(w.windowID))
+            SDL_GetWindowSize(window, &pe.width, &pe.height);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED: pe.type = PlatformEventType::kPaint; break;
+    case SDL_WINDOWEVENT_SHOWN: pe.type = PlatformEventType::kShow; break;
+    default: return;
+    }
+    out->push_back(pe);
+}
+
+void InputTranslator::TranslateButton(const SDL_MouseButtonEvent& b, std::deque<PlatformEvent>* out)
+{
+    const PlatformEventType type = ButtonEventType(b.button, b.type == SDL_MOUSEBUTTONDOWN, b.clicks);
+    if (type != PlatformEventType::kNone)
+        out->push_back(MouseEvent(type, b.x, b.y));
+}
+
+void InputTranslator::TranslateKey(const SDL_KeyboardEvent& k, std::deque<PlatformEvent>* out)
+{
+    m_mod = k.keysym.mod;
+    const int vk = VirtualKeyOf(k.keysym.sym, k.keysym.mod);
+    if (vk == 0)
+        return;
+    const int mask = ModifierMask(k.keysym.mod);
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool sys = IsSystemKey(vk, mask);
+    PlatformEvent pe;
+    pe.type = down ? (sys ? PlatformEventType::kSysKeyDown : PlatformEventType::kKeyDown)
+                   : (sys ? PlatformEventType::kSysKeyUp : PlatformEventType::kKeyUp);
+    pe.key = vk;
+    pe.modifiers = mask;
+    out->push_back(pe);
+    if (!down)
+        return;
+    if (const int ch = SynthesisedChar(vk, mask))
+        out->push_back(CharEvent(static_cast<char>(ch), mask));
+}
+
+void InputTranslator::TranslateText(const SDL_TextInputEvent& t, std::deque<PlatformEvent>* out)
+{
+    // Alt combinations send no characters; AltGr (right Alt) still types.
+    if ((m_mod & KMOD_LALT) && !(m_mod & KMOD_CTRL))
+        return;
+    const int mask = ModifierMask(m_mod);
+    for (char c : Utf8ToCp1252(t.text)) {
+        // Control characters come from key presses only.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            continue;
+        out->push_back(CharEvent(c, mask));
+    }
+}
+
+PlatformEvent InputTranslator::MouseEvent(PlatformEventType type, int x, int y) const
+{
+    PlatformEvent pe = EventOf(type);
+    pe.x = x;
+    pe.y = y;
+    pe.modifiers = ModifierMask(m_mod);
+    return pe;
 }

@@ -17,5 +17,12 @@ public:
     static int ModifierMask(Uint16 mod);
 
 private:
-    Uint16 m_mod = 0;
+    void TranslateWindow(const SDL_WindowEvent& window, std::deque<PlatformEvent>* out);
+    void TranslateButton(const SDL_MouseButtonEvent& button, std::deque<PlatformEvent>* out);
+    void TranslateKey(const SDL_KeyboardEvent& key, std::deque<PlatformEvent>* out);
+    void TranslateText(const SDL_TextInputEvent& text, std::deque<PlatformEvent>* out);
+    // A mouse event at (x, y) with the modifiers of the last key event.
+    PlatformEvent MouseEvent(PlatformEventType type, int x, int y) const;
+
+    Uint16 m_mod = 0;  // SDL's modifier state as of the last key or focus event
 };

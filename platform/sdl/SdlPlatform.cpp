@@ -12,22 +12,11 @@
 PlatformServices SdlServices()
 {
     // Never destroyed: static objects (the main window) still use them while the program ends.
-    static SdlVideo* video = new SdlVideo;
-    static SdlEvents* events = new SdlEvents;
-    static SteadyClock* clock = new SteadyClock;
-    static TtfTextRenderer* text = new TtfTextRenderer;
-    static SdlClipboard* clipboard = new SdlClipboard;
-    static SdlMessageBox* message_box = new SdlMessageBox;
-    static DesktopShell* shell = new DesktopShell;
-    PlatformServices s;
-    s.video = video;
-    s.events = events;
-    s.clock = clock;
-    s.text = text;
-    s.clipboard = clipboard;
-    s.message_box = message_box;
-    s.shell = shell;
-    return s;
+    // In the order of the fields; each has its own type, so a slip does not compile.
+    static const PlatformServices services = {new SdlVideo,        new SdlEvents,    new SteadyClock,
+                                              new TtfTextRenderer, new SdlClipboard, new SdlMessageBox,
+                                              new DesktopShell};
+    return services;
 }
 
 IAudio& SdlAudioDevice()
