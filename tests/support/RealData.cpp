@@ -2,7 +2,10 @@
 
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "engine/EncipheredFile.h"
+#include "engine/OConfig.h"
 
+#include <cstring>
 #include <memory>
 
 namespace real_data {
@@ -53,6 +56,23 @@ OClip* LoadBallSprite(int color)
     }
     sprite->SetFrame(0, 0);
     return sprite.release();
+}
+
+bool ReadConfig(const std::string& relative, const char* key, OConfig& cfg)
+{
+    std::string text;
+    if (!ReadEncipheredFile(DataPath(relative).c_str(), text, key, int(std::strlen(key))))
+        return false;
+    return cfg.LoadFromString(text) == 0;
+}
+
+std::vector<int> IntList(OConfig& cfg, const std::string& key, bool* found)
+{
+    int count = 0;
+    std::unique_ptr<int[]> a(cfg.GetIntArray(key.c_str(), &count));
+    if (found)
+        *found = a != nullptr;
+    return a ? std::vector<int>(a.get(), a.get() + count) : std::vector<int>();
 }
 
 } // namespace real_data

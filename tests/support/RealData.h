@@ -3,8 +3,10 @@
 // clip per glyph, sharing the file's pixels) and the scaled ball sprites.
 
 #include <string>
+#include <vector>
 
 class OClip;
+class OConfig;
 
 namespace real_data {
 
@@ -20,5 +22,10 @@ void FreeFont(OClip* glyphs[kFontGlyphs]);
 // The sprite of a ball colour: one group per look 0..4, each with the look's picture at the
 // sizes 14, 22, 30, 38 and 46, stopping on the last; none when a look does not load.
 OClip* LoadBallSprite(int color);
+
+// Reads an enciphered configuration file of the data set into cfg; false when it does not read or parse.
+bool ReadConfig(const std::string& relative, const char* key, OConfig& cfg);
+// The integer list under key, empty when missing (*found tells the two apart when given).
+std::vector<int> IntList(OConfig& cfg, const std::string& key, bool* found = nullptr);
 
 } // namespace real_data

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::string> clips;
-    if (!BuildPictures(dir, &clips) || !BuildSoundsMusicAndTexts(dir))
+    if (!BuildPictures(dir, &clips) || !BuildSounds(dir) || !BuildTexts(dir))
         return 1;
     if (preview && !WriteContactSheet(dir, clips, argv[3]))
         return 1;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tools/databuild/Art.h"
+#include "tools/databuild/pictures/Pictures.h"
 #include "tools/databuild/DataBuild.h"
-#include "tools/databuild/ImageFile.h"
-#include "tools/databuild/Sheet.h"
+#include "tools/databuild/pictures/ImageFile.h"
+#include "tools/databuild/pictures/Sheet.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/databuild/SndSynth.h"
+#include "tools/databuild/sounds/Synth.h"
 
 #include "engine/Random.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/Paint.h"
+#include "tools/databuild/pictures/Paint.h"
 
 // Colour that fully transparent pixels get, so that colour-key hit tests see them as holes.
 constexpr int kHoleColour = 0xFF00FF;

@@ -1,4 +1,4 @@
-#include "tools/databuild/ImageFile.h"
+#include "tools/databuild/pictures/ImageFile.h"
 
 #include "engine/OClipWriter.h"
 

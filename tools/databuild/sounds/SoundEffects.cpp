@@ -2,8 +2,8 @@
 // plain balls pop like soap bubbles, each face has a little voice of its own, the fireball
 // crackles, the bomb booms and the other bonus balls sparkle like bells.
 
-#include "tools/databuild/SndBuild.h"
-#include "tools/databuild/SndSynth.h"
+#include "tools/databuild/sounds/Sounds.h"
+#include "tools/databuild/sounds/Synth.h"
 
 #include "engine/Random.h"
 

@@ -2,8 +2,8 @@
 // then trimmed, faded and levelled like every other sound. espeak-ng gives the same samples
 // for the same text and settings, so the build stays repeatable.
 
-#include "tools/databuild/SndBuild.h"
-#include "tools/databuild/SndSynth.h"
+#include "tools/databuild/sounds/Sounds.h"
+#include "tools/databuild/sounds/Synth.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/databuild/Art.h"
+#include "tools/databuild/pictures/Pictures.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/databuild/Art.h"
-#include "tools/databuild/ParamsGeometry.h"
+#include "tools/databuild/pictures/Pictures.h"
+#include "tools/databuild/texts/GridGeometry.h"
 
 namespace {
 

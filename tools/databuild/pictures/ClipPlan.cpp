@@ -1,4 +1,4 @@
-#include "tools/databuild/ClipPlan.h"
+#include "tools/databuild/pictures/ClipPlan.h"
 
 #include "engine/OClipWriter.h"
 

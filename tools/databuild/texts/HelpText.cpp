@@ -3,7 +3,7 @@
 // Pictures are the data set's own clips; a ball picture opens its paragraph, with the first
 // line of text centred beside it.
 
-#include "tools/databuild/SndBuild.h"
+#include "tools/databuild/texts/Texts.h"
 
 #include <string>
 

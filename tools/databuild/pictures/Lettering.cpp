@@ -3,7 +3,7 @@
 
 #include "engine/OBitmap.h"
 #include "engine/TextStyle.h"
-#include "tools/databuild/Art.h"
+#include "tools/databuild/pictures/Pictures.h"
 
 namespace {
 bool g_text_failed = false;

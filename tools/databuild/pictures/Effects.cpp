@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tools/databuild/Art.h"
+#include "tools/databuild/pictures/Pictures.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The builder's sound, music and text parts; BuildSoundsMusicAndTexts runs them in order.
+// The builder's sound parts; BuildSounds runs them in order.
 
 #include <string>
 #include <vector>
@@ -16,9 +16,3 @@ bool BuildVoices(const std::string& dir);
 
 // Standard MIDI Files in music/.
 bool BuildMusic(const std::string& dir);
-
-// Plain text of qorvanet.cfg (configuration text).
-std::string GameParameterText();
-
-// Plain text of qorvanet.hhh (mark-up language).
-std::string HelpText();

@@ -1,4 +1,4 @@
-#include "tools/databuild/Paint.h"
+#include "tools/databuild/pictures/Paint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // intro, A, A', B, A'' and a closing bar on the tonic, so it ends at rest and the next random
 // track can follow it without a jolt.
 
-#include "tools/databuild/SndBuild.h"
+#include "tools/databuild/sounds/Sounds.h"
 
 #include "engine/Random.h"
 

@@ -3,8 +3,8 @@
 //
 // Lists "by colours present" hold six entries: entry n - 1 is used while n colours are in play.
 
-#include "tools/databuild/ParamsGeometry.h"
-#include "tools/databuild/SndBuild.h"
+#include "tools/databuild/texts/GridGeometry.h"
+#include "tools/databuild/texts/Texts.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/databuild/Sheet.h"
+#include "tools/databuild/pictures/Sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
-#include "tools/databuild/Art.h"
-#include "tools/databuild/ImageFile.h"
+#include "tools/databuild/pictures/Pictures.h"
+#include "tools/databuild/pictures/ImageFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/databuild/ClipPlan.h"
-#include "tools/databuild/Paint.h"
+#include "tools/databuild/pictures/ClipPlan.h"
+#include "tools/databuild/pictures/Paint.h"
 
 constexpr int kBallSize = 46;
 constexpr int kColourCount = 6;
