@@ -1,0 +1,219 @@
+#include "screens/AFramedWnd.h"
+
+#include "engine/CBubleButton.h"
+#include "engine/CLabel.h"
+#include "engine/OBitmap.h"
+#include "engine/OSound.h"
+#include "engine/Random.h"
+#include "platform/VirtualKeys.h"
+#include "screens/ABall.h"
+#include "screens/UiResources.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kShadow = 5;
+constexpr int kShadowDarkness = 180;  // each channel keeps 180/256 of its value
+constexpr int kShadowDepth = 25;
+constexpr int kFrameDepth = 10;
+constexpr int kSpawnInterval = 40;
+
+// Division rounding down, also for negative values.
+int HalfDown(int v)
+{
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
+
+}  // namespace
+
+AFramedWnd::AFramedWnd(OWindow* window, int x, int y, int width, int height)
+    : AMyEngine(window, x, y, width, height), m_frame(new OClip())
+{
+}
+
+AFramedWnd::~AFramedWnd()
+{
+    // Once on the screen the frame belongs to the clip list; a frame never added is ours.
+    if (std::find(m_clips.begin(), m_clips.end(), m_frame) == m_clips.end())
+        delete m_frame;
+    m_frame = nullptr;
+}
+
+int AFramedWnd::Spacing(int font, double factor)
+{
+    const OClip* glyph = g_bubble_fonts[font][0];
+    return glyph ? static_cast<int>(factor * glyph->m_width) : 0;
+}
+
+bool AFramedWnd::Build()
+{
+    m_background_color = 0x3795EC;
+    AddWidget(m_ok_button);
+    AddWidget(m_cancel_button);
+    m_frame->m_pos[0] = 0;
+    m_frame->m_pos[1] = 0;
+    m_frame->m_pos[2] = kFrameDepth;
+    if (std::find(m_clips.begin(), m_clips.end(), m_frame) == m_clips.end())
+        AddClip(m_frame);
+    return true;
+}
+
+void AFramedWnd::SetTitle(const char* text, int font)
+{
+    if (m_title_label)
+        RemoveWidget(m_title_label, true);
+    m_title_label = new CLabel(this, g_bubble_fonts[font], 36, g_letter_bubble_clip);
+    m_title_label->SetText(text, 0, 15, -10, Spacing(font, 0.8));
+    m_title_label->MoveTo(HalfDown(m_view_width - m_title_label->GetWidth() - 5), 15, -10);
+    AddWidget(m_title_label);
+}
+
+void AFramedWnd::OnClick(void* source)
+{
+    if (!source)
+        return;
+    if (source == m_ok_button)
+        OnOk();
+    else if (source == m_cancel_button)
+        OnCancel();
+}
+
+OClipControl* AFramedWnd::OnLButtonUp(int x, int y)
+{
+    OClipControl* control = AMyEngine::OnLButtonUp(x, y);
+    if (control)
+        g_sound.Play(kClickSound, false);
+    return control;
+}
+
+int AFramedWnd::OnKeyDown(int key, int modifiers)
+{
+    if (key == VK_RETURN)
+        OnOk();
+    else if (key == VK_ESCAPE)
+        OnCancel();
+    else
+        OEngine::OnKeyDown(key, modifiers);
+    return 0;
+}
+
+void AFramedWnd::OnClipRemoved(OClip* clip)
+{
+    auto it = std::find(m_balls.begin(), m_balls.end(), clip);
+    if (it != m_balls.end())
+        m_balls.erase(it);
+}
+
+void AFramedWnd::SpawnBall()
+{
+    // The start is drawn modulo the width less 80: a screen that narrow gets no balls.
+    if (m_view_width <= 80)
+        return;
+    auto* ball = new ABall();
+    const OClip* sprite = g_ball_sprites[Rand() % kBallColors];
+    if (!sprite) {
+        delete ball;
+        return;
+    }
+    ball->CopyFrom(sprite, 0);
+    ball->m_start_x = Rand() % (m_view_width - 80) + 20;
+    ball->m_start_y = Rand() % 50 + m_view_height - 80;
+    ball->m_target_x = ball->m_start_x;
+    ball->m_target_y = 0;
+    ball->m_pos[0] = ball->m_start_x;
+    ball->m_pos[1] = ball->m_start_y;
+    ball->m_pos[2] = 1.0;
+    ball->m_Stop = true;
+    AddClip(ball);
+    if (m_clips.empty() || m_clips.back() != ball) {
+        delete ball;  // the screen refused an empty clip
+        return;
+    }
+    m_balls.push_back(ball);
+}
+
+void AFramedWnd::Tick(int elapsed_ms)
+{
+    g_bubble_spawn_timer += elapsed_ms;
+    if (g_bubble_spawn_timer > kSpawnInterval) {
+        g_bubble_spawn_timer = 0;
+        if (static_cast<int>(m_balls.size()) < kMaxBalls)
+            SpawnBall();
+    }
+    SortByDepth();
+    AMyEngine::Tick(elapsed_ms);
+}
+
+OClip* AFramedWnd::MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
+                              int dark_y)
+{
+    auto* strip = new OBitmap();
+    // Where the parent has no picture the shadow darkens black, not a stray colour.
+    const bool parent_shown = parent && parent->m_back_buffer;
+    strip->Create(width, height, parent_shown ? 0xFF0000 : 0);
+    if (parent_shown)
+        strip->Draw(parent->m_back_buffer, parent_dx, parent_dy);
+    OBitmap dark;
+    dark.Create(width, height, 0);
+    dark.m_alpha = kShadowDarkness;
+    strip->Draw(&dark, dark_x, dark_y);
+    auto* clip = new OClip();
+    clip->AddFrame(strip);
+    return clip;
+}
+
+void AFramedWnd::DropShadows()
+{
+    if (m_shadow_bottom)
+        RemoveClip(m_shadow_bottom, true);
+    if (m_shadow_right)
+        RemoveClip(m_shadow_right, true);
+    // RemoveClip leaves a clip alone that never made it onto the screen.
+    m_shadow_bottom = nullptr;
+    m_shadow_right = nullptr;
+}
+
+void AFramedWnd::Show(OEngine** current_slot)
+{
+    m_background_color = 0x3D95EE;
+    OEngine* parent = current_slot ? *current_slot : nullptr;
+    if (parent == this)
+        parent = m_parent;
+    DropShadows();
+
+    // The parent's pixels under this screen's bottom rows and right columns, darkened from
+    // five pixels in: the frame itself is five pixels smaller than the screen.
+    const int dx = parent ? parent->m_view_x - m_view_x : 0;
+    const int dy = parent ? parent->m_view_y - m_view_y : 0;
+    m_shadow_bottom = MakeShadow(parent, m_view_width, kShadow, dx, dy - m_view_height + kShadow, kShadow, 0);
+    m_shadow_bottom->m_pos[1] = m_view_height - kShadow;
+    m_shadow_bottom->m_pos[2] = kShadowDepth;
+    AddClip(m_shadow_bottom);
+    m_shadow_right = MakeShadow(parent, kShadow, m_view_height, dx - m_view_width + kShadow, dy, 0, kShadow);
+    m_shadow_right->m_pos[0] = m_view_width - kShadow;
+    m_shadow_right->m_pos[2] = kShadowDepth;
+    AddClip(m_shadow_right);
+
+    // The balls are already in flight and the labels moving when the screen is first drawn.
+    m_present = false;
+    for (int i = 0; i < 100; ++i)
+        Tick(30);
+    m_present = true;
+
+    // A screen as wide as the window casts no shadow.
+    if (m_view_width == 800)
+        DropShadows();
+    OEngine::Show(current_slot);
+}
+
+void AFramedWnd::Close(int result)
+{
+    DropShadows();
+    // Taken before the parent hears of the close: it may show this screen again.
+    std::vector<OClip*> balls;
+    balls.swap(m_balls);
+    OEngine::Close(result);
+    for (OClip* ball : balls)
+        RemoveClip(ball, true);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A framed screen: a frame picture, an optional title, optional Ok and cancel bubble buttons
+// (also Enter and Esc), a drop shadow cast on the screen below while shown, and small balls
+// that keep rising from its bottom to its top. Screens copy a dialog frame into m_frame and
+// create their buttons, then call Build.
+#include "screens/AMyEngine.h"
+
+#include <vector>
+
+class CBubleButton;
+
+class AFramedWnd : public AMyEngine {
+public:
+    AFramedWnd(OWindow* window, int x, int y, int width, int height);
+    ~AFramedWnd() override;
+
+    virtual bool Build();
+    // A bubble-letter title of font 0 or 1, centred at the top.
+    virtual void SetTitle(const char* text, int font);
+    virtual void OnOk() {}
+    virtual void OnCancel() {}
+
+    void Tick(int elapsed_ms) override;
+    OClipControl* OnLButtonUp(int x, int y) override;
+    int OnKeyDown(int key, int modifiers) override;
+    void OnClick(void* source) override;
+    void OnClipRemoved(OClip* clip) override;
+    void Show(OEngine** current_slot) override;
+    void Close(int result) override;
+
+    CLabel* m_title_label = nullptr;
+    OClip* m_frame = nullptr;
+    CBubleButton* m_ok_button = nullptr;
+    CBubleButton* m_cancel_button = nullptr;
+    OClip* m_shadow_bottom = nullptr;
+    OClip* m_shadow_right = nullptr;
+    std::vector<OClip*> m_balls;  // clips of the screen
+
+    // Most balls in flight at once.
+    static constexpr int kMaxBalls = 50;
+
+protected:
+    // The letter spacing screens use for a font: the first glyph's width times the factor.
+    static int Spacing(int font, double factor);
+
+private:
+    OClip* MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
+                      int dark_y);
+    void DropShadows();
+    void SpawnBall();
+};

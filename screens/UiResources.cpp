@@ -1,0 +1,203 @@
+#include "screens/UiResources.h"
+
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
+#include "engine/OClipButton.h"
+#include "engine/OMusic.h"
+#include "engine/OSound.h"
+#include "engine/OWindow.h"
+#include "platform/AudioFolder.h"
+#include "screens/AppPaths.h"
+#include "screens/ScreenRegistry.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+std::vector<OClipButton*> g_button_clips;
+bool g_buttons_loaded = false;
+std::vector<OClip*> g_dialog_frames;
+OClip* g_bubble_fonts[2][kBubbleFontGlyphs] = {};
+OClip* g_letter_bubble_clip = nullptr;
+OClip* g_ball_sprites[kBallColors] = {};
+std::string g_panel_link_url;
+std::string g_at_button_url;
+
+namespace {
+
+void ExitProgram(int code)
+{
+    std::exit(code);
+}
+
+// The product code every link carries.
+constexpr const char* kProductQuery = "?r=qvt";
+
+// Loads a data-set file into the clip; false after the fatal message.
+bool LoadOrFail(OClip* clip, const std::string& relative)
+{
+    const std::string path = DataFile(relative);
+    if (clip->LoadFromFile(path.c_str()))
+        return true;
+    FatalError("Error: file %s not found!", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+void (*g_fatal_exit)(int code) = ExitProgram;
+
+void FatalError(const char* format, ...)
+{
+    char text[1024] = "";
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    ShowErrorBox("%s", text);
+    g_fatal_exit(kFatalExitCode);
+}
+
+void InitScreenGlobals()
+{
+    g_panel_link_url = std::string("https://qorvanet.example.org/") + kProductQuery;
+    g_at_button_url = std::string("https://qorvanet.example.org/games/bubbles.html") + kProductQuery;
+}
+
+void FreeScreenGlobals()
+{
+    g_panel_link_url.clear();
+    g_at_button_url.clear();
+    std::vector<OClipButton*>().swap(g_button_clips);
+    std::vector<OClip*>().swap(g_dialog_frames);
+}
+
+bool LoadButtonClips()
+{
+    if (g_buttons_loaded)
+        return true;
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new OClipButton();
+        g_button_clips.push_back(button);
+        if (!LoadOrFail(button, "clp/but" + std::to_string(i) + ".clp"))
+            return false;
+    }
+    g_buttons_loaded = true;
+    return true;
+}
+
+void FreeButtonClips()
+{
+    // A load that failed half-way leaves clips to free as well.
+    for (OClipButton* button : g_button_clips)
+        delete button;
+    g_button_clips.clear();
+    g_buttons_loaded = false;
+}
+
+bool LoadDialogFrames()
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* frame = new OClip();
+        g_dialog_frames.push_back(frame);
+        if (!LoadOrFail(frame, "clp/jp" + std::to_string(i) + ".clp"))
+            return false;
+    }
+    return true;
+}
+
+void FreeDialogFrames()
+{
+    for (OClip* frame : g_dialog_frames)
+        delete frame;
+    g_dialog_frames.clear();
+}
+
+bool LoadBubbleFonts()
+{
+    for (int f = 0; f < 2; ++f) {
+        OClip file;
+        if (!LoadOrFail(&file, "clp/a" + std::to_string(f + 1) + ".clp"))
+            return false;
+        // Each glyph is a clip of its own sharing the file's pixels.
+        for (int j = 0; j < file.m_frame_count && j < kBubbleFontGlyphs; ++j) {
+            delete g_bubble_fonts[f][j];
+            g_bubble_fonts[f][j] = new OClip();
+            g_bubble_fonts[f][j]->AddFrame(new OBitmap(*file.m_frames[static_cast<size_t>(j)]));
+        }
+    }
+    delete g_letter_bubble_clip;
+    g_letter_bubble_clip = new OClip();
+    if (!g_letter_bubble_clip->LoadFromFile(DataFile("clp/0al.clp").c_str())) {
+        FatalError("Error: file clp/0al.clp not found! Please reinstall.");
+        return false;
+    }
+    return true;
+}
+
+void FreeBubbleFonts()
+{
+    for (auto& font : g_bubble_fonts) {
+        for (OClip*& glyph : font) {
+            delete glyph;
+            glyph = nullptr;
+        }
+    }
+    delete g_letter_bubble_clip;
+    g_letter_bubble_clip = nullptr;
+}
+
+bool LoadBallSprites()
+{
+    for (int c = 0; c < kBallColors; ++c) {
+        auto sprite = std::make_unique<OClip>();
+        sprite->m_Stop = true;
+        for (int v = 0; v < 5; ++v) {
+            // Look digit first, then colour digit.
+            const std::string relative = "clp/b0/" + std::to_string(v) + std::to_string(c) + ".clp";
+            OClip file;
+            if (!LoadOrFail(&file, relative))
+                return false;
+            std::unique_ptr<OClip> scaled(file.CreateScaledSequence(14, 46, 8));
+            if (!scaled) {
+                // A picture without its over-white frame cannot be scaled: as bad as a missing one.
+                FatalError("Error: file %s not found!", DataFile(relative).c_str());
+                return false;
+            }
+            OClip* group = sprite->AddGroup();
+            for (OBitmap* frame : scaled->m_frames)
+                group->AddFrame(new OBitmap(*frame));
+            group->SetFrameAction(kClipActionStop, 0, 0, -1, -1);
+        }
+        delete g_ball_sprites[c];
+        g_ball_sprites[c] = sprite.release();
+    }
+    return true;
+}
+
+void FreeBallSprites()
+{
+    for (OClip*& sprite : g_ball_sprites) {
+        delete sprite;
+        sprite = nullptr;
+    }
+}
+
+void LoadUiSounds(OWindow* window)
+{
+    g_sound.SetMode(window, 1);
+    g_sound.Load(kClickSound, DataFile("wav/i0.wav"));
+}
+
+void BuildMusicPlaylist()
+{
+    g_music.Stop();
+    g_music.RemoveTrack(kMusicAllTracks);
+    const std::string folder = DataFile("music");
+    int key = 0;
+    for (const std::string& name : ListAudioFiles(folder, ".mid"))
+        g_music.AddTrack(key++, folder + "/" + name);
+    if (g_music_enabled)
+        g_music.Play(kMusicRandomTrack);
+}

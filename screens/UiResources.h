@@ -1,0 +1,53 @@
+#pragma once
+// The pictures and sounds the screens share, loaded once for the whole run: the eight button
+// clips, the three dialog frames, the two bubble-letter fonts with the letter-bubble clip, the
+// six ball sprites, the click sound and the music playlist. A picture that cannot be loaded
+// is fatal: a message box, then the program ends with exit code 255.
+#include <string>
+#include <vector>
+
+class OClip;
+class OClipButton;
+class OWindow;
+
+constexpr int kBubbleFontGlyphs = 44;
+constexpr int kBallColors = 6;
+constexpr int kFatalExitCode = 255;
+// The click sound's id in g_sound.
+constexpr int kClickSound = 0;
+
+extern std::vector<OClipButton*> g_button_clips;  // owned
+extern bool g_buttons_loaded;
+extern std::vector<OClip*> g_dialog_frames;  // owned
+extern OClip* g_bubble_fonts[2][kBubbleFontGlyphs];
+extern OClip* g_letter_bubble_clip;
+// Handed to the game store, which deletes them.
+extern OClip* g_ball_sprites[kBallColors];
+// The side panel's two web links.
+extern std::string g_panel_link_url;
+extern std::string g_at_button_url;
+
+// Ends the program after a fatal start-up failure. Tests install one that returns; the loader
+// then returns false.
+extern void (*g_fatal_exit)(int code);
+// The message box (its text also goes to standard error), then g_fatal_exit(255).
+void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The web addresses; the sound and music objects are the engine's own static objects.
+void InitScreenGlobals();
+void FreeScreenGlobals();
+
+bool LoadButtonClips();
+void FreeButtonClips();
+bool LoadDialogFrames();
+void FreeDialogFrames();
+bool LoadBubbleFonts();
+void FreeBubbleFonts();
+bool LoadBallSprites();
+// Only for a run that never gave the sprites to a game store (tests, a failed start).
+void FreeBallSprites();
+// Switches g_sound to mixing when it can and loads the click sound; a missing sound is silent.
+void LoadUiSounds(OWindow* window);
+// The playlist from the data set's music folder ("*.mid" in any case, sorted by name); a random
+// track starts when music is enabled.
+void BuildMusicPlaylist();

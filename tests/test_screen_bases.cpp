@@ -1,0 +1,274 @@
+#include "engine/CBubleButton.h"
+#include "engine/OBitmap.h"
+#include "engine/Random.h"
+#include "screens/ABall.h"
+#include "screens/AFramedWnd.h"
+#include "screens/UiResources.h"
+#include "support/ScreenTestSupport.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using screen_test::ScreenEnv;
+using screen_test::SolidClip;
+
+// A framed screen that counts its Ok and cancel.
+class TestFramed : public AFramedWnd {
+public:
+    using AFramedWnd::AFramedWnd;
+    bool Build() override
+    {
+        m_frame->CopyFrom(g_dialog_frames[1], 0);
+        m_ok_button = new CBubleButton(this, g_bubble_fonts[1], 36, g_letter_bubble_clip);
+        m_ok_button->SetText("Ok", 30, m_view_height - 70, -10, Spacing(1, 0.8));
+        return AFramedWnd::Build();
+    }
+    void OnOk() override { ++m_oks; }
+    void OnCancel() override { ++m_cancels; }
+    bool HasClip(const OClip* clip) const
+    {
+        return std::find(m_clips.begin(), m_clips.end(), clip) != m_clips.end();
+    }
+    int m_oks = 0;
+    int m_cancels = 0;
+};
+
+class ScreenBasesTest : public screen_test::ScreenGlobalsTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(ui_test::LoadSharedResources()); }
+    static void TearDownTestSuite() { ui_test::FreeSharedResources(); }
+    void SetUp() override
+    {
+        ScreenGlobalsTest::SetUp();
+        SeedRand(7);
+        g_bubble_spawn_timer = 0;
+        g_ball_grow_counter = 0;
+    }
+
+    ScreenEnv m_env{800, 600};
+};
+
+int Darkened(int color)
+{
+    const int r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    return (180 * r / 256) << 16 | (180 * g / 256) << 8 | (180 * b / 256);
+}
+
+}  // namespace
+
+TEST_F(ScreenBasesTest, BallsSpawnEverySecondTickUpToFifty)
+{
+    TestFramed screen(&m_env.m_window, 0, 0, 400, 300);
+    screen.Build();
+    for (int i = 1; i <= 10; ++i)
+        screen.Tick(30);
+    EXPECT_EQ(screen.m_balls.size(), 5u);
+
+    size_t most = 0;
+    for (int i = 0; i < 400; ++i) {
+        screen.Tick(30);
+        most = std::max(most, screen.m_balls.size());
+        for (const OClip* ball : screen.m_balls)
+            ASSERT_TRUE(screen.HasClip(ball)) << "an expired ball stays listed";
+    }
+    EXPECT_EQ(most, 50u);
+    // Twelve seconds on, every ball in flight is younger than the longest travel time: the first
+    // ones reached the top and made room.
+    for (const OClip* ball : screen.m_balls)
+        EXPECT_LT(static_cast<const ABall*>(ball)->m_elapsed, 4800);
+}
+
+TEST_F(ScreenBasesTest, NarrowScreenSpawnsNoBalls)
+{
+    TestFramed screen(&m_env.m_window, 0, 0, 80, 300);
+    for (int i = 0; i < 10; ++i)
+        screen.Tick(30);
+    EXPECT_TRUE(screen.m_balls.empty());
+}
+
+TEST_F(ScreenBasesTest, BallRisesOnAWideningSpiralAndExpiresAtTheTop)
+{
+    ABall ball;
+    ball.CopyFrom(g_ball_sprites[2], 0);
+    ball.m_Stop = true;
+    ball.m_start_x = ball.m_target_x = 300;
+    ball.m_start_y = 550;
+    ball.m_target_y = 0;
+    ball.m_pos[0] = 300;
+    ball.m_pos[1] = 550;
+    const int travel = ball.m_travel_time;
+    ASSERT_GE(travel, 3700);
+    ASSERT_LT(travel, 4700);
+
+    double max_offset_early = 0, max_offset_late = 0;
+    int updates = 0;
+    while (ball.m_life != 0 && updates < 1000) {
+        const double y_before = ball.m_pos[1];
+        ball.Update(40);  // cut to 33
+        ++updates;
+        EXPECT_EQ(ball.m_elapsed, 33 * updates);
+        if (y_before < 5.0)
+            EXPECT_EQ(ball.m_life, 0);
+        else
+            EXPECT_NE(ball.m_life, 0);
+        const double offset = std::abs(ball.m_pos[0] - 300);
+        (ball.m_elapsed < 1000
+             ? max_offset_early
+             : max_offset_late) = std::max(ball.m_elapsed < 1000 ? max_offset_early : max_offset_late, offset);
+        EXPECT_LE(ball.m_transparency, 255);
+    }
+    EXPECT_EQ(ball.m_life, 0);
+    // It reaches the top near the end of its travel time.
+    EXPECT_GT(ball.m_elapsed, travel - 200);
+    EXPECT_LT(ball.m_elapsed, travel + 200);
+    EXPECT_GT(max_offset_late, max_offset_early) << "the spiral widens";
+    EXPECT_GE(ball.m_cFrame, 1) << "grown (alone it passes only its first threshold)";
+    EXPECT_GT(ball.m_spiral, 0.3);
+}
+
+TEST_F(ScreenBasesTest, ShowCastsTheParentsShadowAndStartsTheFlight)
+{
+    // Sized like a confirmation dialog: the frame five pixels smaller than the screen.
+    const int w = g_dialog_frames[1]->m_width + 5, h = g_dialog_frames[1]->m_height + 5;
+    const int x0 = (800 - w) / 2, y0 = (600 - h) / 2;
+    OEngine game(&m_env.m_window, 0, 0, 800, 600);
+    game.m_background_color = 0x204080;
+    OClip* mark = SolidClip(10, 2, {0x00FF00});
+    mark->m_pos[0] = x0 + 50;
+    mark->m_pos[1] = y0 + h - 4;
+    game.AddClip(mark);
+    game.Show(&g_current_screen);
+
+    TestFramed dialog(&m_env.m_window, 0, 0, w, h);
+    dialog.Build();
+    dialog.SetViewport(x0, y0, w, h);
+    dialog.Show(&g_current_screen);
+    EXPECT_EQ(g_current_screen, &dialog);
+    EXPECT_EQ(dialog.m_balls.size(), 50u) << "a hundred ticks of 30 ms before the first picture";
+
+    ASSERT_NE(dialog.m_shadow_bottom, nullptr);
+    ASSERT_NE(dialog.m_shadow_right, nullptr);
+    EXPECT_EQ(dialog.m_shadow_bottom->m_pos[1], h - 5);
+    EXPECT_EQ(dialog.m_shadow_right->m_pos[0], w - 5);
+    const OBitmap* bottom = dialog.m_shadow_bottom->m_frames[0];
+    const OBitmap* right = dialog.m_shadow_right->m_frames[0];
+    EXPECT_EQ(bottom->GetPixel(2, 0), 0x204080) << "the first five columns show the game as it is";
+    EXPECT_EQ(bottom->GetPixel(10, 0), Darkened(0x204080));
+    EXPECT_EQ(bottom->GetPixel(50, 1), Darkened(0x00FF00)) << "the game's pixel under the strip";
+    EXPECT_EQ(bottom->GetPixel(49, 1), Darkened(0x204080));
+    EXPECT_EQ(right->GetPixel(0, 2), 0x204080);
+    EXPECT_EQ(right->GetPixel(4, 100), Darkened(0x204080));
+
+    // The window shows the shadow where the dialog's frame leaves its last rows uncovered.
+    dialog.Tick(30);
+    EXPECT_EQ(m_env.m_video.Pixel(x0 + 50, y0 + h - 4), Darkened(0x00FF00));
+
+    dialog.Close(0);
+    EXPECT_EQ(g_current_screen, &game);
+    EXPECT_EQ(dialog.m_shadow_bottom, nullptr);
+    EXPECT_EQ(dialog.m_shadow_right, nullptr);
+    EXPECT_TRUE(dialog.m_balls.empty());
+    for (const OClip* clip : dialog.m_clips)
+        EXPECT_EQ(dynamic_cast<const ABall*>(clip), nullptr) << "every ball left with the close";
+}
+
+TEST_F(ScreenBasesTest, WindowWideScreenCastsNoShadow)
+{
+    OEngine game(&m_env.m_window, 0, 0, 800, 600);
+    game.Show(&g_current_screen);
+    TestFramed menu(&m_env.m_window, 0, 0, 800, 600);
+    menu.Build();
+    const size_t clips_before = menu.m_clips.size();
+    menu.Show(&g_current_screen);
+    EXPECT_EQ(menu.m_shadow_bottom, nullptr);
+    EXPECT_EQ(menu.m_shadow_right, nullptr);
+    EXPECT_EQ(menu.m_clips.size(), clips_before + menu.m_balls.size());
+    menu.Close(1);
+}
+
+TEST_F(ScreenBasesTest, EnterAndEscReachOkAndCancel)
+{
+    TestFramed dialog(&m_env.m_window, 0, 0, 300, 200);
+    dialog.Build();
+    EXPECT_EQ(dialog.OnKeyDown(VK_RETURN, 0), 0);
+    EXPECT_EQ(dialog.OnKeyDown(VK_ESCAPE, 0), 0);
+    dialog.OnKeyDown('A', 0);
+    dialog.OnKeyDown(VK_RETURN, 0);
+    EXPECT_EQ(dialog.m_oks, 2);
+    EXPECT_EQ(dialog.m_cancels, 1);
+    dialog.OnClick(nullptr);
+    dialog.OnClick(&dialog);
+    EXPECT_EQ(dialog.m_oks, 2);
+}
+
+TEST_F(ScreenBasesTest, OkButtonClickArrivesWhenItsBurstEnds)
+{
+    OEngine game(&m_env.m_window, 0, 0, 800, 600);
+    game.Show(&g_current_screen);
+    TestFramed dialog(&m_env.m_window, 0, 0, 300, 200);
+    dialog.Build();
+    dialog.SetViewport(250, 200, 300, 200);
+    dialog.Show(&g_current_screen);
+    const OClip* letter = dialog.m_ok_button->m_letters[0];
+    const int x = 250 + static_cast<int>(letter->m_pos[0]) + 5;
+    const int y = 200 + static_cast<int>(letter->m_pos[1]) + letter->m_height / 2;
+    m_env.m_window.OnLButtonDown(x, y);
+    m_env.m_window.OnLButtonUp(x, y);
+    EXPECT_EQ(dialog.m_oks, 0) << "the burst runs first";
+    for (int i = 0; i < 200 && dialog.m_oks == 0; ++i)
+        m_env.m_window.OnTimer(30);
+    EXPECT_EQ(dialog.m_oks, 1);
+}
+
+TEST_F(ScreenBasesTest, TitleIsCentredAtTheTop)
+{
+    TestFramed screen(&m_env.m_window, 0, 0, 800, 600);
+    screen.SetTitle("Help", 0);
+    ASSERT_NE(screen.m_title_label, nullptr);
+    const int width = screen.m_title_label->GetWidth();
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(static_cast<int>(screen.m_title_label->m_home[0].x), (800 - width - 5) / 2);
+    EXPECT_EQ(screen.m_title_label->m_home[0].y, 15);
+    screen.SetTitle("Options", 1);  // a second title replaces the first
+    EXPECT_EQ(std::count(screen.m_widgets.begin(), screen.m_widgets.end(), screen.m_title_label), 1);
+    EXPECT_EQ(screen.m_widgets.size(), 1u);
+}
+
+TEST_F(ScreenBasesTest, WidgetsRemovedByAClickHookAreNotTicked)
+{
+    // A screen whose reaction to one button deletes every other widget.
+    class Purging : public AMyEngine {
+    public:
+        using AMyEngine::AMyEngine;
+        void OnClick(void* source) override
+        {
+            for (CLabel* w : std::vector<CLabel*>(m_widgets))
+                if (w != source)
+                    RemoveWidget(w, true);
+        }
+    };
+    Purging screen(&m_env.m_window, 0, 0, 400, 300);
+    auto* first = new CBubleButton(&screen, g_bubble_fonts[0], 36, g_letter_bubble_clip);
+    first->SetText("Go", 10, 10, -10, 0);
+    screen.AddWidget(first);
+    for (int i = 0; i < 3; ++i) {
+        auto* other = new CBubleButton(&screen, g_bubble_fonts[0], 36, g_letter_bubble_clip);
+        other->SetText("x", 10, 100 + 60 * i, -10, 0);
+        screen.AddWidget(other);
+    }
+    const OClip* g = first->m_letters[0];
+    ASSERT_TRUE(
+        first->Click(static_cast<int>(g->m_pos[0]) + 5, static_cast<int>(g->m_pos[1]) + g->m_height / 2));
+    for (int i = 0; i < 200 && screen.m_widgets.size() > 1; ++i)
+        screen.Tick(30);
+    EXPECT_EQ(screen.m_widgets.size(), 1u);
+
+    screen.RemoveWidget(nullptr, true);  // not there: nothing
+    screen.ClearWidgets(true);
+    EXPECT_TRUE(screen.m_widgets.empty());
+    EXPECT_TRUE(screen.m_clips.empty());
+}
