@@ -1,0 +1,69 @@
+#pragma once
+// A clip whose one frame is a canvas showing a text in the mark-up language, laid out into
+// lines of styled words and inline pictures. Owners scroll it by drawing from a line or from
+// a pixel offset. The canvas's background colour is its colour key, so only the glyphs,
+// inverse boxes and pictures show on the screen.
+
+#include "engine/OClip.h"
+#include "engine/TextStyle.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class OBitmap;
+class AScrollString;
+class AScrollWord;
+
+// ASCII A-Z lowered; every other byte unchanged.
+std::string ToLowerString(const std::string& text);
+
+class AScrollText : public OClip
+{
+public:
+    // With no style: bold 16-point Arial, 0x004129 on white.
+    AScrollText(const TextStyle* style, int x, int y, int width, int height, std::string text,
+                int alignment, bool shadow, int shadow_color);
+    ~AScrollText() override;
+
+    // Lays the text out after the present lines (append) or in their place. Draws nothing.
+    void SetText(std::string text, int alignment, bool append);
+    void SetStyle(TextStyle style, int shadow_color);
+    // Registers a picture the view does not own; a name already taken keeps its picture.
+    void AddPicture(OBitmap* bitmap, std::string name);
+    void ClearPictures();
+    void ClearLines();
+    void FillBackground();
+    void Clear();
+    // Sum of the line heights and spacings.
+    int TextHeight() const;
+    // Lines from start on that fit the clip's height; the last line is never counted.
+    int CountVisibleLines(int start) const;
+    // Redraws the canvas from a line index, or in pixel mode from a pixel offset.
+    void Render(int start, bool pixel_mode);
+
+    OBitmap* m_canvas = nullptr;
+    TextStyle m_style;
+    TextStyle m_shadow_style;
+    std::map<std::string, OBitmap*> m_pictures;  // not owned
+    std::vector<OBitmap*> m_own_pictures;        // owned
+    std::vector<AScrollString*> m_lines;         // owned
+    bool m_shadow = false;
+    int m_shadow_offset_x = 1;
+    int m_shadow_offset_y = 1;
+    int m_line_spacing = 2;
+
+private:
+    struct Paragraph;
+    struct Layout;
+
+    // Size of the text in the style, measured on the canvas; 0 x 0 when it cannot be measured.
+    void Measure(const TextStyle& style, const char* text, int* width, int* height);
+    int SpaceWidth(const TextStyle& style);
+    int WHeight(const TextStyle& style);
+    void LayOutParagraph(Layout& layout, const std::string& paragraph);
+    // Applies a tag word; false when the word is no tag.
+    bool ApplyTag(Layout& layout, const std::string& word, const std::string& lower);
+    void RegisterPicture(const std::string& word, bool jpeg);
+    void DrawWord(const AScrollWord* word, const AScrollString* line, int x, int y);
+};
