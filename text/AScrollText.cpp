@@ -393,29 +393,31 @@ void AScrollText::RegisterPicture(const std::string& word, bool jpeg)
     path.pop_back();
     std::replace(path.begin(), path.end(), '\\', '/');
     OBitmap* picture = new OBitmap();
-    bool loaded = false;
-    std::string data;
-    if (ReadRegularFile(path, &data)) {
-        if (jpeg) {
-            loaded = picture->LoadJpegMemory(data.data(), static_cast<int>(data.size()), nullptr);
-        } else {
-            OClip clip(nullptr);
-            if (clip.LoadFromMemory(data.data(), data.size())) {
-                const OBitmap* first = nullptr;
-                if (!clip.m_frames.empty())
-                    first = clip.m_frames[0];
-                else if (!clip.m_groups.empty() && !clip.m_groups[0]->m_frames.empty())
-                    first = clip.m_groups[0]->m_frames[0];
-                loaded = first && picture->Share(first) && picture->HasPixels();
-            }
-        }
-    }
+    const bool loaded = LoadPicture(path, jpeg, picture);
     if (!loaded) {
         picture->Reset();
         picture->Create(10, 10, 0xFF0000);
     }
     m_own_pictures.push_back(picture);
     AddPicture(picture, name);
+}
+
+bool AScrollText::LoadPicture(const std::string& path, bool jpeg, OBitmap* picture)
+{
+    std::string data;
+    if (!ReadRegularFile(path, &data))
+        return false;
+    if (jpeg)
+        return picture->LoadJpegMemory(data.data(), static_cast<int>(data.size()), nullptr);
+    OClip clip(nullptr);
+    if (!clip.LoadFromMemory(data.data(), data.size()))
+        return false;
+    const OBitmap* first = nullptr;
+    if (!clip.m_frames.empty())
+        first = clip.m_frames[0];
+    else if (!clip.m_groups.empty() && !clip.m_groups[0]->m_frames.empty())
+        first = clip.m_groups[0]->m_frames[0];
+    return first && picture->Share(first) && picture->HasPixels();
 }
 
 void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)

@@ -53,6 +53,10 @@ public:
     int m_shadow_offset_y = 1;
     int m_line_spacing = 2;
 
+protected:
+    // Reads the picture file named in a text into the bitmap; false when it cannot.
+    virtual bool LoadPicture(const std::string& path, bool jpeg, OBitmap* picture);
+
 private:
     struct Paragraph;
     struct Layout;
