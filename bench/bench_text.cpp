@@ -58,8 +58,8 @@ struct HelpScene {
         }
         const TextStyle style = HelpStyle();
         m_view = std::make_unique<AFileView>(screen, 30, 70, -10, 748, &m_buttons[0], &m_buttons[1],
-                                             &m_buttons[2], &m_buttons[3], nullptr, "qorvanet.hhh",
-                                             QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10);
+                                             &m_buttons[2], &m_buttons[3], nullptr, "qorvanet.hhh", QV_KEY_HELP,
+                                             &style, 1, true, 0, 5, 5, 5, 10);
         m_view->m_step = 15;
         m_view->m_pixel_mode = true;
     }

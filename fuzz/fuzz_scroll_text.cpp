@@ -3,7 +3,7 @@
 // number of lines.
 #include "engine/OBitmap.h"
 #include "engine/TextStyle.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "text/AScrollString.h"
 #include "text/AScrollText.h"
 

@@ -2,7 +2,7 @@
 // renderer, whose 12-point cells are 8 pixels wide and 20 high.
 #include "engine/OBitmap.h"
 #include "engine/TextStyle.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "tests/support/JpegEncode.h"
 #include "text/AScrollString.h"
 #include "text/AScrollText.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kCell = 8;     // 12 points at 96 per inch: a 16-pixel em
+constexpr int kCell = 8;  // 12 points at 96 per inch: a 16-pixel em
 constexpr int kLine = 20;
 constexpr int kInk = 0x102030;
 constexpr int kPaper = 0xFFFFFF;
@@ -177,7 +177,7 @@ TEST_F(ScrollTextTest, TagsSetTheWordStyles)
     const AScrollWord* inv = FindWord(*view, "inv");
     EXPECT_EQ(inv->m_style.m_text_color, kPaper);
     EXPECT_EQ(inv->m_style.m_background_color, kInk);
-    EXPECT_FALSE(inv->m_shadow);  // inverse switches the shadow off
+    EXPECT_FALSE(inv->m_shadow);                     // inverse switches the shadow off
     EXPECT_EQ(inv->m_shadow_style.m_text_color, 0);  // and leaves the shadow style alone
     EXPECT_EQ(FindWord(*view, "again")->m_style.m_text_color, kInk);
     EXPECT_FALSE(FindWord(*view, "again")->m_shadow);
@@ -204,12 +204,12 @@ TEST_F(ScrollTextTest, GapsPerAlignment)
         int first_ink;  // first inked column of the first line
     };
     const Case cases[] = {
-        {0, {28, 28, 8}, 1},        // (100 - 80) / 1 + 8
+        {0, {28, 28, 8}, 1},  // (100 - 80) / 1 + 8
         {1, {28, 28, 8}, 1},
-        {2, {8, 8, 8}, 10 + 1},     // (100 - 80) / 2
+        {2, {8, 8, 8}, 10 + 1},  // (100 - 80) / 2
         {4, {8, 8, 8}, 20 + 1},
-        {3, {8}, 1},                // the paragraph stays on one line
-        {5, {8}, 1},                // wider than the view: from the left edge
+        {3, {8}, 1},  // the paragraph stays on one line
+        {5, {8}, 1},  // wider than the view: from the left edge
     };
     for (const Case& c : cases) {
         auto view = View(100);
@@ -252,8 +252,7 @@ TEST_F(ScrollTextTest, FloatingPictureIndentsItsParagraph)
     // A paragraph's first line opens with an empty word (the blank before the '<'), so a
     // picture floats when it opens a later line.
     view->SetText("aaaaaaaaaa <pic_down_p> aa bb cc dd ee ff<br>gg", 1, false);
-    EXPECT_EQ(Lines(*view),
-              (std::vector<std::string>{"aaaaaaaaaa", "[p]|aa|bb", "cc|dd|ee", "ff", "gg"}));
+    EXPECT_EQ(Lines(*view), (std::vector<std::string>{"aaaaaaaaaa", "[p]|aa|bb", "cc|dd|ee", "ff", "gg"}));
     const auto& l = view->m_lines;
     EXPECT_EQ(l[1]->m_indent, 0);  // the picture's own line starts at the edge
     EXPECT_EQ(l[1]->m_width, 5 + 30 + 8 + 24 + 24);
@@ -305,12 +304,12 @@ TEST_F(ScrollTextTest, StartsInLineAndPixelMode)
         int last_ink;
     };
     const Case cases[] = {
-        {0, false, 1, 2 * 22 + 16}, {0, true, 1, 2 * 22 + 16}, {1, false, 1, 22 + 16},
-        {5, true, 0, 2 * 22 + 16 - 5},  // the first line starts at y = -5
-        {-3, true, 1, 2 * 22 + 16},     // a negative offset counts as 0
-        {3, false, -1, -1},             // start = line count: nothing
-        {70, true, -1, -1},             // beyond the text's end: nothing
-        {23, true, 0, 22 + 16 - 1},     // the second line starts at y = -1
+        {0, false, 1, 2 * 22 + 16}, {0, true, 1, 2 * 22 + 16},
+        {1, false, 1, 22 + 16},     {5, true, 0, 2 * 22 + 16 - 5},  // the first line starts at y = -5
+        {-3, true, 1, 2 * 22 + 16},                                 // a negative offset counts as 0
+        {3, false, -1, -1},                                         // start = line count: nothing
+        {70, true, -1, -1},                                         // beyond the text's end: nothing
+        {23, true, 0, 22 + 16 - 1},                                 // the second line starts at y = -1
     };
     for (const Case& c : cases) {
         view->Render(c.start, c.pixel);
@@ -422,8 +421,7 @@ TEST_F(ScrollTextTest, UncutLineClosedByAPictureKeepsItsSpaces)
         auto view = View(100);
         Picture(*view, "p", 30, 12);
         view->SetText("aaaaaaaaaaaa bbbbbbbbbbbb <pic_up_p> x", alignment, false);
-        ASSERT_EQ(Lines(*view),
-                  (std::vector<std::string>{"aaaaaaaaaaaa|bbbbbbbbbbbb", "[p]|x"}));
+        ASSERT_EQ(Lines(*view), (std::vector<std::string>{"aaaaaaaaaaaa|bbbbbbbbbbbb", "[p]|x"}));
         EXPECT_EQ(view->m_lines[0]->m_gap, 8);
     }
 }
@@ -447,8 +445,7 @@ protected:
 
 TEST_F(PictureFileTest, PicturesLoadFromRegularFilesOnly)
 {
-    const std::vector<uint8_t> jpeg =
-        EncodeJpeg(12, 6, 3, 95, [](int, int) { return 0x0000FF; });
+    const std::vector<uint8_t> jpeg = EncodeJpeg(12, 6, 3, 95, [](int, int) { return 0x0000FF; });
     ASSERT_FALSE(jpeg.empty());
     const std::string jpeg_path = m_dir + "/pic.jpg";
     FILE* f = std::fopen(jpeg_path.c_str(), "wb");

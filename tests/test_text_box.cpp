@@ -135,11 +135,11 @@ TEST_F(TextBoxTest, PagingByKeysAndOnTheTrack)
         int start, x, y, expected;
     };
     const Case cases[] = {
-        {0, 194, 100, 240},   {240, 194, 101, 0},  // the slider stands at y 30 + 190 * 240 / 640 = 101
-        {0, 229, 100, 240},   {0, 230, 100, 0},    // 21 pixels right of the slider's edge: nothing
-        {0, 188, 100, 0},     {0, 194, 29, 0},     // left of it, above the track
+        {0, 194, 100, 240},   {240, 194, 101, 0},   // the slider stands at y 30 + 190 * 240 / 640 = 101
+        {0, 229, 100, 240},   {0, 230, 100, 0},     // 21 pixels right of the slider's edge: nothing
+        {0, 188, 100, 0},     {0, 194, 29, 0},      // left of it, above the track
         {0, 194, 230, 0},     {640, 194, 30, 400},  // on the down button; at the track's top end
-        {640, 194, 229, 640},                        // at the track's bottom end, already at the end
+        {640, 194, 229, 640},                       // at the track's bottom end, already at the end
     };
     for (const Case& c : cases) {
         box->ScrollTo(c.start);
@@ -319,7 +319,8 @@ TEST(HelpText, LaysOutWithEveryPicture)
     OClipButton clips[4];
     const int numbers[4] = {4, 5, 6, 0};
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(clips[i].LoadFromFile(real_data::DataPath("clp/but" + std::to_string(numbers[i]) + ".clp").c_str()));
+        ASSERT_TRUE(clips[i].LoadFromFile(
+            real_data::DataPath("clp/but" + std::to_string(numbers[i]) + ".clp").c_str()));
     TextStyle style;
     style.m_text_color = 0x64DCE6;
     style.m_background_color = 0x3D95EE;

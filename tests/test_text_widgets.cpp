@@ -60,7 +60,11 @@ TEST_F(WidgetTest, ProgressBar)
             const char* checks;
             int kept;
         };
-        const Case cases[] = {{0, "x....", 0}, {3, "xxxx.", 3}, {5, "xxxxx", 5}, {6, "xxxxx", 5}, {1, "xx...", 1}};
+        const Case cases[] = {{0, "x....", 0},
+                              {3, "xxxx.", 3},
+                              {5, "xxxxx", 5},
+                              {6, "xxxxx", 5},
+                              {1, "xx...", 1}};
         for (const Case& c : cases) {
             bar.SetValue(c.value);  // the count checks every cell and reads no cell past them
             EXPECT_EQ(Checks(bar.m_cells), c.checks) << c.value;

@@ -4,8 +4,8 @@
 #include "engine/OEngine.h"
 #include "text/OwnedParts.h"
 
-AClipNum::AClipNum(OEngine* owner, const OClip* digits, int value, int digit_count, double x,
-                   double y, int spacing, int z)
+AClipNum::AClipNum(OEngine* owner, const OClip* digits, int value, int digit_count, double x, double y,
+                   int spacing, int z)
     : m_x(x), m_y(y), m_z(z), m_digit_count(digit_count), m_owner(owner), m_digit_spacing(spacing)
 {
     m_template = new OClip(nullptr);
@@ -13,8 +13,8 @@ AClipNum::AClipNum(OEngine* owner, const OClip* digits, int value, int digit_cou
     Build(value);
 }
 
-AClipNum::AClipNum(OEngine* owner, const std::string& clip_file, int value, int digit_count,
-                   double x, double y, int spacing, int z)
+AClipNum::AClipNum(OEngine* owner, const std::string& clip_file, int value, int digit_count, double x, double y,
+                   int spacing, int z)
     : m_x(x), m_y(y), m_z(z), m_digit_count(digit_count), m_owner(owner), m_digit_spacing(spacing)
 {
     m_template = new OClip(nullptr);

@@ -8,14 +8,13 @@
 class OClip;
 class OEngine;
 
-class AClipNum
-{
+class AClipNum {
 public:
-    AClipNum(OEngine* owner, const OClip* digits, int value, int digit_count, double x, double y,
-             int spacing, int z);
+    AClipNum(OEngine* owner, const OClip* digits, int value, int digit_count, double x, double y, int spacing,
+             int z);
     // The digits come from a clip file.
-    AClipNum(OEngine* owner, const std::string& clip_file, int value, int digit_count, double x,
-             double y, int spacing, int z);
+    AClipNum(OEngine* owner, const std::string& clip_file, int value, int digit_count, double x, double y,
+             int spacing, int z);
     virtual ~AClipNum();
 
     AClipNum(const AClipNum&) = delete;
@@ -31,7 +30,7 @@ public:
     int m_digit_count = 0;
     std::vector<OClip*> m_digits;  // most significant first
     OEngine* m_owner = nullptr;
-    OClip* m_template = nullptr;   // owned
+    OClip* m_template = nullptr;  // owned
     // May be negative: the digits overlap.
     int m_digit_spacing = 0;
 

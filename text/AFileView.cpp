@@ -7,14 +7,12 @@
 #include <fstream>
 #include <utility>
 
-AFileView::AFileView(OEngine* engine, int x, int y, int z, int width, const OClip* up,
-                     const OClip* down, const OClip* slider, const OClip* track,
-                     const OClip* background, std::string file_name, std::string key,
-                     const TextStyle* style, int alignment, bool shadow, int shadow_color,
+AFileView::AFileView(OEngine* engine, int x, int y, int z, int width, const OClip* up, const OClip* down,
+                     const OClip* slider, const OClip* track, const OClip* background, std::string file_name,
+                     std::string key, const TextStyle* style, int alignment, bool shadow, int shadow_color,
                      int margin_top, int margin_left, int margin_bottom, int margin_right)
-    : ATextBox(engine, x, y, z, width, up, down, slider, track, background, std::string(), style,
-               alignment, shadow, shadow_color, margin_top, margin_left, margin_bottom,
-               margin_right, true),
+    : ATextBox(engine, x, y, z, width, up, down, slider, track, background, std::string(), style, alignment,
+               shadow, shadow_color, margin_top, margin_left, margin_bottom, margin_right, true),
       m_file_name(std::move(file_name)), m_key(std::move(key))
 {
     if (!m_key.empty())
@@ -31,8 +29,7 @@ void AFileView::LoadEncipheredFile(const std::string& file_name, const std::stri
     m_file_name = file_name;
     m_key = key;
     std::string text;
-    if (!ReadEncipheredFile(m_file_name.c_str(), text, m_key.c_str(),
-                            static_cast<int>(m_key.size())))
+    if (!ReadEncipheredFile(m_file_name.c_str(), text, m_key.c_str(), static_cast<int>(m_key.size())))
         text = "Invalid file";
     // Paragraphs end with the break tag, not with the file's lines.
     std::replace(text.begin(), text.end(), '\n', ' ');

@@ -6,14 +6,12 @@
 
 #include <string>
 
-class AFileView : public ATextBox
-{
+class AFileView : public ATextBox {
 public:
     AFileView(OEngine* engine, int x, int y, int z, int width, const OClip* up, const OClip* down,
-              const OClip* slider, const OClip* track, const OClip* background,
-              std::string file_name, std::string key, const TextStyle* style, int alignment,
-              bool shadow, int shadow_color, int margin_top, int margin_left, int margin_bottom,
-              int margin_right);
+              const OClip* slider, const OClip* track, const OClip* background, std::string file_name,
+              std::string key, const TextStyle* style, int alignment, bool shadow, int shadow_color,
+              int margin_top, int margin_left, int margin_bottom, int margin_right);
     ~AFileView() override;
 
     // Line feeds count as blanks; a file that cannot be read shows "Invalid file".

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-AProgressBar::AProgressBar(OEngine* owner, int count, int x, int y, int z, int gap,
-                           const OClip* cell)
+AProgressBar::AProgressBar(OEngine* owner, int count, int x, int y, int z, int gap, const OClip* cell)
     : m_owner(owner), m_x(x), m_y(y), m_z(z)
 {
     m_running_width = 0;

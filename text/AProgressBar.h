@@ -9,8 +9,7 @@ class OClipCheckBox;
 class OClipControl;
 class OEngine;
 
-class AProgressBar
-{
+class AProgressBar {
 public:
     // The first cell stands one gap right of x.
     AProgressBar(OEngine* owner, int count, int x, int y, int z, int gap, const OClip* cell);

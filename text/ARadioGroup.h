@@ -9,8 +9,7 @@ class OClipCheckBox;
 class OClipControl;
 class OEngine;
 
-class ARadioGroup
-{
+class ARadioGroup {
 public:
     ARadioGroup(OEngine* owner, const std::vector<const OClip*>& cells);
     virtual ~ARadioGroup();

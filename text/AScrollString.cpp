@@ -20,8 +20,8 @@ AScrollString::~AScrollString()
         delete w;
 }
 
-void AScrollString::Set(int width, int height, int alignment, int valign, bool valign_pictures,
-                        int indent, int gap)
+void AScrollString::Set(int width, int height, int alignment, int valign, bool valign_pictures, int indent,
+                        int gap)
 {
     m_width = width;
     m_height = height;

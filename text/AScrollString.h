@@ -5,8 +5,7 @@
 
 class AScrollWord;
 
-class AScrollString
-{
+class AScrollString {
 public:
     AScrollString() = default;
     virtual ~AScrollString();
@@ -14,8 +13,7 @@ public:
     AScrollString(const AScrollString&) = delete;
     AScrollString& operator=(const AScrollString&) = delete;
 
-    void Set(int width, int height, int alignment, int valign, bool valign_pictures, int indent,
-             int gap);
+    void Set(int width, int height, int alignment, int valign, bool valign_pictures, int indent, int gap);
 
     std::vector<AScrollWord*> m_words;  // owned
     // Indent, words and a space width after each word.

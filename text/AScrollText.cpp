@@ -89,8 +89,7 @@ bool ReadRegularFile(const std::string& path, std::string* data)
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              st.st_size <= kMaxPictureFileSize;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxPictureFileSize;
     if (ok) {
         data->resize(static_cast<size_t>(st.st_size));
         size_t got = 0;
@@ -166,8 +165,8 @@ struct AScrollText::Paragraph {
     bool m_has_pending = false;
 };
 
-AScrollText::AScrollText(const TextStyle* style, int x, int y, int width, int height,
-                         std::string text, int alignment, bool shadow, int shadow_color)
+AScrollText::AScrollText(const TextStyle* style, int x, int y, int width, int height, std::string text,
+                         int alignment, bool shadow, int shadow_color)
     : OClip(nullptr)
 {
     m_Stop = true;
@@ -456,8 +455,8 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
         line->m_words.push_back(word);
     };
     // Closes a line; divisor 0 divides the free space by the word count less one.
-    auto close = [&](AScrollString* line, int width, int count, bool picture_start, int divisor,
-                     bool keep_zero_height) {
+    auto close =
+        [&](AScrollString* line, int width, int count, bool picture_start, int divisor, bool keep_zero_height) {
         int height = line_height;
         if (height == 0 && !keep_zero_height)
             height = layout.entry_w_height;
@@ -469,8 +468,7 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
             if (cut())
                 gap = std::max(gap, layout.entry_space);
         }
-        line->Set(width, height, layout.alignment, valign, valign_pictures,
-                  picture_start ? 0 : indent, gap);
+        line->Set(width, height, layout.alignment, valign, valign_pictures, picture_start ? 0 : indent, gap);
         m_lines.push_back(line);
         line_height = w_height();
     };
@@ -478,8 +476,7 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
     auto solo = [&](bool picture, const std::string& text, int w, int height, int line_indent) {
         AScrollString* line = new AScrollString();
         add_word(line, picture, text, w);
-        line->Set(w, height, layout.alignment, valign, valign_pictures, line_indent,
-                  layout.entry_space);
+        line->Set(w, height, layout.alignment, valign, valign_pictures, line_indent, layout.entry_space);
         m_lines.push_back(line);
         line_height = w_height();
     };
@@ -582,20 +579,17 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
             } else if (view < w) {
                 // Wider than the view: the line in hand closes, the word gets one of its own.
                 if (!line->m_words.empty())
-                    close(line, width, count, picture_start,
-                          static_cast<int>(line->m_words.size()), true);
+                    close(line, width, count, picture_start, static_cast<int>(line->m_words.size()), true);
                 else
                     delete line;
-                solo(picture, shown, w,
-                     picture ? std::max(line_height, picture_height) : line_height,
+                solo(picture, shown, w, picture ? std::max(line_height, picture_height) : line_height,
                      picture_start ? 0 : indent);
                 line_done = true;
                 break;
             } else if (line->m_words.empty()) {
                 // Fits the view but not beside the indent: alone, without the indent.
                 delete line;
-                solo(picture, shown, w,
-                     picture ? std::max(line_height, picture_height) : line_height, 0);
+                solo(picture, shown, w, picture ? std::max(line_height, picture_height) : line_height, 0);
                 line_done = true;
                 break;
             } else {

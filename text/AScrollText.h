@@ -18,12 +18,11 @@ class AScrollWord;
 // ASCII A-Z lowered; every other byte unchanged.
 std::string ToLowerString(const std::string& text);
 
-class AScrollText : public OClip
-{
+class AScrollText : public OClip {
 public:
     // With no style: bold 16-point Arial, 0x004129 on white.
-    AScrollText(const TextStyle* style, int x, int y, int width, int height, std::string text,
-                int alignment, bool shadow, int shadow_color);
+    AScrollText(const TextStyle* style, int x, int y, int width, int height, std::string text, int alignment,
+                bool shadow, int shadow_color);
     ~AScrollText() override;
 
     // Lays the text out after the present lines (append) or in their place. Draws nothing.

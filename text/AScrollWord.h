@@ -5,8 +5,7 @@
 
 #include <string>
 
-class AScrollWord
-{
+class AScrollWord {
 public:
     AScrollWord();
 

@@ -20,11 +20,10 @@ void Place(OClip* clip, double x, double y, double z)
 
 }  // namespace
 
-ATextBox::ATextBox(OEngine* engine, int x, int y, int z, int width, const OClip* up,
-                   const OClip* down, const OClip* slider, const OClip* track,
-                   const OClip* background, std::string text, const TextStyle* style,
-                   int alignment, bool shadow, int shadow_color, int margin_top, int margin_left,
-                   int margin_bottom, int margin_right, bool buttons_outside)
+ATextBox::ATextBox(OEngine* engine, int x, int y, int z, int width, const OClip* up, const OClip* down,
+                   const OClip* slider, const OClip* track, const OClip* background, std::string text,
+                   const TextStyle* style, int alignment, bool shadow, int shadow_color, int margin_top,
+                   int margin_left, int margin_bottom, int margin_right, bool buttons_outside)
     : m_engine(engine), m_x(x), m_y(y), m_z(z), m_width(width), m_margin_top(margin_top),
       m_margin_left(margin_left), m_margin_bottom(margin_bottom), m_margin_right(margin_right)
 {
@@ -62,8 +61,8 @@ ATextBox::ATextBox(OEngine* engine, int x, int y, int z, int width, const OClip*
 
     m_text_view = new AScrollText(style, x + margin_left, y + margin_top,
                                   width - m_track->m_width - margin_left - margin_right,
-                                  m_height - margin_top - margin_bottom, std::string(), alignment,
-                                  shadow, shadow_color);
+                                  m_height - margin_top - margin_bottom, std::string(), alignment, shadow,
+                                  shadow_color);
     m_text_view->m_pos[2] = z - 1;
     m_text_view->m_shadow = shadow;
     m_text_view->SetStyle(style ? *style : m_text_view->m_style, shadow_color);
@@ -97,8 +96,7 @@ ATextBox::~ATextBox()
     DiscardClip(m_engine, m_background);
 }
 
-void ATextBox::SetText(std::string text, int alignment, const TextStyle* style, bool shadow,
-                       int shadow_color)
+void ATextBox::SetText(std::string text, int alignment, const TextStyle* style, bool shadow, int shadow_color)
 {
     m_text_view->ClearLines();
     m_text_view->SetStyle(style ? *style : m_text_view->m_style, shadow_color);
@@ -197,20 +195,11 @@ void ATextBox::Update()
 void ATextBox::OnKeyDown(int key)
 {
     switch (key) {
-    case 0x26:
-        m_held = 1;
-        break;
-    case 0x28:
-        m_held = 2;
-        break;
-    case 0x22:
-        ScrollTo(m_position + Page());
-        break;
-    case 0x21:
-        ScrollTo(m_position - Page());
-        break;
-    default:
-        break;
+    case 0x26: m_held = 1; break;
+    case 0x28: m_held = 2; break;
+    case 0x22: ScrollTo(m_position + Page()); break;
+    case 0x21: ScrollTo(m_position - Page()); break;
+    default: break;
     }
 }
 

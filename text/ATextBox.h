@@ -14,8 +14,7 @@ class OClipControl;
 class OEngine;
 class AScrollText;
 
-class ATextBox
-{
+class ATextBox {
 public:
     // The style is required. With buttons outside, the arrows stand above and below the track
     // instead of at its ends.
@@ -28,8 +27,7 @@ public:
     ATextBox(const ATextBox&) = delete;
     ATextBox& operator=(const ATextBox&) = delete;
 
-    void SetText(std::string text, int alignment, const TextStyle* style, bool shadow,
-                 int shadow_color);
+    void SetText(std::string text, int alignment, const TextStyle* style, bool shadow, int shadow_color);
     // Clamps the position to [0, limit], moves the slider and redraws the view.
     void ScrollTo(int position);
 
