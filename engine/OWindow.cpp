@@ -27,8 +27,7 @@ OWindow::~OWindow()
         DestroyWindow();
 }
 
-bool OWindow::Create(const char* title, const char* /*class_name*/, int width, int height,
-                     int show_command)
+bool OWindow::Create(const char* title, const char* /*class_name*/, int width, int height, int show_command)
 {
     if (width != 0)
         m_window_width = width;
@@ -114,9 +113,7 @@ void OWindow::HandleEvent(const PlatformEvent& e)
 {
     ++m_dispatch_depth;
     switch (e.type) {
-    case PlatformEventType::kCloseRequest:
-        Close();
-        break;
+    case PlatformEventType::kCloseRequest: Close(); break;
     case PlatformEventType::kActivate:
         m_restore_pending = true;
         OnActivate();
@@ -131,13 +128,12 @@ void OWindow::HandleEvent(const PlatformEvent& e)
     case PlatformEventType::kPaint:
     case PlatformEventType::kShow:
         OnPaint();
+        // The window lost what it showed: it gets its picture again even when OnPaint
+        // draws nothing new.
+        m_present_pending = true;
         break;
-    case PlatformEventType::kKeyDown:
-        OnKeyDown(e.key, e.modifiers);
-        break;
-    case PlatformEventType::kKeyUp:
-        OnKeyUp(e.key, e.modifiers);
-        break;
+    case PlatformEventType::kKeyDown: OnKeyDown(e.key, e.modifiers); break;
+    case PlatformEventType::kKeyUp: OnKeyUp(e.key, e.modifiers); break;
     case PlatformEventType::kSysKeyDown:
         if (e.key == VK_F4)
             Close();
@@ -148,29 +144,14 @@ void OWindow::HandleEvent(const PlatformEvent& e)
         if (e.key == VK_MENU)
             OnKeyUp(VK_MENU, e.modifiers);
         break;
-    case PlatformEventType::kChar:
-        OnChar(e.ch, e.modifiers);
-        break;
-    case PlatformEventType::kMouseMove:
-        OnMouseMove(e.x, e.y);
-        break;
-    case PlatformEventType::kLButtonDown:
-        OnLButtonDown(e.x, e.y);
-        break;
-    case PlatformEventType::kLButtonUp:
-        OnLButtonUp(e.x, e.y);
-        break;
-    case PlatformEventType::kLButtonDblClk:
-        OnLButtonDblClk(e.x, e.y);
-        break;
-    case PlatformEventType::kRButtonDown:
-        OnRButtonDown(e.x, e.y);
-        break;
-    case PlatformEventType::kRButtonUp:
-        OnRButtonUp(e.x, e.y);
-        break;
-    case PlatformEventType::kNone:
-        break;
+    case PlatformEventType::kChar: OnChar(e.ch, e.modifiers); break;
+    case PlatformEventType::kMouseMove: OnMouseMove(e.x, e.y); break;
+    case PlatformEventType::kLButtonDown: OnLButtonDown(e.x, e.y); break;
+    case PlatformEventType::kLButtonUp: OnLButtonUp(e.x, e.y); break;
+    case PlatformEventType::kLButtonDblClk: OnLButtonDblClk(e.x, e.y); break;
+    case PlatformEventType::kRButtonDown: OnRButtonDown(e.x, e.y); break;
+    case PlatformEventType::kRButtonUp: OnRButtonUp(e.x, e.y); break;
+    case PlatformEventType::kNone: break;
     }
     --m_dispatch_depth;
     PresentIfPending();
@@ -264,8 +245,8 @@ int OWindow::BlitToWindow(const OBitmap* bitmap, int x, int y, const RECT* sourc
     if (dx > INT32_MAX || dy > INT32_MAX || dx < INT32_MIN || dy < INT32_MIN)
         return 0;
     const uint8_t* top_row = bitmap->GetRow(static_cast<int>(t)) + l * 3;
-    Platform().video->Blit(top_row, -bitmap->GetStride(), static_cast<int>(r - l),
-                           static_cast<int>(b - t), static_cast<int>(dx), static_cast<int>(dy));
+    Platform().video->Blit(top_row, -bitmap->GetStride(), static_cast<int>(r - l), static_cast<int>(b - t),
+                           static_cast<int>(dx), static_cast<int>(dy));
     if (m_dispatch_depth > 0)
         m_present_pending = true;
     else
@@ -389,6 +370,5 @@ void ShellOpen(const char* path)
         return;
     }
     if (!Platform().shell->OpenUrl(path))
-        std::fprintf(stderr, "ShellOpen: could not start the browser for \"%s\"\n",
-                     Printable(path).c_str());
+        std::fprintf(stderr, "ShellOpen: could not start the browser for \"%s\"\n", Printable(path).c_str());
 }

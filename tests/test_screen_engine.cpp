@@ -3,6 +3,8 @@
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
+#include "engine/OScreenWindow.h"
+#include "platform/fake/FakePlatform.h"
 #include "tests/support/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ CountingClip* NewCounting(int* deleted, int w = 10, int h = 10, int color = 0xFF
     return c;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScreenEngine, FrameStepsFromElapsedTime)
 {
@@ -71,7 +73,8 @@ TEST(ScreenEngine, FrameStepsFromElapsedTime)
     const struct {
         int elapsed;
         double steps;
-    } cases[] = {{0, 0}, {29, 0}, {30, 1}, {59, 1}, {60, 2}, {149, 4}, {150, 5}, {200, 5}, {100000, 5}, {-30, 0}};
+    } cases[] = {{0, 0},   {29, 0},  {30, 1},  {59, 1},     {60, 2},
+                 {149, 4}, {150, 5}, {200, 5}, {100000, 5}, {-30, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(screen.FrameSteps(c.elapsed), c.steps) << c.elapsed;
         EXPECT_EQ(headless.FrameSteps(c.elapsed), c.steps) << c.elapsed;
@@ -212,7 +215,7 @@ TEST(ScreenEngine, DirtyRectanglesMergeOnlyWhenTheyOverlap)
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, 20);
     EXPECT_EQ(r.bottom, 15);
-    screen.MergeDirtyRect({30, 30, 30, 40}); // empty
+    screen.MergeDirtyRect({30, 30, 30, 40});  // empty
     EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
 }
 
@@ -223,7 +226,7 @@ TEST(ScreenEngine, FirstDirtyPassOfANewClipMarksOnlyItsNewArea)
     OClip* c = SolidClip(10, 10, {0xFFFFFF});
     c->m_pos[0] = 50;
     c->m_pos[1] = 60;
-    c->m_drawn_x = 3; // stale values from an earlier life must not matter
+    c->m_drawn_x = 3;  // stale values from an earlier life must not matter
     c->m_drawn_y = 3;
     c->m_drawn_width = 5;
     c->m_drawn_height = 5;
@@ -273,7 +276,7 @@ TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
     }
     EXPECT_TRUE(screen.m_dirty_rects.empty());
     screen.OnMouseMove(5, 5);
-    screen.OnKeyDown('V', 2); // paste without a window: nothing to read
+    screen.OnKeyDown('V', 2);  // paste without a window: nothing to read
     screen.Close(0);
 }
 
@@ -296,7 +299,7 @@ TEST(ScreenEngine, HooksMayRemoveClipsDuringTheWalk)
     screen.Tick(30);
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(screen.m_clips, std::vector<OClip*>{last});
-    EXPECT_EQ(last->updates, 1); // not skipped
+    EXPECT_EQ(last->updates, 1);  // not skipped
 }
 
 TEST(ScreenEngine, HooksMaySweepDeadClipsDuringTheWalk)
@@ -488,11 +491,11 @@ std::vector<std::vector<uint32_t>> RunScene(int mode)
         if (t == 10)
             screen.RemoveClip(a, true);
         if (t == 12) {
-            b->m_pos[2] = -5; // brought to the front
+            b->m_pos[2] = -5;  // brought to the front
             screen.SortByDepth();
         }
         if (t == 14)
-            inner.m_offset_x = 2; // an inner layer moved: the owner asks for a redraw
+            inner.m_offset_x = 2;  // an inner layer moved: the owner asks for a redraw
         if (t == 14)
             layered->m_force_redraw = true;
         if (t == 15)
@@ -505,7 +508,7 @@ std::vector<std::vector<uint32_t>> RunScene(int mode)
     return images;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
 {
@@ -527,7 +530,7 @@ TEST(ScreenEngine, LayersOfAClipLeaveNoGhostAtNearlyWholePositions)
     OBitmap inner(8, 2);
     inner.m_fill_color = 0xFFFF00;
     inner.Fill(nullptr);
-    inner.m_offset_x = 11; // its right edge is layer 0's right edge
+    inner.m_offset_x = 11;  // its right edge is layer 0's right edge
     inner.m_offset_y = 4;
     c->m_layers.push_back(&inner);
     // Just below 59: 59 + 2 stays below 61 in doubles, but 59 + 11 rounds up to 70.
@@ -561,4 +564,62 @@ TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
     screen.m_redraw_mode = 1;
     screen.Tick(30);
     EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
+}
+
+// Ticks run through the window's loop: each tick's blits go out in one present, and only
+// the rectangles the tick changed (where each moving clip was and now is) are sent.
+TEST(ScreenEngine, ATickSendsOnlyItsDirtyRectangles)
+{
+    struct TickWindow : OScreenWindow {
+        explicit TickWindow(FakeVideo* video) : m_video(video) {}
+        bool OnCreate() override { return true; }
+        void OnTimer(int elapsed) override
+        {
+            // What the previous tick's present sent, and whether the window shows it all.
+            if (m_ticks > 0) {
+                m_sent.push_back(m_video->m_sent);
+                m_all_sent.push_back(m_video->m_presented == m_video->m_image);
+            }
+            OScreenWindow::OnTimer(elapsed);
+            if (++m_ticks == 6) {
+                m_close_allowed = true;
+                Close();
+            }
+        }
+        FakeVideo* m_video;
+        int m_ticks = 0;
+        std::vector<std::vector<PixelRect>> m_sent;
+        std::vector<bool> m_all_sent;
+    };
+    g_current_screen = nullptr;
+    FakePlatform p;
+    TickWindow w(&p.video);
+    w.SetFrameInterval(30);
+    ASSERT_TRUE(w.Create("t", "c", 400, 300, 1));
+    w.Show();
+    OEngine screen(&w, 0, 0, 400, 300);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x102030;
+    OClip* right = SolidClip(10, 10, {0xFF0000});
+    right->m_pos[0] = 20;
+    right->m_pos[1] = 30;
+    right->m_vel[0] = 4;
+    OClip* up = SolidClip(6, 6, {0x00FF00});
+    up->m_pos[0] = 300;
+    up->m_pos[1] = 200;
+    up->m_vel[1] = -2;
+    screen.AddClip(right);
+    screen.AddClip(up);
+    screen.Show(&g_current_screen);
+    EXPECT_EQ(w.Run(), 0);
+    ASSERT_EQ(w.m_sent.size(), 5u);
+    for (size_t k = 1; k < w.m_sent.size(); ++k) {
+        // Tick k + 1 moved each clip one step from where tick k drew it.
+        const int step = static_cast<int>(k);
+        const std::vector<PixelRect> expected = {{20 + 4 * step, 30, 14, 10},
+                                                 {300, 200 - 2 * (step + 1), 6, 8}};
+        EXPECT_EQ(w.m_sent[k], expected) << "tick " << k + 1;
+        EXPECT_TRUE(w.m_all_sent[k]) << "tick " << k + 1;
+    }
+    g_current_screen = nullptr;
 }

@@ -1,14 +1,23 @@
 // The real SDL layer under a headless driver: the 800x600 window, ticks, a blit, the real
-// event queue and the clipboard.
+// event queue and the clipboard; the window surface against the screen's picture after a
+// run of ticks, in a window and in full screen; mouse points in full screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/OBitmap.h"
+#include "engine/OClip.h"
+#include "engine/OEngine.h"
+#include "engine/OScreenWindow.h"
 #include "engine/OWindow.h"
 #include "platform/Platform.h"
+#include "platform/ScaledView.h"
 #include "platform/sdl/SdlVideo.h"
 
 namespace {
@@ -119,51 +128,227 @@ TEST(SdlWindow, ClipboardThroughSdl)
     EXPECT_STREQ(buffer, "caf\xE9 ");
 }
 
-TEST(SdlWindow, MouseEventsAndCursorAgreeInFullScreen)
+namespace {
+
+SdlVideo* Video()
+{
+    return dynamic_cast<SdlVideo*>(Platform().video);
+}
+
+// The window surface as 0xRRGGBB values, whatever its pixel format.
+std::vector<uint32_t> SurfacePixels(int* width, int* height)
+{
+    SDL_Surface* s = SDL_GetWindowSurface(Video()->Window());
+    if (!s)
+        return {};
+    std::vector<uint32_t> out(size_t(s->w) * s->h);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888, out.data(),
+                      s->w * 4);
+    for (uint32_t& p : out)
+        p &= 0xFFFFFF;
+    *width = s->w;
+    *height = s->h;
+    return out;
+}
+
+// Waits for a full-screen switch to reach the window (it may complete asynchronously).
+void SettleWindow(OWindow* w)
+{
+    PlatformEvent pe;
+    for (int i = 0; i < 30; ++i) {
+        while (Platform().events->PollEvent(&pe))
+            w->HandleEvent(pe);
+        SDL_Delay(5);
+    }
+}
+
+OClip* AddSolid(OEngine* screen, int w, int h, int color, double x, double y, double vx, double vy)
+{
+    OBitmap* b = new OBitmap(w, h);
+    b->m_fill_color = color;
+    b->Fill(nullptr);
+    OClip* c = new OClip(nullptr);
+    c->AddFrame(b);
+    c->m_pos[0] = x;
+    c->m_pos[1] = y;
+    c->m_vel[0] = vx;
+    c->m_vel[1] = vy;
+    screen->AddClip(c);
+    return c;
+}
+
+// A screen redrawn by dirty rectangles: a square and a bar moving, a label jiggling, a
+// small clip sliding at subpixel places. After each tick's present the window surface must
+// show the screen's back buffer, scaled as the window's size asks, and the tick must have
+// sent only a small part of the window.
+class SceneWindow : public OScreenWindow {
+public:
+    static constexpr int kTicks = 10;
+
+    bool OnCreate() override { return true; }
+    void OnTimer(int elapsed) override
+    {
+        if (m_ticks > 0)
+            CheckSurface();
+        m_label->m_vel[0] = (m_ticks % 2) ? -1 : 1;
+        OScreenWindow::OnTimer(elapsed);
+        if (++m_ticks == kTicks) {
+            m_close_allowed = true;
+            Close();
+        }
+    }
+    void CheckSurface()
+    {
+        int sw = 0, sh = 0;
+        const std::vector<uint32_t> pixels = SurfacePixels(&sw, &sh);
+        ASSERT_FALSE(pixels.empty());
+        const ScaledView view(800, 600, sw, sh);
+        const OBitmap* back = m_screen->m_back_buffer;
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
+                const int lx = view.LogicalX(x), ly = view.LogicalY(y);
+                const bool inside = lx >= 0 && lx < 800 && ly >= 0 && ly < 600;
+                const uint32_t expected = inside ? uint32_t(back->GetPixel(lx, ly)) : 0u;
+                if (pixels[size_t(y) * sw + x] != expected) {
+                    ADD_FAILURE() << "tick " << m_ticks << ": window pixel " << x << "," << y << " is "
+                                  << std::hex << pixels[size_t(y) * sw + x] << ", the picture has " << expected;
+                    return;
+                }
+            }
+        }
+        long long area = 0;
+        for (const PixelRect& r : Video()->SentRects())
+            area += int64_t(r.w) * r.h;
+        m_sent_share.push_back(double(area) / (double(sw) * sh));
+        m_window_sizes.insert(int64_t(sw) << 32 | sh);
+    }
+
+    OEngine* m_screen = nullptr;
+    OClip* m_label = nullptr;
+    int m_ticks = 0;
+    std::vector<double> m_sent_share;
+    std::set<int64_t> m_window_sizes;
+};
+
+void RunScene(bool full_screen)
+{
+    ResetPlatform();
+    g_current_screen = nullptr;
+    SceneWindow w;
+    w.SetFrameInterval(5);
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    if (full_screen) {
+        if (!w.EnterFullScreen())
+            GTEST_SKIP() << "no full screen in this video driver";
+        SettleWindow(&w);
+    }
+    OEngine screen(&w, 0, 0, 800, 600);
+    screen.m_redraw_mode = 3;
+    screen.m_background_color = 0x203040;
+    AddSolid(&screen, 40, 40, 0xE04030, 100, 400, 3, -1);
+    AddSolid(&screen, 12, 30, 0x40FF80, 600, 100, -2, 2);
+    AddSolid(&screen, 9, 9, 0xFFFF00, 300, 300, 0.37, 0.61)->m_subpixel = true;
+    OBitmap* label = new OBitmap(140, 30);
+    label->m_fill_color = 0x203040;
+    label->Fill(nullptr);
+    label->TextOut("Score 12340", 4, 4);
+    w.m_label = new OClip(nullptr);
+    w.m_label->AddFrame(label);
+    w.m_label->m_pos[0] = 330;
+    w.m_label->m_pos[1] = 20;
+    screen.AddClip(w.m_label);
+    w.m_screen = &screen;
+    screen.Show(&g_current_screen);
+    EXPECT_EQ(w.Run(), 0);
+    g_current_screen = nullptr;
+    ASSERT_EQ(w.m_sent_share.size(), size_t(SceneWindow::kTicks - 1));
+    // The first tick draws the new clips; from then on each tick sends a few small pieces.
+    for (size_t k = 1; k < w.m_sent_share.size(); ++k)
+        EXPECT_LT(w.m_sent_share[k], 0.05) << "tick " << k + 1;
+    EXPECT_EQ(w.m_window_sizes.size(), 1u);
+}
+
+}  // namespace
+
+TEST(SdlWindow, WindowSurfaceShowsThePictureAfterEveryTick)
+{
+    RunScene(false);
+}
+
+TEST(SdlWindow, FullScreenSurfaceShowsThePictureScaledAfterEveryTick)
+{
+    RunScene(true);
+}
+
+// In full screen a mouse event at a window point reports the picture pixel shown there,
+// and the cursor position goes through the same mapping.
+TEST(SdlWindow, MousePointsInFullScreenMapToThePicturePixelsShown)
 {
     ResetPlatform();
     struct MouseWindow : SmokeWindow {
-        void OnMouseMove(int x, int y) override
-        {
-            m_x = x;
-            m_y = y;
-        }
-        int m_x = -1, m_y = -1;
+        void OnMouseMove(int x, int y) override { m_points.push_back({x, y}); }
+        void OnLButtonDown(int x, int y) override { m_points.push_back({x, y}); }
+        std::vector<std::pair<int, int>> m_points;
     } w;
     ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
     w.Show();
+    // Every pixel of the picture tells its own place: x in the upper bits, y in the lower.
+    OBitmap picture(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.SetPixel(x, y, x << 12 | y);
     if (!w.EnterFullScreen())
         GTEST_SKIP() << "no full screen in this video driver";
-    auto* video = dynamic_cast<SdlVideo*>(Platform().video);
-    ASSERT_NE(video, nullptr);
-    SDL_Window* window = video->Window();
-    ASSERT_NE(window, nullptr);
-    // The switch may complete asynchronously: let its resize reach the renderer first.
-    PlatformEvent pe;
-    for (int i = 0; i < 50; ++i) {
+    SettleWindow(&w);
+    ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> pixels = SurfacePixels(&sw, &sh);
+    ASSERT_FALSE(pixels.empty());
+    if (sw != 1024 || sh != 768)
+        GTEST_SKIP() << "the table is for a 1024 x 768 screen, this one is " << sw << "x" << sh;
+
+    struct Case {
+        int wx, wy, lx, ly;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},       {1, 1, 1, 1},         {2, 2, 1, 1},
+        {128, 96, 100, 75}, {512, 384, 400, 300}, {1023, 767, 799, 599},
+    };
+    SDL_Window* window = Video()->Window();
+    for (const Case& c : cases) {
+        w.m_points.clear();
+        for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEBUTTONDOWN)}) {
+            SDL_Event e;
+            std::memset(&e, 0, sizeof(e));
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.windowID = SDL_GetWindowID(window);
+                e.motion.x = c.wx;
+                e.motion.y = c.wy;
+            } else {
+                e.button.windowID = SDL_GetWindowID(window);
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.clicks = 1;
+                e.button.x = c.wx;
+                e.button.y = c.wy;
+            }
+            SDL_PushEvent(&e);
+        }
+        PlatformEvent pe;
         while (Platform().events->PollEvent(&pe))
             w.HandleEvent(pe);
-        SDL_Delay(10);
+        const std::vector<std::pair<int, int>> expected(2, {c.lx, c.ly});
+        EXPECT_EQ(w.m_points, expected) << "window point " << c.wx << "," << c.wy;
+        // The pixel shown at that window point is the one the mouse reports.
+        const uint32_t shown = pixels[size_t(c.wy) * sw + c.wx];
+        EXPECT_EQ(int(shown >> 12), c.lx) << c.wx;
+        EXPECT_EQ(int(shown & 0xFFF), c.ly) << c.wy;
     }
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    // Events are pushed at the middle of the screen-sized window: the handler must see the
-    // middle of the 800 x 600 picture.
-    SDL_Event e;
-    std::memset(&e, 0, sizeof(e));
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(window);
-    e.motion.x = ww / 2;
-    e.motion.y = wh / 2;
-    SDL_PushEvent(&e);
-    while (Platform().events->PollEvent(&pe))
-        w.HandleEvent(pe);
-    EXPECT_NEAR(w.m_x, 400, 1) << "window " << ww << "x" << wh;
-    EXPECT_NEAR(w.m_y, 300, 1);
-    // The cursor position goes through the same mapping.
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(SDL_GetRenderer(window), ww / 2, wh / 2, &lx, &ly);
-    EXPECT_NEAR(lx, 400, 1);
-    EXPECT_NEAR(ly, 300, 1);
+    SDL_WarpMouseInWindow(window, 512, 384);
+    int cx = -1, cy = -1;
+    w.GetCursorPos(&cx, &cy);
+    EXPECT_EQ(cx, 400);
+    EXPECT_EQ(cy, 300);
     EXPECT_TRUE(w.LeaveFullScreen());
 }

@@ -428,6 +428,20 @@ TEST_F(WindowTest, BlitsInsideOneHandlerAreShownOnceAfterIt)
     EXPECT_EQ(fake.video.PresentedPixel(5, 5), 0xFFFFFF);
 }
 
+// A paint or show request presents even when the handler draws nothing, so a window that
+// was uncovered gets its picture back; the fake then sends it whole, as after any showing.
+TEST_F(WindowTest, PaintAndShowRequestsPresentThePictureAgain)
+{
+    for (PlatformEventType type : {PlatformEventType::kPaint, PlatformEventType::kShow}) {
+        const int presents = p.video.m_present_count;
+        p.video.ShowWindow();
+        w.HandleEvent(Ev(type));
+        EXPECT_EQ(p.video.m_present_count, presents + 1);
+        EXPECT_EQ(p.video.m_sent, (std::vector<PixelRect>{{0, 0, 800, 600}}));
+        EXPECT_EQ(w.m_log.back(), "paint");
+    }
+}
+
 TEST_F(WindowTest, ClipboardTextAsSingleBytesAndAtMostMax)
 {
     char buffer[16];

@@ -16,6 +16,9 @@ bool FakeVideo::OpenWindow(const char* title, int width, int height, int backgro
     m_height = height;
     m_image.assign(size_t(std::max(width, 0)) * std::max(height, 0), uint32_t(background & 0xFFFFFF));
     m_presented = m_image;
+    m_dirty.Clear();
+    m_sent.clear();
+    m_send_all = true;
     return true;
 }
 
@@ -31,6 +34,7 @@ void FakeVideo::ShowWindow()
     m_log.push_back("show");
     m_shown = true;
     m_minimized = false;
+    m_send_all = true;
 }
 
 void FakeVideo::MinimizeWindow()
@@ -59,6 +63,8 @@ void FakeVideo::SetWindowRect(int x, int y, int width, int height)
     m_width = width;
     m_height = height;
     m_shown = true;
+    m_dirty.Clear();
+    m_send_all = true;
 }
 
 bool FakeVideo::SetFullScreen(bool on)
@@ -67,6 +73,7 @@ bool FakeVideo::SetFullScreen(bool on)
     if (on && m_refuse_full_screen)
         return false;
     m_full_screen = on;
+    m_send_all = true;
     return true;
 }
 
@@ -100,12 +107,28 @@ void FakeVideo::Blit(const uint8_t* top_row, int row_step, int width, int height
         const uint8_t* s = top_row + (ty - y) * row_step + (x0 - x) * 3;
         ConvertBgrRow(s, m_image.data() + size_t(ty) * m_width + x0, static_cast<int>(x1 - x0));
     }
+    m_dirty.Add({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
 }
 
 void FakeVideo::Present()
 {
     ++m_present_count;
-    m_presented = m_image;
+    m_sent.clear();
+    if (m_presented.size() != m_image.size())
+        m_send_all = true;
+    if (m_send_all) {
+        m_presented = m_image;
+        m_sent.push_back({0, 0, m_width, m_height});
+    } else {
+        for (const PixelRect& r : m_dirty.Rects()) {
+            for (int y = r.y; y < r.y + r.h; ++y)
+                std::copy_n(m_image.begin() + size_t(y) * m_width + r.x, r.w,
+                            m_presented.begin() + size_t(y) * m_width + r.x);
+            m_sent.push_back(r);
+        }
+    }
+    m_dirty.Clear();
+    m_send_all = false;
 }
 
 int FakeVideo::Pixel(int x, int y) const

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/DirtyList.h"
 #include "platform/Video.h"
 
-// An in-memory window: its picture, its geometry and a log of the calls made.
+// An in-memory window: its picture, its geometry, a log of the calls made and the rectangles
+// each Present sent. Like the real window it sends only what was blitted since the last
+// Present, and all of it after the window opened, showed, changed size or full screen.
 class FakeVideo : public IVideo {
 public:
     bool OpenWindow(const char* title, int width, int height, int background) override;
@@ -23,7 +26,7 @@ public:
 
     // 0xRRGGBB of a pixel of the picture; -1 outside.
     int Pixel(int x, int y) const;
-    // The last presented picture.
+    // The picture as sent so far: parts blitted and not yet presented keep their old pixels.
     int PresentedPixel(int x, int y) const;
 
     bool m_open = false;
@@ -38,8 +41,13 @@ public:
     int m_screen_width = 1920, m_screen_height = 1080;
     std::string m_title;
     std::vector<uint32_t> m_image;      // picture being drawn
-    std::vector<uint32_t> m_presented;  // picture last shown
+    std::vector<uint32_t> m_presented;  // picture as sent
+    std::vector<PixelRect> m_sent;      // rectangles the last Present sent (empty: nothing)
     int m_blit_count = 0;
     int m_present_count = 0;
     std::vector<std::string> m_log;  // "open 800x600", "rect 1,2,3,4", "full 1", ...
+
+private:
+    DirtyList m_dirty;
+    bool m_send_all = true;
 };

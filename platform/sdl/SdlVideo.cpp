@@ -2,9 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/PixelRows.h"
 #include "platform/sdl/SdlVideo.h"
+
+namespace {
+
+// Drivers whose window surface is the display's own image memory. Elsewhere SDL is left to
+// pick, which may put a renderer behind the surface.
+bool HasNativeFramebuffer(const char* driver)
+{
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "offscreen") == 0);
+}
+
+}  // namespace
 
 SdlVideo::~SdlVideo()
 {
@@ -17,7 +30,6 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     // Double clicks as the classic desktop counts them: within 4 x 4 pixels.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (!m_video_inited) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -26,6 +38,11 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
         }
         m_video_inited = true;
     }
+    // A renderer behind the window surface would upload and show the whole window every
+    // frame (and, without a graphics card, start a software 3D pipeline with its threads);
+    // the plain surface sends only the changed rectangles.
+    if (HasNativeFramebuffer(SDL_GetCurrentVideoDriver()))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     m_background = background & 0xFFFFFF;
     m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(width, 1), std::max(height, 1),
@@ -34,56 +51,53 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
         return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-    if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer || !ResizeImage(width, height)) {
-        std::fprintf(stderr, "SDL renderer: %s\n", SDL_GetError());
+    m_window_id = SDL_GetWindowID(m_window);
+    if (!ResizeImage(width, height)) {
         CloseWindow();
         return false;
     }
+    // Sees window and mouse events as they are queued, before anyone reads them.
+    SDL_AddEventWatch(&SdlVideo::WatchEvent, this);
+    m_watching = true;
+    m_surface_error_shown = false;
     return true;
 }
 
 void SdlVideo::CloseWindow()
 {
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
+    if (m_watching)
+        SDL_DelEventWatch(&SdlVideo::WatchEvent, this);
+    m_watching = false;
     if (m_window)
-        SDL_DestroyWindow(m_window);
-    m_texture = nullptr;
-    m_renderer = nullptr;
+        SDL_DestroyWindow(m_window);  // frees the window surface too
     m_window = nullptr;
+    m_window_id = 0;
+    m_surface = nullptr;
+    m_surface_w = m_surface_h = 0;
     m_image.clear();
+    m_dirty.Clear();
+    m_sent.clear();
     m_width = m_height = 0;
     m_full_screen = false;
+    m_send_all = true;
 }
 
 bool SdlVideo::ResizeImage(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (m_texture && width == m_width && height == m_height)
+    if (!m_image.empty() && width == m_width && height == m_height)
         return true;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                             width, height);
-    if (!texture)
-        return false;
     std::vector<uint32_t> image(size_t(width) * height, uint32_t(m_background));
     // Keep what was drawn where the old and the new picture overlap.
     for (int y = 0; y < std::min(height, m_height); ++y)
         std::copy_n(m_image.begin() + size_t(y) * m_width, std::min(width, m_width),
                     image.begin() + size_t(y) * width);
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    m_texture = texture;
     m_image.swap(image);
     m_width = width;
     m_height = height;
-    SDL_RenderSetLogicalSize(m_renderer, width, height);
-    m_dirty = {0, 0, width, height};
+    m_dirty.Clear();
+    m_send_all = true;
     return true;
 }
 
@@ -91,6 +105,7 @@ void SdlVideo::ShowWindow()
 {
     if (m_window) {
         SDL_ShowWindow(m_window);
+        m_send_all = true;
         Present();
     }
 }
@@ -129,11 +144,62 @@ bool SdlVideo::SetFullScreen(bool on)
         return false;
     }
     m_full_screen = on;
-    // The picture keeps its size; the renderer scales it to the screen.
-    SDL_RenderSetLogicalSize(m_renderer, m_width, m_height);
-    m_dirty = {0, 0, m_width, m_height};
+    // The picture keeps its size and is scaled to the window; the window's new size may
+    // arrive later, and its surface is then sent whole again.
+    m_send_all = true;
     Present();
     return true;
+}
+
+ScaledView SdlVideo::CurrentView() const
+{
+    int ww = 0, wh = 0;
+    if (m_window)
+        SDL_GetWindowSize(m_window, &ww, &wh);
+    return ScaledView(m_width, m_height, ww, wh);
+}
+
+void SdlVideo::WindowToLogical(int window_x, int window_y, int* x, int* y) const
+{
+    const ScaledView view = CurrentView();
+    *x = view.LogicalX(window_x);
+    *y = view.LogicalY(window_y);
+}
+
+int SDLCALL SdlVideo::WatchEvent(void* self, SDL_Event* event)
+{
+    static_cast<SdlVideo*>(self)->OnWatchedEvent(event);
+    return 0;
+}
+
+void SdlVideo::OnWatchedEvent(SDL_Event* e)
+{
+    switch (e->type) {
+    case SDL_WINDOWEVENT:
+        if (e->window.windowID != m_window_id)
+            break;
+        switch (e->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: m_send_all = true; break;
+        default: break;
+        }
+        break;
+    // Events are changed in place, as they enter the queue, so every reader sees picture
+    // coordinates.
+    case SDL_MOUSEMOTION:
+        if (e->motion.windowID == m_window_id)
+            WindowToLogical(e->motion.x, e->motion.y, &e->motion.x, &e->motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e->button.windowID == m_window_id)
+            WindowToLogical(e->button.x, e->button.y, &e->button.x, &e->button.y);
+        break;
+    default: break;
+    }
 }
 
 bool SdlVideo::GetCursorPos(int* x, int* y)
@@ -143,11 +209,8 @@ bool SdlVideo::GetCursorPos(int* x, int* y)
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(m_window, &wx, &wy);
-    float lx = 0, ly = 0;
-    // The same mapping the renderer applies to mouse events (logical size in full screen).
-    SDL_RenderWindowToLogical(m_renderer, gx - wx, gy - wy, &lx, &ly);
-    *x = static_cast<int>(lx < 0 ? lx - 0.5f : lx);
-    *y = static_cast<int>(ly < 0 ? ly - 0.5f : ly);
+    // The same mapping as mouse events get.
+    WindowToLogical(gx - wx, gy - wy, x, y);
     return true;
 }
 
@@ -186,27 +249,89 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
         ConvertBgrRow(s, m_image.data() + size_t(ty) * m_width + x0, x1 - x0);
     }
-    SDL_Rect r = {x0, y0, x1 - x0, y1 - y0};
-    if (m_dirty.w <= 0 || m_dirty.h <= 0)
-        m_dirty = r;
-    else
-        SDL_UnionRect(&m_dirty, &r, &m_dirty);
+    m_dirty.Add({x0, y0, x1 - x0, y1 - y0});
+}
+
+PixelRect SdlVideo::CopyToSurface(SDL_Surface* s, const ScaledView& view, const PixelRect& r)
+{
+    const int bpp = s->format->BytesPerPixel;
+    uint8_t* pixels = static_cast<uint8_t*>(s->pixels);
+    if (view.IsIdentity()) {
+        // Cut to the surface, which may still have the window's old size.
+        const int w = std::min(r.x + r.w, s->w) - r.x;
+        const int h = std::min(r.y + r.h, s->h) - r.y;
+        if (w <= 0 || h <= 0)
+            return {};
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, m_image.data() + size_t(r.y) * m_width + r.x,
+                          m_width * 4, s->format->format, pixels + int64_t(r.y) * s->pitch + r.x * bpp,
+                          s->pitch);
+        return {r.x, r.y, w, h};
+    }
+    const PixelRect d = view.WindowRectOf(r);
+    if (d.w <= 0 || d.h <= 0)
+        return {};
+    m_columns.resize(size_t(d.w));
+    m_row.resize(size_t(d.w));
+    for (int i = 0; i < d.w; ++i)
+        m_columns[size_t(i)] = std::clamp(view.LogicalX(d.x + i), 0, m_width - 1);
+    int row_of = -1;
+    for (int wy = d.y; wy < d.y + d.h; ++wy) {
+        const int ly = std::clamp(view.LogicalY(wy), 0, m_height - 1);
+        if (ly != row_of) {
+            const uint32_t* src = m_image.data() + size_t(ly) * m_width;
+            for (int i = 0; i < d.w; ++i)
+                m_row[size_t(i)] = src[m_columns[size_t(i)]];
+            row_of = ly;
+        }
+        SDL_ConvertPixels(d.w, 1, SDL_PIXELFORMAT_RGB888, m_row.data(), d.w * 4, s->format->format,
+                          pixels + int64_t(wy) * s->pitch + int64_t(d.x) * bpp, s->pitch);
+    }
+    return d;
 }
 
 void SdlVideo::Present()
 {
     if (!m_window)
         return;
-    if (m_dirty.w > 0 && m_dirty.h > 0) {
-        SDL_UpdateTexture(m_texture, &m_dirty, m_image.data() + size_t(m_dirty.y) * m_width + m_dirty.x,
-                          m_width * 4);
-        m_dirty = {0, 0, 0, 0};
+    SDL_Surface* s = SDL_GetWindowSurface(m_window);
+    if (!s) {
+        if (!m_surface_error_shown)
+            std::fprintf(stderr, "SDL window surface: %s\n", SDL_GetError());
+        m_surface_error_shown = true;
+        return;
     }
-    // Only full screen shows borders around the picture that need clearing.
-    if (m_full_screen) {
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+    if (s != m_surface || s->w != m_surface_w || s->h != m_surface_h) {
+        m_surface = s;
+        m_surface_w = s->w;
+        m_surface_h = s->h;
+        m_send_all = true;
     }
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    if (!m_send_all && m_dirty.Empty())
+        return;
+    const ScaledView view(m_width, m_height, s->w, s->h);
+    if (m_send_all && !view.IsIdentity())
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the borders around the picture
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return;
+    m_sent.clear();
+    if (m_send_all) {
+        CopyToSurface(s, view, {0, 0, m_width, m_height});
+        m_sent.push_back({0, 0, s->w, s->h});
+    } else {
+        for (const PixelRect& r : m_dirty.Rects()) {
+            const PixelRect d = CopyToSurface(s, view, r);
+            if (d.w > 0 && d.h > 0)
+                m_sent.push_back(d);
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    m_send.clear();
+    for (const PixelRect& r : m_sent)
+        m_send.push_back({r.x, r.y, r.w, r.h});
+    m_dirty.Clear();
+    m_send_all = false;
+    if (!m_send.empty() &&
+        SDL_UpdateWindowSurfaceRects(m_window, m_send.data(), static_cast<int>(m_send.size())) != 0)
+        m_send_all = true;  // the surface went stale under us (a resize): try again whole
 }

@@ -2,8 +2,14 @@
 #include <SDL.h>
 #include <cstdint>
 #include <vector>
+#include "platform/DirtyList.h"
+#include "platform/ScaledView.h"
 #include "platform/Video.h"
 
+// The window through SDL's window surface, without a renderer: each Present copies only the
+// rectangles blitted since the last one onto the surface and sends only those to the display,
+// so a frame costs what its changes cost. When the window is larger than the picture (full
+// screen) the picture is scaled to fit and centred, and mouse events are mapped back.
 class SdlVideo : public IVideo {
 public:
     ~SdlVideo() override;
@@ -26,19 +32,39 @@ public:
     int ImageWidth() const { return m_width; }
     int ImageHeight() const { return m_height; }
     SDL_Window* Window() const { return m_window; }
+    // The window rectangles the last Present that sent anything sent to the display.
+    const std::vector<PixelRect>& SentRects() const { return m_sent; }
+    // A point of the window in picture coordinates: what mouse events report.
+    void WindowToLogical(int window_x, int window_y, int* x, int* y) const;
 
 private:
+    static int SDLCALL WatchEvent(void* self, SDL_Event* event);
+    void OnWatchedEvent(SDL_Event* event);
+    ScaledView CurrentView() const;
     bool ResizeImage(int width, int height);
+    // Puts the picture rectangle r on the surface; returns the window pixels it covered.
+    PixelRect CopyToSurface(SDL_Surface* surface, const ScaledView& view, const PixelRect& r);
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    Uint32 m_window_id = 0;
     std::vector<uint32_t> m_image;
     int m_width = 0;
     int m_height = 0;
     int m_background = 0;
     bool m_full_screen = false;
     bool m_video_inited = false;
-    // Part of the image changed since the last Present.
-    SDL_Rect m_dirty = {0, 0, 0, 0};
+    bool m_watching = false;
+    // Parts of the image changed since the last Present.
+    DirtyList m_dirty;
+    // The window shows none of the picture yet (new, resized, uncovered): send all of it.
+    bool m_send_all = true;
+    // The surface last drawn on; SDL makes a new one when the window's size changes.
+    SDL_Surface* m_surface = nullptr;
+    int m_surface_w = 0;
+    int m_surface_h = 0;
+    bool m_surface_error_shown = false;
+    std::vector<PixelRect> m_sent;
+    std::vector<SDL_Rect> m_send;
+    std::vector<int> m_columns;
+    std::vector<uint32_t> m_row;
 };
