@@ -300,7 +300,8 @@ void SdlVideo::Present()
         m_surface_error_shown = true;
         return;
     }
-    if (s != m_surface || s->w != m_surface_w || s->h != m_surface_h) {
+    if (s != m_surface || s->w != m_surface_w || s->h != m_surface_h || s->userdata != this) {
+        s->userdata = this;  // marks it as ours, so a new surface at the old address is noticed
         m_surface = s;
         m_surface_w = s->w;
         m_surface_h = s->h;
