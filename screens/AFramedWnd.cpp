@@ -19,12 +19,6 @@ constexpr int kShadowDepth = 25;
 constexpr int kFrameDepth = 10;
 constexpr int kSpawnInterval = 40;
 
-// Division rounding down, also for negative values.
-int HalfDown(int v)
-{
-    return v >= 0 ? v / 2 : -((-v + 1) / 2);
-}
-
 }  // namespace
 
 AFramedWnd::AFramedWnd(OWindow* window, int x, int y, int width, int height)
@@ -38,6 +32,11 @@ AFramedWnd::~AFramedWnd()
     if (std::find(m_clips.begin(), m_clips.end(), m_frame) == m_clips.end())
         delete m_frame;
     m_frame = nullptr;
+}
+
+int AFramedWnd::HalfDown(int v)
+{
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
 int AFramedWnd::Spacing(int font, double factor)

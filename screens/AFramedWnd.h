@@ -42,6 +42,8 @@ public:
 protected:
     // The letter spacing screens use for a font: the first glyph's width times the factor.
     static int Spacing(int font, double factor);
+    // Half, rounding down also for negative values.
+    static int HalfDown(int v);
 
 private:
     OClip* MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,

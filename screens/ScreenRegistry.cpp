@@ -18,6 +18,7 @@ OEngine* g_exit_wnd = nullptr;
 
 bool g_quit_requested = false;
 bool g_music_enabled = true;
+bool g_new_game_needed = false;
 
 namespace {
 

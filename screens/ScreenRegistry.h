@@ -29,6 +29,8 @@ extern OEngine* g_exit_wnd;
 extern bool g_quit_requested;
 // The music option; F1 clears it.
 extern bool g_music_enabled;
+// The game screen starts a new game at its next tick (saved with the options).
+extern bool g_new_game_needed;
 
 // Centre the screen in a window-wide area (800 x 600) and show it over the current screen.
 void ShowGameOverWnd();

@@ -1,0 +1,133 @@
+// Shows one application screen in a real window for a while, over a stand-in for the game
+// screen (its background picture), so the screen can be looked at or captured:
+//   qv_showscreen intro|restart|exit|clear|reklama [milliseconds]
+// The data set is the one beside the executable (build/data).
+#include "engine/OClip.h"
+#include "engine/OEngine.h"
+#include "engine/OScreenWindow.h"
+#include "screens/AConfirmWnd.h"
+#include "screens/AIntroWnd.h"
+#include "screens/AReklamaWnd.h"
+#include "screens/AppPaths.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class ShowWindow : public OScreenWindow {
+public:
+    bool OnCreate() override
+    {
+        m_game = std::make_unique<OEngine>(this, 0, 0, 800, 600);
+        auto* background = new OClip();
+        if (background->LoadFromFile(DataFile("clp/10.clp").c_str())) {
+            background->m_pos[2] = 1000;
+            m_game->AddClip(background);
+        } else {
+            delete background;
+        }
+        m_game->m_redraw_mode = 3;
+        g_battle_field = m_game.get();
+
+        if (m_what == "intro") {
+            m_intro = std::make_unique<AIntroWnd>(this, 0, 0, 600, 600);
+            m_intro->m_background_color = 0xC8C8C8;
+            int sw = 0, sh = 0;
+            GetScreenSize(&sw, &sh);
+            SetPosition((sw - 400) / 2, (sh - 400) / 2, 400, 400);
+            m_intro->m_redraw_mode = 1;
+            m_intro->Show(&g_current_screen);
+        } else {
+            m_game->Show(&g_current_screen);
+        }
+        if (!LoadButtonClips() || !LoadDialogFrames() || !LoadBubbleFonts() || !LoadBallSprites())
+            return false;
+        const int w = g_dialog_frames[1]->m_width + 5, h = g_dialog_frames[1]->m_height + 5;
+        if (m_what == "restart" || m_what == "exit" || m_what == "clear") {
+            if (m_what == "restart")
+                m_dialog = std::make_unique<ARestartWnd>(this, 0, 0, w, h);
+            else if (m_what == "exit")
+                m_dialog = std::make_unique<AExitWnd>(this, 0, 0, w, h);
+            else
+                m_dialog = std::make_unique<AClearTop10Wnd>(this, 0, 0, w, h);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 1;
+            ShowAsSmallDialog(m_dialog.get());
+        } else if (m_what == "reklama") {
+            m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
+            m_reklama->Build();
+            m_reklama->m_redraw_mode = 3;
+            g_reklama_wnd = m_reklama.get();
+            ShowReklamaWnd();
+        }
+        return true;
+    }
+
+    void OnTimer(int elapsed_ms) override
+    {
+        m_elapsed += elapsed_ms;
+        if (m_elapsed > m_run_ms) {
+            m_close_allowed = true;
+            Close();
+            return;
+        }
+        OScreenWindow::OnTimer(elapsed_ms);
+    }
+
+    void OnDestroy() override
+    {
+        g_current_screen = nullptr;
+        m_dialog.reset();
+        m_reklama.reset();
+        m_intro.reset();
+        m_game.reset();
+        g_battle_field = nullptr;
+        g_reklama_wnd = nullptr;
+        FreeBubbleFonts();
+        FreeButtonClips();
+        FreeDialogFrames();
+        FreeBallSprites();
+    }
+
+    std::string m_what;
+    int m_run_ms = 3000;
+
+private:
+    int m_elapsed = 0;
+    std::unique_ptr<OEngine> m_game;
+    std::unique_ptr<AIntroWnd> m_intro;
+    std::unique_ptr<AFramedWnd> m_dialog;
+    std::unique_ptr<AReklamaWnd> m_reklama;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s intro|restart|exit|clear|reklama [milliseconds]\n", argv[0]);
+        return 2;
+    }
+    g_data_folder = FindDataFolder(ExecutablePath());
+    static ShowWindow window;
+    window.m_what = argv[1];
+    if (argc > 2)
+        window.m_run_ms = std::atoi(argv[2]);
+    window.m_background_color = 0;
+    window.m_no_caption = true;
+    window.m_fixed_size = true;
+    window.SetFrameInterval(30);
+    InitScreenGlobals();
+    if (!window.Create("Qorvanet", "OMainWindow", 800, 600, 1))
+        return 1;
+    window.Show();
+    const int code = window.Run();
+    FreeScreenGlobals();
+    return code;
+}
