@@ -1,0 +1,18 @@
+#pragma once
+// What the shot, burst and fall controls need from the playing field. The playing field
+// implements it; the controls hold it as m_field and never see the field's own class.
+
+class CBall;
+
+class CFieldLink {
+public:
+    virtual ~CFieldLink() = default;
+    // A new ball of the code (kind * 100 + colour) with its clip on the screen.
+    virtual CBall* CreateBallByCode(int code) = 0;
+    // Colour census after a burst; true while the grid holds a ball of a colour in play.
+    virtual bool UpdateColours() = 0;
+    // A ball waits on the launcher.
+    virtual bool HasMasterBall() const = 0;
+    // Row insertion is pushing rows in.
+    virtual bool IsAddingRows() const = 0;
+};

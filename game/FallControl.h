@@ -1,0 +1,47 @@
+#pragma once
+// Drops every ball no longer connected to the top row: after a burst or after rows were added
+// it takes the loose balls out of the grid and sends each down a short random drop. A ball
+// that reaches the end of its drop bursts into splinters (a stone does not) and scores
+// level + 3. Stepped once a tick.
+
+#include <vector>
+
+class CBall;
+class CGameNet;
+class CSrcStorage;
+class ExplodeControl;
+class OClip;
+class OEngine;
+
+class FallControl {
+public:
+    enum { kIdle = 0, kFalling = 1 };
+
+    FallControl(CSrcStorage* params, CGameNet* net);
+    ~FallControl();
+    FallControl(const FallControl&) = delete;
+    FallControl& operator=(const FallControl&) = delete;
+
+    // Takes the unsupported balls out of the grid and (re)starts every drop from where it is.
+    virtual void StartFall();
+    // One tick: landings while falling, then the splinters.
+    void Update(int elapsed_ms);
+    virtual void Show(bool visible);
+
+    // Marks every ball hanging from (i, j).
+    void MarkSupported(int i, int j);
+    void TickLanding();
+    void TickSplinters();
+
+    signed char m_status = kIdle;
+    CSrcStorage* m_params = nullptr;
+    CGameNet* m_net = nullptr;
+    OEngine* m_engine = nullptr;
+    std::vector<CBall*> m_falling;     // owned
+    std::vector<OClip*> m_splinters;   // owned
+    int m_splinter_step = 4;
+    int m_splinter_current_step = 4;
+    // Told when a landed ball is deleted, so that no armed-bomb list keeps it. Set by the burst
+    // control of the same level.
+    ExplodeControl* m_explode_control = nullptr;
+};
