@@ -65,7 +65,7 @@ bool OSoundData::MapFile(const Image& image)
         return false;
     m_file_view = image;
     m_format = format;
-    m_read_pos = kWavHeaderSize;
+    m_read_pos = format.data_offset;
     m_data_size = format.data_size;
     return true;
 }
@@ -81,13 +81,13 @@ void OSoundData::UnmapFile()
 void OSoundData::Rewind()
 {
     if (m_file_view)
-        m_read_pos = kWavHeaderSize;
+        m_read_pos = m_format.data_offset;
 }
 
 unsigned int OSoundData::Read(unsigned char* dst, unsigned int length)
 {
-    // The image was checked: 44 + m_data_size lies inside it, computed without wrapping.
-    const unsigned long long end = kWavHeaderSize + static_cast<unsigned long long>(m_data_size);
+    // The image was checked: the samples lie inside it, computed without wrapping.
+    const unsigned long long end = m_format.data_offset + static_cast<unsigned long long>(m_data_size);
     if (!m_file_view || m_read_pos >= end)
         return 0;
     const unsigned long long remaining = end - m_read_pos;

@@ -37,7 +37,7 @@ public:
 
     Image m_file_view;
     WavFormat m_format;
-    unsigned long long m_read_pos = 0;  // 64 bits: 44 + data size must not wrap
+    unsigned long long m_read_pos = 0;  // 64 bits: data offset + data size must not wrap
     unsigned int m_data_size = 0;
     int m_voice = -1;
     IAudio& m_device;

@@ -36,19 +36,51 @@ bool ParseWav(const unsigned char* image, size_t size, WavFormat* format, std::s
         return Fail(error, "shorter than the 44-byte header");
     if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
         return Fail(error, "not a RIFF/WAVE file");
-    if (std::memcmp(image + 12, "fmt ", 4) != 0 || Le32(image + 16) != 16)
-        return Fail(error, "no 16-byte \"fmt \" chunk at offset 12");
-    if (std::memcmp(image + 36, "data", 4) != 0)
-        return Fail(error, "no \"data\" chunk at offset 36");
 
     WavFormat f;
-    f.format_tag = Le16(image + 20);
-    f.channels = Le16(image + 22);
-    const uint32_t rate = Le32(image + 24);
-    const uint32_t byte_rate = Le32(image + 28);
-    f.block_align = Le16(image + 32);
-    f.bits = Le16(image + 34);
-    f.data_size = Le32(image + 40);
+    uint32_t rate = 0;
+    uint32_t byte_rate = 0;
+    bool have_format = false;
+    bool have_data = false;
+    // Chunk by chunk; sizes are checked in 64 bits so that no header can wrap an offset.
+    uint64_t pos = 12;
+    while (!have_data && pos + 8 <= size) {
+        const unsigned char* chunk = image + pos;
+        const uint64_t body = pos + 8;
+        const uint64_t length = Le32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!have_format)
+                return Fail(error, "\"data\" chunk before the \"fmt \" chunk");
+            if (body + length > static_cast<uint64_t>(size))
+                return Fail(error, "data size runs past the end of the file");
+            f.data_size = static_cast<uint32_t>(length);
+            f.data_offset = static_cast<size_t>(body);
+            have_data = true;
+            break;
+        }
+        if (body + length > static_cast<uint64_t>(size))
+            return Fail(error, "a chunk runs past the end of the file");
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (have_format)
+                return Fail(error, "two \"fmt \" chunks");
+            if (length < 16)
+                return Fail(error, "\"fmt \" chunk shorter than 16 bytes");
+            const unsigned char* p = image + body;
+            f.format_tag = Le16(p);
+            f.channels = Le16(p + 2);
+            rate = Le32(p + 4);
+            byte_rate = Le32(p + 8);
+            f.block_align = Le16(p + 12);
+            f.bits = Le16(p + 14);
+            have_format = true;
+        }
+        // Chunks are padded to an even length.
+        pos = body + length + (length & 1);
+    }
+    if (!have_format)
+        return Fail(error, "no \"fmt \" chunk");
+    if (!have_data)
+        return Fail(error, "no \"data\" chunk");
     if (f.format_tag != 1)
         return Fail(error, "not PCM (format tag is not 1)");
     if (f.channels != 1 && f.channels != 2)
@@ -59,9 +91,6 @@ bool ParseWav(const unsigned char* image, size_t size, WavFormat* format, std::s
         return Fail(error, "sample rate out of range");
     if (f.block_align != f.channels * f.bits / 8)
         return Fail(error, "block align does not match channels and bits");
-    // In 64 bits: 44 + data size cannot wrap.
-    if (static_cast<uint64_t>(kWavHeaderSize) + f.data_size > static_cast<uint64_t>(size))
-        return Fail(error, "data size runs past the end of the file");
     if (f.data_size < static_cast<uint32_t>(f.block_align))
         return Fail(error, "no samples");
     f.rate = static_cast<int>(rate);

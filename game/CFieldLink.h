@@ -9,6 +9,8 @@ public:
     virtual ~CFieldLink() = default;
     // A new ball of the code (kind * 100 + colour) with its clip on the screen.
     virtual CBall* CreateBallByCode(int code) = 0;
+    // The same for a ball about to load its saved keys: no random draw for a face.
+    virtual CBall* CreateBallForLoad(int code) { return CreateBallByCode(code); }
     // Colour census after a burst; true while the grid holds a ball of a colour in play.
     virtual bool UpdateColours() = 0;
     // A ball waits on the launcher.

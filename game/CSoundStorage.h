@@ -20,8 +20,14 @@ constexpr int kVoice1Base = 5000;  // "wav/1/": praise for a group
 constexpr int kVoice2Base = 6000;  // "wav/2/": a shot that removed nothing
 constexpr int kVoice3Base = 7000;  // "wav/3/": a big score
 
-// Time until the queued sound may play (ms).
+// State of the one chooser, reset when a chooser is built: time until the queued sound may
+// play (ms), and the id last chosen by action 2 and by the hover sound of action 8 (shared by
+// all groups), each with a flag telling whether it was set yet.
 extern int g_sound_countdown;
+extern int g_last_move_sound;
+extern bool g_last_move_sound_set;
+extern int g_last_hover_sound;
+extern bool g_last_hover_sound_set;
 
 class CSoundStorage {
 public:
@@ -72,11 +78,6 @@ public:
     std::vector<int> m_voice1;
     std::vector<int> m_voice3;
     std::vector<int> m_voice2;
-    // Last id of action 2 and of the hover sound, shared by all groups.
-    int m_last_move_sound = 0;
-    bool m_last_move_set = false;
-    int m_last_hover_sound = 0;
-    bool m_last_hover_set = false;
 
 private:
     void QueueFrom(const CBall* ball, int action);

@@ -40,7 +40,9 @@ public:
     // Deletes the splinters, empties the lists and forgets every armed bomb (they stay armed
     // in the grid).
     void Clear();
-    void Save(OConfig* config);
+    // Settling first bursts the first armed bomb at rest (fuses are not saved); without it the
+    // armed bombs are written as they lie and come back unarmed.
+    void Save(OConfig* config, bool settle_bombs = true);
     void Load(OConfig* config);
 
     void TickBurst();

@@ -18,7 +18,7 @@ public:
     enum { kIdle = 0, kFalling = 1 };
 
     FallControl(CSrcStorage* params, CGameNet* net);
-    ~FallControl();
+    virtual ~FallControl();
     FallControl(const FallControl&) = delete;
     FallControl& operator=(const FallControl&) = delete;
 

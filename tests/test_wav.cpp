@@ -66,8 +66,15 @@ TEST(WavFile, DamagedFilesFailCleanly)
         {"no RIFF tag", [](auto& v) { std::memcpy(v.data(), "RIFX", 4); }},
         {"no WAVE tag", [](auto& v) { std::memcpy(v.data() + 8, "AVI ", 4); }},
         {"no fmt tag", [](auto& v) { std::memcpy(v.data() + 12, "junk", 4); }},
-        {"fmt chunk of 18 bytes", [](auto& v) { Set32(v, 16, 18); }},
+        {"fmt chunk of 14 bytes", [](auto& v) { Set32(v, 16, 14); }},
+        {"fmt chunk runs past the end", [](auto& v) { Set32(v, 16, 0x7FFFFFF0u); }},
+        {"data before fmt", [](auto& v) { std::memcpy(v.data() + 12, "data", 4); }},
         {"no data tag", [](auto& v) { std::memcpy(v.data() + 36, "fact", 4); }},
+        {"extra chunk runs past the end",
+         [](auto& v) {
+             const unsigned char list[] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0, 0, 'I', 'N', 'F', 'O'};
+             v.insert(v.begin() + 36, list, list + sizeof list);
+         }},
         {"float format", [](auto& v) { Set16(v, 20, 3); }},
         {"extensible format", [](auto& v) { Set16(v, 20, 0xFFFE); }},
         {"zero channels", [](auto& v) { Set16(v, 22, 0); }},
@@ -107,6 +114,70 @@ TEST(WavFile, DamagedFilesFailCleanly)
     }
     EXPECT_TRUE(fake.Plays().empty());
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// A chunk of the given tag and body, padded to an even length.
+std::vector<unsigned char> Chunk(const char* tag, const std::vector<unsigned char>& body)
+{
+    std::vector<unsigned char> c(tag, tag + 4);
+    c.resize(8);
+    Set32(c, 4, static_cast<unsigned>(body.size()));
+    c.insert(c.end(), body.begin(), body.end());
+    if (body.size() % 2)
+        c.push_back(0);
+    return c;
+}
+
+// A WAV file as sound editors write it: the chunks in the given order, around the samples and
+// format of a canonical file.
+std::vector<unsigned char> EditorWav(const std::vector<std::vector<unsigned char>>& chunks)
+{
+    std::vector<unsigned char> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const auto& c : chunks)
+        image.insert(image.end(), c.begin(), c.end());
+    Set32(image, 4, static_cast<unsigned>(image.size() - 8));
+    return image;
+}
+
+}  // namespace
+
+// Sound editors write LIST, fact or cue chunks and an 18-byte format record; such files play
+// their own samples, whatever sits between the chunks.
+TEST(WavFile, ExtraChunksAreSkipped)
+{
+    const auto canonical = GoodWav();
+    const std::vector<unsigned char> fmt16(canonical.begin() + 20, canonical.begin() + 36);
+    std::vector<unsigned char> fmt18 = fmt16;
+    fmt18.insert(fmt18.end(), {0, 0});
+    const std::vector<unsigned char> samples(canonical.begin() + 44, canonical.end());
+    const std::vector<unsigned char> info = {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 5, 0, 0, 0, 'e', 'd', 'i', 't', 0};
+    const struct {
+        const char* name;
+        std::vector<std::vector<unsigned char>> chunks;
+    } cases[] = {
+        {"LIST before data", {Chunk("fmt ", fmt16), Chunk("LIST", info), Chunk("data", samples)}},
+        {"18-byte format and fact", {Chunk("fmt ", fmt18), Chunk("fact", {1, 2, 3, 4}), Chunk("data", samples)}},
+        {"odd chunk before fmt", {Chunk("junk", {7, 7, 7}), Chunk("fmt ", fmt16), Chunk("data", samples)}},
+        {"LIST after data", {Chunk("fmt ", fmt16), Chunk("data", samples), Chunk("LIST", info)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = EditorWav(c.chunks);
+        WavFormat f;
+        std::string error;
+        ASSERT_TRUE(ParseWav(image.data(), image.size(), &f, &error)) << error;
+        EXPECT_EQ(f.data_size, samples.size());
+        EXPECT_EQ(f.rate, 22050);
+        AudioFake fake;
+        OSound sound(fake);
+        ASSERT_TRUE(sound.SetMode(nullptr, 1));
+        ASSERT_TRUE(sound.LoadFromImage(3, "editor", image));
+        sound.Play(3, false);
+        ASSERT_EQ(fake.Plays().size(), 1u);
+        EXPECT_EQ(fake.VoiceData(fake.Plays()[0].voice), samples);
+    }
 }
 
 TEST(WavFile, ReadFailsForMissingFilesAndFolders)

@@ -1,0 +1,282 @@
+#include "tests/support/GameFixtures.h"
+
+#include "engine/OClip.h"
+#include "engine/OEngine.h"
+#include "game/CSimpleBall.h"
+#include "tests/support/ScreenTestSupport.h"
+
+#include <sstream>
+#include <utility>
+
+namespace game_test {
+
+namespace {
+
+using screen_test::AddSolidGroups;
+using screen_test::SolidClip;
+
+const std::vector<std::pair<std::string, std::string>>& SharedKeys()
+{
+    static const std::vector<std::pair<std::string, std::string>> keys = {
+        {"x", "12"}, {"y", "22"}, {"width", "8"}, {"height", "10"}, {"speed", "22"},
+        {"cell_size", "46"}, {"k_break", "1.2"}, {"k_catch", "0.8"}, {"cell_size_v", "40"},
+        {"m_k_speed_min", "0.6"}, {"m_k_speed_max", "1.6"}, {"sight_dist", "14"},
+        {"m_fall_speed_min", "5"}, {"m_fall_speed_max", "11"}, {"m_fall_dist_min", "40"},
+        {"m_fall_dist_max", "140"}, {"explode_time", "16"}, {"gravity_vector", "0.35"},
+        {"adding_speed", "5"}, {"skip_before_adding_n", "2"}, {"explode_min", "1"},
+        {"explode_max", "4"}, {"m_timer_before_animation", "3000"},
+        {"m_probability_animation", "50"}, {"m_fusing_time", "90"}, {"m_horisont_vel", "1.6"},
+        {"m_vertical_vel", "6.5"}, {"m_gravity", "0.5"}, {"rand", "0"},
+    };
+    return keys;
+}
+
+// Per difficulty; "easy" values, the others differ where a test needs to tell them apart.
+std::vector<std::pair<std::string, std::string>> DifficultyKeys(const std::string& d)
+{
+    const std::string w = d == "easy" ? "5" : d == "medium" ? "4" : "3";
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"bonus", "[6 7 8 9 10 12]"}, {"field_bonus", "[5 5 5 6 6 6]"},
+    };
+    for (int k = 1; k <= 14; ++k)
+        keys.push_back({"bonus" + std::to_string(k), k == 9 ? "" : "[1 2 3 4 5 " + std::to_string(k) + "]"});
+    for (int k = 1; k <= 14; ++k)
+        keys.push_back({"field_bonus" + std::to_string(k), k == 3 ? "" : "[2 2 2 2 2 2]"});
+    keys.push_back({"AddRows", "[1 1 1 1 1 2]"});
+    keys.push_back({"waves", "[" + w + " " + w + " " + w + " " + w + " " + w + " " + w + "]"});
+    keys.push_back({"m_faces_step", "[10 8 6 4]"});
+    keys.push_back({"face_prob", d == "easy" ? "15" : "30"});
+    keys.push_back({"bonus1_steps", "8"});
+    keys.push_back({"bonus7_steps", "5"});
+    keys.push_back({"bonus8_steps", "3"});
+    keys.push_back({"m_pause_before_move", "5415"});
+    keys.push_back({"m_water_count_step", "2"});
+    keys.push_back({"m_time_on_step", "9000"});
+    return keys;
+}
+
+int FaceOf(char c)
+{
+    return c >= 'a' && c <= 'd' ? c - 'a' + 1 : 0;
+}
+
+std::vector<std::vector<std::string>> Cells(const std::vector<std::string>& rows)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& row : rows) {
+        std::istringstream in(row);
+        std::vector<std::string> cells;
+        std::string token;
+        while (in >> token)
+            cells.push_back(token);
+        out.push_back(cells);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ParamText(const std::map<std::string, std::string>& changes)
+{
+    std::string text;
+    auto emit = [&](const std::string& indent, const std::string& full, const std::string& key,
+                    const std::string& value) {
+        auto it = changes.find(full);
+        const std::string v = it != changes.end() ? it->second : value;
+        if (!v.empty())
+            text += indent + key + " = " + v + "\n";
+    };
+    for (const auto& [key, value] : SharedKeys())
+        emit("", key, key, value);
+    for (const std::string d : {"easy", "medium", "hard"}) {
+        text += d + " = {\n";
+        for (const auto& [key, value] : DifficultyKeys(d))
+            emit("\t", d + "." + key, key, value);
+        text += "}\n";
+    }
+    return text;
+}
+
+TestBonus::TestBonus(int code, OClip* clip, CSrcStorage* params, CGameNet* net)
+    : CBall(code, kBonusFace, clip, params, net)
+{
+}
+
+void TestBonus::FindBurst(int, int, int* count, std::vector<spoint>* cells)
+{
+    cells->clear();
+    *count = 0;
+}
+
+void TestBonus::Activate(int, int j, int* count, std::vector<spoint>* cells)
+{
+    ++m_activations;
+    if (Kind() != 7)
+        return;
+    for (int i = 0; i < m_net->m_width; ++i)
+        if (m_net->GetBall(i, j)) {
+            cells->push_back({i, j});
+            ++*count;
+        }
+}
+
+void TestBonus::Animate(bool on)
+{
+    if (on)
+        ++m_animations;
+}
+
+void TestBonus::Arm()
+{
+    m_armed = true;
+    m_fuse_left = m_params->m_fusing_time;
+}
+
+bool TestBonus::TickFuse()
+{
+    m_fuse_left -= 30;
+    return m_fuse_left < 0;
+}
+
+GameEnv::GameEnv(bool with_screen, const std::string& params)
+{
+    if (with_screen)
+        m_engine = std::make_unique<OEngine>(nullptr, 0, 0, 800, 600);
+    m_store.m_params_text = params;
+    m_store.ReadParameters("easy", m_engine.get());
+    m_store.m_colour_count = kBallColours;
+    if (with_screen) {
+        m_store.m_ball_clips = new OClip*[kBallColours];
+        for (int c = 0; c < kBallColours; ++c) {
+            // One look per face, as the ball sprites have.
+            OClip* ball = new OClip(nullptr);
+            AddSolidGroups(ball, kCell, kCell, {0x100000 * (c + 1), 0x10, 0x20, 0x30, 0x40});
+            m_store.m_ball_clips[c] = ball;
+            m_store.m_splinter_clips[c] = SolidClip(10, 10, {1, 2, 3, 4, 5, 6});
+        }
+        for (int f = 0; f < kFaceClips; ++f) {
+            OClip* face = new OClip(nullptr);
+            AddSolidGroups(face, kCell, kCell, {1, 2, 3, 4, 5, 6});
+            m_store.m_face_clips[f] = face;
+        }
+    }
+    m_net = std::make_unique<CGameNet>(&m_store);
+}
+
+GameEnv::~GameEnv()
+{
+    m_net.reset();
+    // The game screen deletes the splinter templates, not the store.
+    for (OClip*& s : m_store.m_splinter_clips) {
+        delete s;
+        s = nullptr;
+    }
+    if (m_engine)
+        m_engine->RemoveAll(true);
+}
+
+CBall* GameEnv::MakeBall(const std::string& token)
+{
+    if (token.empty() || token == ".")
+        return nullptr;
+    OClip* clip = nullptr;
+    const bool screen = m_engine != nullptr;
+    auto plain_clip = [&](int colour) {
+        return screen ? new OClip(m_store.m_ball_clips[colour], 0) : SolidClip(kCell, kCell, {colour});
+    };
+    CBall* ball = nullptr;
+    const char k = token[0];
+    if (k >= '0' && k <= '5') {
+        const int colour = k - '0';
+        ball = new CSimpleBall(colour, token.size() > 1 ? FaceOf(token[1]) : 0, plain_clip(colour), &m_store,
+                               m_net.get());
+    } else {
+        int code = 0;
+        const int colour = token.size() > 1 ? token[1] - '0' : 0;
+        switch (k) {
+        case 'S': code = kStoneCode; break;
+        case 'F': code = kFireballCode; break;
+        case 'J': code = 200 + colour; break;
+        case 'B': code = 400 + colour; break;
+        case 'X': code = 700 + colour; break;
+        default: return nullptr;
+        }
+        clip = SolidClip(kCell, kCell, {0xFFFFFF});
+        TestBonus* bonus = new TestBonus(code, clip, &m_store, m_net.get());
+        if (token.back() == '!')
+            bonus->Arm();
+        ball = bonus;
+    }
+    if (screen)
+        m_engine->AddClip(ball->m_clp);
+    return ball;
+}
+
+void GameEnv::Load(const std::vector<std::string>& rows)
+{
+    m_net->DeleteAll();
+    const auto cells = Cells(rows);
+    for (size_t j = 0; j < cells.size(); ++j)
+        for (size_t i = 0; i < cells[j].size(); ++i)
+            if (CBall* ball = MakeBall(cells[j][i]))
+                m_net->PutBall(ball, static_cast<int>(i), static_cast<int>(j));
+}
+
+std::string Token(const CBall* ball)
+{
+    if (!ball)
+        return ".";
+    if (ball->m_color == kStoneCode)
+        return "S";
+    if (ball->m_color == kFireballCode)
+        return "F";
+    const std::string colour(1, static_cast<char>('0' + ball->Colour()));
+    switch (ball->Kind()) {
+    case 0: return ball->m_character >= 1 && ball->m_character <= 4
+                       ? colour + static_cast<char>('a' + ball->m_character - 1)
+                       : colour;
+    case 2: return "J" + colour;
+    case 4: return "B" + colour + (ball->IsArmed() ? "!" : "");
+    case 7: return "X" + colour;
+    default: return "?" + std::to_string(ball->m_color);
+    }
+}
+
+std::vector<std::string> GameEnv::Picture() const
+{
+    std::vector<std::string> rows;
+    for (int j = 0; j < m_net->m_height; ++j) {
+        std::string row = j % 2 ? " " : "";
+        for (int i = 0; i < m_net->m_width; ++i)
+            row += (i ? " " : "") + Token(m_net->GetBall(i, j));
+        rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().find_first_not_of(" .") == std::string::npos)
+        rows.pop_back();
+    return rows;
+}
+
+std::vector<std::string> Canon(const std::vector<std::string>& rows)
+{
+    std::vector<std::string> out;
+    const auto cells = Cells(rows);
+    for (size_t j = 0; j < cells.size(); ++j) {
+        std::string row = j % 2 ? " " : "";
+        for (size_t i = 0; i < static_cast<size_t>(kColumns); ++i)
+            row += (i ? " " : "") + (i < cells[j].size() ? cells[j][i] : std::string("."));
+        out.push_back(row);
+    }
+    while (!out.empty() && out.back().find_first_not_of(" .") == std::string::npos)
+        out.pop_back();
+    return out;
+}
+
+std::string CellsText(const std::vector<spoint>& cells)
+{
+    std::string s;
+    for (const spoint& p : cells)
+        s += (s.empty() ? "" : " ") + std::string("(") + std::to_string(p.i) + "," + std::to_string(p.j) + ")";
+    return s;
+}
+
+}  // namespace game_test

@@ -1,0 +1,81 @@
+#pragma once
+// Headless game fixtures: a parameter text for a small grid, a store with plain-colour clip
+// templates on a windowless screen (or none, as the demo's simulation has), and grids drawn as
+// ASCII pictures.
+//
+// A picture has one line per row from row 0, cells separated by blanks; odd rows may be
+// indented to look hexagonal. Cells: "." empty; "0"-"5" a plain ball of that colour, with a
+// face letter a-d for faces 1-4 ("2c"); "S" the stone; "F" the fireball; "J3" a joker, "B3" a
+// bomb ("B3!" armed), "X3" a bonus whose effect bursts its whole row, each of colour 3.
+
+#include "game/CBall.h"
+#include "game/CGameNet.h"
+#include "game/CSrcStorage.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OEngine;
+
+namespace game_test {
+
+constexpr int kGridX = 12;
+constexpr int kGridY = 22;
+constexpr int kCell = 46;
+constexpr int kRowPitch = 40;
+constexpr int kColumns = 8;
+constexpr int kRows = 10;
+
+// The parameter text of the fixtures; changes replace values ("medium.waves" -> "[1 2]") and
+// an empty value removes the key.
+std::string ParamText(const std::map<std::string, std::string>& changes = {});
+
+// A test bonus ball: any code, face 5; records its animations; "X" balls list their row when
+// caught in a burst; bombs can be armed.
+class TestBonus : public CBall {
+public:
+    TestBonus(int code, OClip* clip, CSrcStorage* params, CGameNet* net);
+    void FindBurst(int i, int j, int* count, std::vector<spoint>* cells) override;
+    void Activate(int i, int j, int* count, std::vector<spoint>* cells) override;
+    void Animate(bool on) override;
+    bool IsArmed() const override { return m_armed; }
+    void Arm() override;
+    bool TickFuse() override;
+
+    bool m_armed = false;
+    int m_fuse_left = 0;
+    int m_animations = 0;
+    int m_activations = 0;
+};
+
+class GameEnv {
+public:
+    // with_screen false: no engine and no templates, like the simulation copy.
+    explicit GameEnv(bool with_screen = true, const std::string& params = ParamText());
+    ~GameEnv();
+    GameEnv(const GameEnv&) = delete;
+    GameEnv& operator=(const GameEnv&) = delete;
+
+    // A ball for a picture cell (none for "."), its clip on the screen when there is one.
+    CBall* MakeBall(const std::string& token);
+    // Empties the grid and fills it from the picture.
+    void Load(const std::vector<std::string>& rows);
+    // The grid as a picture in canonical form (odd rows indented by one blank, trailing empty
+    // rows left out).
+    std::vector<std::string> Picture() const;
+
+    std::unique_ptr<OEngine> m_engine;
+    CSrcStorage m_store;
+    std::unique_ptr<CGameNet> m_net;
+};
+
+// A picture in the canonical form of GameEnv::Picture.
+std::vector<std::string> Canon(const std::vector<std::string>& rows);
+// The cell token of a ball.
+std::string Token(const CBall* ball);
+// Cells as "(i,j) (i,j) ...".
+std::string CellsText(const std::vector<spoint>& cells);
+
+}  // namespace game_test
