@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-OSoundData::OSoundData(IAudio& device) : m_device(device)
-{
-}
+OSoundData::OSoundData(IAudio& device) : m_device(device) {}
 
 OSoundData::~OSoundData()
 {

@@ -16,11 +16,11 @@ constexpr size_t kWavHeaderSize = 44;
 struct WavFormat {
     int format_tag = 0;
     int channels = 0;
-    int rate = 0;          // samples per second
-    int byte_rate = 0;     // bytes per second, as the header says (not checked)
-    int block_align = 0;   // bytes per frame: channels * bits / 8
+    int rate = 0;         // samples per second
+    int byte_rate = 0;    // bytes per second, as the header says (not checked)
+    int block_align = 0;  // bytes per frame: channels * bits / 8
     int bits = 0;
-    uint32_t data_size = 0;  // sample bytes, as the "data" chunk says
+    uint32_t data_size = 0;               // sample bytes, as the "data" chunk says
     size_t data_offset = kWavHeaderSize;  // where the samples start in the file
 };
 

@@ -213,44 +213,32 @@ bool CBall::SnapStep()
     return false;
 }
 
-void CBall::Activate(int, int, int*, std::vector<spoint>*)
-{
-}
+void CBall::Activate(int, int, int*, std::vector<spoint>*) {}
 
 bool CBall::IsSpecialKind()
 {
     return false;
 }
 
-void CBall::Animate(bool)
-{
-}
+void CBall::Animate(bool) {}
 
-void CBall::ApplyEffect(int, int, CBall*, int*, std::vector<spoint>*)
-{
-}
+void CBall::ApplyEffect(int, int, CBall*, int*, std::vector<spoint>*) {}
 
 bool CBall::IsArmed() const
 {
     return false;
 }
 
-void CBall::Arm()
-{
-}
+void CBall::Arm() {}
 
 bool CBall::TickFuse()
 {
     return false;
 }
 
-void CBall::MoveFuseWithBall()
-{
-}
+void CBall::MoveFuseWithBall() {}
 
-void CBall::ShowFuse(bool)
-{
-}
+void CBall::ShowFuse(bool) {}
 
 void CBall::Save(OConfig* config, const std::string& prefix)
 {

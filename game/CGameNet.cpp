@@ -9,13 +9,8 @@
 #include <cmath>
 
 CGameNet::CGameNet(CSrcStorage* params)
-    : m_engine(params->m_engine),
-      m_width(std::max(params->width, 0)),
-      m_height(std::max(params->height, 0)),
-      m_x0(params->x),
-      m_y0(params->y),
-      m_cell_size(params->cell_size),
-      m_params(params)
+    : m_engine(params->m_engine), m_width(std::max(params->width, 0)), m_height(std::max(params->height, 0)),
+      m_x0(params->x), m_y0(params->y), m_cell_size(params->cell_size), m_params(params)
 {
     m_cells.assign(static_cast<size_t>(m_width), std::vector<CBall*>(static_cast<size_t>(m_height), nullptr));
 }

@@ -18,8 +18,8 @@ bool g_last_hover_sound_set = false;
 
 namespace {
 
-const char* const kGroupNames[kSoundGroups] = {"cball", "face1", "face2", "face3", "face4",
-                                              "bonus3", "bonus4", "bonuses"};
+const char* const kGroupNames[kSoundGroups] = {"cball", "face1",  "face2",  "face3",
+                                               "face4", "bonus3", "bonus4", "bonuses"};
 
 bool IsWavName(const std::string& name)
 {

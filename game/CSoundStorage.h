@@ -15,7 +15,7 @@ class OSound;
 
 constexpr int kSoundGroups = 8;
 constexpr int kSoundActions = 8;
-constexpr int kSoundGap = 600;  // ms between two queued sounds
+constexpr int kSoundGap = 600;     // ms between two queued sounds
 constexpr int kVoice1Base = 5000;  // "wav/1/": praise for a group
 constexpr int kVoice2Base = 6000;  // "wav/2/": a shot that removed nothing
 constexpr int kVoice3Base = 7000;  // "wav/3/": a big score

@@ -215,11 +215,8 @@ bool CSrcStorage::CheckParameterText(const std::string& text, std::string* messa
         double above;
         const char* rule;
     } positives[] = {
-        {"speed", 0, "above 0"},
-        {"cell_size", 0, "above 0"},
-        {"cell_size_v", 0, "above 0"},
-        {"adding_speed", 0, "above 0"},
-        {"k_break", 0.5, "above 0.5"},
+        {"speed", 0, "above 0"},        {"cell_size", 0, "above 0"},   {"cell_size_v", 0, "above 0"},
+        {"adding_speed", 0, "above 0"}, {"k_break", 0.5, "above 0.5"},
     };
     for (const auto& p : positives)
         if (!(cfg.GetFloat(p.key, 0.0) > p.above))

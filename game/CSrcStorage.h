@@ -11,9 +11,9 @@ class OClip;
 class OEngine;
 class CSoundStorage;
 
-constexpr int kBallColours = 6;   // colours 0-5
-constexpr int kBonusKinds = 14;   // bonus kinds 1-14, index kind - 1
-constexpr int kFaceClips = 8;     // index 2 * (face - 1) + variant
+constexpr int kBallColours = 6;  // colours 0-5
+constexpr int kBonusKinds = 14;  // bonus kinds 1-14, index kind - 1
+constexpr int kFaceClips = 8;    // index 2 * (face - 1) + variant
 
 class CSrcStorage {
 public:

@@ -37,8 +37,8 @@ public:
     CSrcStorage* m_params = nullptr;
     CGameNet* m_net = nullptr;
     OEngine* m_engine = nullptr;
-    std::vector<CBall*> m_falling;     // owned
-    std::vector<OClip*> m_splinters;   // owned
+    std::vector<CBall*> m_falling;    // owned
+    std::vector<OClip*> m_splinters;  // owned
     int m_splinter_step = 4;
     int m_splinter_current_step = 4;
     // Told when a landed ball is deleted, so that no armed-bomb list keeps it. Set by the burst

@@ -18,8 +18,7 @@ enum class SplinterSpeed {
 // without a screen or without a usable template for the ball's colour, and then draws no
 // random numbers. Random draws per splinter: frame, place (again while it is the centre),
 // speed.
-void MakeSplinters(CSrcStorage* params, const CBall* ball, SplinterSpeed speed,
-                   std::vector<OClip*>* out);
+void MakeSplinters(CSrcStorage* params, const CBall* ball, SplinterSpeed speed, std::vector<OClip*>* out);
 
 // A splinter template fit for MakeSplinters next to a ball clip: at least 4 frames in its
 // current group and smaller than the ball in both directions.

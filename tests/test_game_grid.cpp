@@ -104,8 +104,7 @@ TEST(GameGrid, PutBallTakesFreeCellsOnly)
 TEST(GameGrid, CountsBottomRowAndMarks)
 {
     GameEnv env;
-    env.Load({"S S S",
-              " . S"});
+    env.Load({"S S S", " . S"});
     EXPECT_EQ(env.m_net->CountBalls(), 0);  // stones do not count
     EXPECT_FALSE(env.m_net->BottomRowOccupied());
     env.Load({"0 1a X2 S", " B3 J4", ".", ".", ".", ".", ".", ".", ".", " . . . . . . . 5"});

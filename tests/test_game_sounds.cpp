@@ -5,7 +5,7 @@
 #include "engine/OSound.h"
 #include "engine/Random.h"
 #include "game/CSoundStorage.h"
-#include "platform/AudioFake.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
 #include "tests/support/RealData.h"
@@ -38,7 +38,8 @@ protected:
         std::filesystem::create_directories(m_root + "wav/3");
         ASSERT_TRUE(WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(), kSoundList, QV_KEY_GAME, 8));
         for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 14, 31, 34, 53, 63, 73})
-            ASSERT_TRUE(WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 100)));
+            ASSERT_TRUE(
+                WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 100)));
         // Voice folders: found in name order; other files are not voices. No "wav/2/" at all.
         for (const char* name : {"b.wav", "a.wav", "C.WAV", "notes.txt"})
             ASSERT_TRUE(WriteFileBytes(m_root + "wav/1/" + name, MakeToneWav(1, 16, 22050, 100)));
@@ -77,7 +78,7 @@ protected:
         return -1;
     }
 
-    AudioFake m_fake;
+    FakeAudio m_fake;
     OSound m_sound{m_fake};
     std::unique_ptr<CSoundStorage> m_chooser;
     std::string m_root;
@@ -95,7 +96,7 @@ TEST_F(SoundChooser, BallsUseTheirGroupsLists)
         const char* group;
         int burst_id;
     } cases[] = {
-        {"0", "cball", 5},   {"2a", "face1", 14}, {"5c", "face3", 34},  {"F", "bonus3", 53},
+        {"0", "cball", 5},    {"2a", "face1", 14},  {"5c", "face3", 34},   {"F", "bonus3", 53},
         {"B3", "bonus4", 63}, {"S", "bonuses", 73}, {"J3", "bonuses", 73}, {"X1", "bonuses", 73},
     };
     for (const auto& c : cases) {
@@ -241,7 +242,7 @@ TEST_F(SoundChooser, CommentsPlayAtOnce)
 
 TEST(SoundChooserFiles, MissingListAndTheRealDataSet)
 {
-    AudioFake fake;
+    FakeAudio fake;
     OSound sound(fake);
     const std::string empty = MakeTempFolder() + "/";
     CSoundStorage missing(sound, empty);

@@ -201,7 +201,8 @@ TEST(GameStore, LoadsTheEncipheredFileOrSaysWhatIsWrong)
     EXPECT_FALSE(store.LoadParameterFile(folder + "/qorvanet.cfg", &message));
     EXPECT_EQ(message, "Error: file qorvanet.cfg not found!");
 
-    ASSERT_TRUE(WriteEncipheredFile((folder + "/bad.cfg").c_str(), ParamText({{"easy.waves", ""}}), QV_KEY_GAME, 8));
+    ASSERT_TRUE(
+        WriteEncipheredFile((folder + "/bad.cfg").c_str(), ParamText({{"easy.waves", ""}}), QV_KEY_GAME, 8));
     EXPECT_FALSE(store.LoadParameterFile(folder + "/bad.cfg", &message));
     EXPECT_NE(message.find("\"easy.waves\""), std::string::npos);
     EXPECT_TRUE(store.m_params_text.empty());

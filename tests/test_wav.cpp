@@ -59,36 +59,37 @@ TEST(WavFile, DamagedFilesFailCleanly)
     const struct {
         const char* name;
         Edit edit;
-    } cases[] = {
-        {"empty", [](auto& v) { v.clear(); }},
-        {"43 bytes", [](auto& v) { v.resize(43); }},
-        {"header only, data size says 2205", [](auto& v) { v.resize(44); }},
-        {"no RIFF tag", [](auto& v) { std::memcpy(v.data(), "RIFX", 4); }},
-        {"no WAVE tag", [](auto& v) { std::memcpy(v.data() + 8, "AVI ", 4); }},
-        {"no fmt tag", [](auto& v) { std::memcpy(v.data() + 12, "junk", 4); }},
-        {"fmt chunk of 14 bytes", [](auto& v) { Set32(v, 16, 14); }},
-        {"fmt chunk runs past the end", [](auto& v) { Set32(v, 16, 0x7FFFFFF0u); }},
-        {"data before fmt", [](auto& v) { std::memcpy(v.data() + 12, "data", 4); }},
-        {"no data tag", [](auto& v) { std::memcpy(v.data() + 36, "fact", 4); }},
-        {"extra chunk runs past the end",
-         [](auto& v) {
-             const unsigned char list[] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0, 0, 'I', 'N', 'F', 'O'};
-             v.insert(v.begin() + 36, list, list + sizeof list);
-         }},
-        {"float format", [](auto& v) { Set16(v, 20, 3); }},
-        {"extensible format", [](auto& v) { Set16(v, 20, 0xFFFE); }},
-        {"zero channels", [](auto& v) { Set16(v, 22, 0); }},
-        {"three channels", [](auto& v) { Set16(v, 22, 3); }},
-        {"24 bits", [](auto& v) { Set16(v, 34, 24); }},
-        {"zero bits", [](auto& v) { Set16(v, 34, 0); }},
-        {"zero rate", [](auto& v) { Set32(v, 24, 0); }},
-        {"rate of 2^32-1", [](auto& v) { Set32(v, 24, 0xFFFFFFFFu); }},
-        {"block align 4 for mono 16-bit", [](auto& v) { Set16(v, 32, 4); }},
-        {"data size one past the end", [](auto& v) { Set32(v, 40, static_cast<unsigned>(v.size() - 43)); }},
-        {"data size wraps 44 + size to 43", [](auto& v) { Set32(v, 40, 0xFFFFFFFFu); }},
-        {"data size wraps 44 + size to 0", [](auto& v) { Set32(v, 40, 0xFFFFFFD4u); }},
-        {"no samples", [](auto& v) { Set32(v, 40, 0); }},
-        {"one byte of a 2-byte frame", [](auto& v) { Set32(v, 40, 1); }},
+    } cases[] =
+        {
+            {"empty", [](auto& v) { v.clear(); }},
+            {"43 bytes", [](auto& v) { v.resize(43); }},
+            {"header only, data size says 2205", [](auto& v) { v.resize(44); }},
+            {"no RIFF tag", [](auto& v) { std::memcpy(v.data(), "RIFX", 4); }},
+            {"no WAVE tag", [](auto& v) { std::memcpy(v.data() + 8, "AVI ", 4); }},
+            {"no fmt tag", [](auto& v) { std::memcpy(v.data() + 12, "junk", 4); }},
+            {"fmt chunk of 14 bytes", [](auto& v) { Set32(v, 16, 14); }},
+            {"fmt chunk runs past the end", [](auto& v) { Set32(v, 16, 0x7FFFFFF0u); }},
+            {"data before fmt", [](auto& v) { std::memcpy(v.data() + 12, "data", 4); }},
+            {"no data tag", [](auto& v) { std::memcpy(v.data() + 36, "fact", 4); }},
+            {"extra chunk runs past the end",
+             [](auto& v) {
+        const unsigned char list[] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0, 0, 'I', 'N', 'F', 'O'};
+        v.insert(v.begin() + 36, list, list + sizeof list);
+             }},
+            {"float format", [](auto& v) { Set16(v, 20, 3); }},
+            {"extensible format", [](auto& v) { Set16(v, 20, 0xFFFE); }},
+            {"zero channels", [](auto& v) { Set16(v, 22, 0); }},
+            {"three channels", [](auto& v) { Set16(v, 22, 3); }},
+            {"24 bits", [](auto& v) { Set16(v, 34, 24); }},
+            {"zero bits", [](auto& v) { Set16(v, 34, 0); }},
+            {"zero rate", [](auto& v) { Set32(v, 24, 0); }},
+            {"rate of 2^32-1", [](auto& v) { Set32(v, 24, 0xFFFFFFFFu); }},
+            {"block align 4 for mono 16-bit", [](auto& v) { Set16(v, 32, 4); }},
+            {"data size one past the end", [](auto& v) { Set32(v, 40, static_cast<unsigned>(v.size() - 43)); }},
+            {"data size wraps 44 + size to 43", [](auto& v) { Set32(v, 40, 0xFFFFFFFFu); }},
+            {"data size wraps 44 + size to 0", [](auto& v) { Set32(v, 40, 0xFFFFFFD4u); }},
+            {"no samples", [](auto& v) { Set32(v, 40, 0); }},
+            {"one byte of a 2-byte frame", [](auto& v) { Set32(v, 40, 1); }},
     };
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
@@ -152,13 +153,15 @@ TEST(WavFile, ExtraChunksAreSkipped)
     std::vector<unsigned char> fmt18 = fmt16;
     fmt18.insert(fmt18.end(), {0, 0});
     const std::vector<unsigned char> samples(canonical.begin() + 44, canonical.end());
-    const std::vector<unsigned char> info = {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 5, 0, 0, 0, 'e', 'd', 'i', 't', 0};
+    const std::vector<unsigned char> info = {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 5,
+                                             0,   0,   0,   'e', 'd', 'i', 't', 0};
     const struct {
         const char* name;
         std::vector<std::vector<unsigned char>> chunks;
     } cases[] = {
         {"LIST before data", {Chunk("fmt ", fmt16), Chunk("LIST", info), Chunk("data", samples)}},
-        {"18-byte format and fact", {Chunk("fmt ", fmt18), Chunk("fact", {1, 2, 3, 4}), Chunk("data", samples)}},
+        {"18-byte format and fact",
+         {Chunk("fmt ", fmt18), Chunk("fact", {1, 2, 3, 4}), Chunk("data", samples)}},
         {"odd chunk before fmt", {Chunk("junk", {7, 7, 7}), Chunk("fmt ", fmt16), Chunk("data", samples)}},
         {"LIST after data", {Chunk("fmt ", fmt16), Chunk("data", samples), Chunk("LIST", info)}},
     };
@@ -170,7 +173,7 @@ TEST(WavFile, ExtraChunksAreSkipped)
         ASSERT_TRUE(ParseWav(image.data(), image.size(), &f, &error)) << error;
         EXPECT_EQ(f.data_size, samples.size());
         EXPECT_EQ(f.rate, 22050);
-        AudioFake fake;
+        FakeAudio fake;
         OSound sound(fake);
         ASSERT_TRUE(sound.SetMode(nullptr, 1));
         ASSERT_TRUE(sound.LoadFromImage(3, "editor", image));

@@ -18,15 +18,35 @@ using screen_test::SolidClip;
 const std::vector<std::pair<std::string, std::string>>& SharedKeys()
 {
     static const std::vector<std::pair<std::string, std::string>> keys = {
-        {"x", "12"}, {"y", "22"}, {"width", "8"}, {"height", "10"}, {"speed", "22"},
-        {"cell_size", "46"}, {"k_break", "1.2"}, {"k_catch", "0.8"}, {"cell_size_v", "40"},
-        {"m_k_speed_min", "0.6"}, {"m_k_speed_max", "1.6"}, {"sight_dist", "14"},
-        {"m_fall_speed_min", "5"}, {"m_fall_speed_max", "11"}, {"m_fall_dist_min", "40"},
-        {"m_fall_dist_max", "140"}, {"explode_time", "16"}, {"gravity_vector", "0.35"},
-        {"adding_speed", "5"}, {"skip_before_adding_n", "2"}, {"explode_min", "1"},
-        {"explode_max", "4"}, {"m_timer_before_animation", "3000"},
-        {"m_probability_animation", "50"}, {"m_fusing_time", "90"}, {"m_horisont_vel", "1.6"},
-        {"m_vertical_vel", "6.5"}, {"m_gravity", "0.5"}, {"rand", "0"},
+        {"x", "12"},
+        {"y", "22"},
+        {"width", "8"},
+        {"height", "10"},
+        {"speed", "22"},
+        {"cell_size", "46"},
+        {"k_break", "1.2"},
+        {"k_catch", "0.8"},
+        {"cell_size_v", "40"},
+        {"m_k_speed_min", "0.6"},
+        {"m_k_speed_max", "1.6"},
+        {"sight_dist", "14"},
+        {"m_fall_speed_min", "5"},
+        {"m_fall_speed_max", "11"},
+        {"m_fall_dist_min", "40"},
+        {"m_fall_dist_max", "140"},
+        {"explode_time", "16"},
+        {"gravity_vector", "0.35"},
+        {"adding_speed", "5"},
+        {"skip_before_adding_n", "2"},
+        {"explode_min", "1"},
+        {"explode_max", "4"},
+        {"m_timer_before_animation", "3000"},
+        {"m_probability_animation", "50"},
+        {"m_fusing_time", "90"},
+        {"m_horisont_vel", "1.6"},
+        {"m_vertical_vel", "6.5"},
+        {"m_gravity", "0.5"},
+        {"rand", "0"},
     };
     return keys;
 }
@@ -36,7 +56,8 @@ std::vector<std::pair<std::string, std::string>> DifficultyKeys(const std::strin
 {
     const std::string w = d == "easy" ? "5" : d == "medium" ? "4" : "3";
     std::vector<std::pair<std::string, std::string>> keys = {
-        {"bonus", "[6 7 8 9 10 12]"}, {"field_bonus", "[5 5 5 6 6 6]"},
+        {"bonus", "[6 7 8 9 10 12]"},
+        {"field_bonus", "[5 5 5 6 6 6]"},
     };
     for (int k = 1; k <= 14; ++k)
         keys.push_back({"bonus" + std::to_string(k), k == 9 ? "" : "[1 2 3 4 5 " + std::to_string(k) + "]"});
@@ -232,9 +253,10 @@ std::string Token(const CBall* ball)
         return "F";
     const std::string colour(1, static_cast<char>('0' + ball->Colour()));
     switch (ball->Kind()) {
-    case 0: return ball->m_character >= 1 && ball->m_character <= 4
-                       ? colour + static_cast<char>('a' + ball->m_character - 1)
-                       : colour;
+    case 0:
+        return ball->m_character >= 1 && ball->m_character <= 4
+                   ? colour + static_cast<char>('a' + ball->m_character - 1)
+                   : colour;
     case 2: return "J" + colour;
     case 4: return "B" + colour + (ball->IsArmed() ? "!" : "");
     case 7: return "X" + colour;
