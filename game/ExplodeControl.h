@@ -4,6 +4,7 @@
 // other listed ball by three splinters and starts the fall. Animates the splinters for a fixed
 // number of ticks, bursts single balls for the fireball and runs the fuses of armed bombs.
 
+#include "game/Splinters.h"
 #include "game/spoint.h"
 
 #include <vector>
@@ -77,4 +78,10 @@ protected:
     bool CellOfBall(const CBall* ball, int* i, int* j) const;
     // Starts the splinter timing of a (new) burst.
     void StartTiming(int explode_time);
+    // The ball's three splinters, with their colours.
+    void AddSplinters(const CBall* ball, SplinterSpeed speed);
+    void DeleteParticles();
+    // Steps 1-3 of a burst tick: countdowns, splinter motion, a frame back every few ticks.
+    // True when the splinters changed frame.
+    bool TickSplinterTiming();
 };

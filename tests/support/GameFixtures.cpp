@@ -3,8 +3,10 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "game/CSimpleBall.h"
+#include "game/CSoundStorage.h"
 #include "tests/support/ScreenTestSupport.h"
 
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -123,22 +125,33 @@ TestBonus::TestBonus(int code, OClip* clip, CSrcStorage* params, CGameNet* net)
 {
 }
 
-void TestBonus::FindBurst(int, int, int* count, std::vector<spoint>* cells)
+void TestBonus::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 {
     cells->clear();
     *count = 0;
+    if (Kind() == kKindBomb && m_armed) {
+        m_color -= 400;
+        cells->push_back({i, j});
+        *count = 1;
+    }
 }
 
-void TestBonus::Activate(int, int j, int* count, std::vector<spoint>* cells)
+void TestBonus::Activate(int i, int j, int* count, std::vector<spoint>* cells)
 {
     ++m_activations;
-    if (Kind() != 7)
-        return;
-    for (int i = 0; i < m_net->m_width; ++i)
-        if (m_net->GetBall(i, j)) {
-            cells->push_back({i, j});
-            ++*count;
-        }
+    if (Kind() == 7) {
+        for (int k = 0; k < m_net->m_width; ++k)
+            if (m_net->GetBall(k, j)) {
+                cells->push_back({k, j});
+                ++*count;
+            }
+    } else if (Kind() == 8) {
+        for (int k = 0; k < m_net->m_height; ++k)
+            if (m_net->GetBall(i, k)) {
+                cells->push_back({i, k});
+                ++*count;
+            }
+    }
 }
 
 void TestBonus::Animate(bool on)
@@ -220,6 +233,7 @@ CBall* GameEnv::MakeBall(const std::string& token)
         case 'J': code = 200 + colour; break;
         case 'B': code = 400 + colour; break;
         case 'X': code = 700 + colour; break;
+        case 'Y': code = 800 + colour; break;
         default: return nullptr;
         }
         clip = SolidClip(kCell, kCell, {0xFFFFFF});
@@ -260,6 +274,7 @@ std::string Token(const CBall* ball)
     case 2: return "J" + colour;
     case 4: return "B" + colour + (ball->IsArmed() ? "!" : "");
     case 7: return "X" + colour;
+    case 8: return "Y" + colour;
     default: return "?" + std::to_string(ball->m_color);
     }
 }
@@ -276,6 +291,78 @@ std::vector<std::string> GameEnv::Picture() const
     while (!rows.empty() && rows.back().find_first_not_of(" .") == std::string::npos)
         rows.pop_back();
     return rows;
+}
+
+CBall* FakeField::CreateBallByCode(int code)
+{
+    const int colour = code % 10;
+    const std::string c(1, static_cast<char>('0' + colour));
+    switch (code / 100) {
+    case 0: return m_env->MakeBall(c);
+    case 2: return m_env->MakeBall("J" + c);
+    case 4: return m_env->MakeBall("B" + c);
+    case 7: return m_env->MakeBall("X" + c);
+    case 8: return m_env->MakeBall("Y" + c);
+    default: return m_env->MakeBall(code == kStoneCode ? "S" : "F");
+    }
+}
+
+bool FakeField::UpdateColours()
+{
+    ++m_censuses;
+    for (int i = 0; i < m_env->m_net->m_width; ++i)
+        for (int j = 0; j < m_env->m_net->m_height; ++j)
+            if (const CBall* b = m_env->m_net->GetBall(i, j))
+                if (b->Colour() < kBallColours)
+                    return true;
+    return false;
+}
+
+LevelRig::LevelRig(bool with_screen, const std::string& params)
+    : m_env(with_screen, params), m_field(&m_env), m_fall(&m_env.m_store, m_env.m_net.get()),
+      m_explode(&m_env.m_store, m_env.m_net.get(), &m_fall),
+      m_fly(&m_env.m_store, m_env.m_net.get(), &m_explode)
+{
+    m_explode.m_field = &m_field;
+    m_fly.m_field = &m_field;
+}
+
+void LevelRig::Tick()
+{
+    if (m_env.m_store.m_sound_storage)
+        m_env.m_store.m_sound_storage->Update(30);
+    m_fly.Update(30);
+    m_explode.Update(30);
+    m_fall.Update(30);
+    if (m_env.m_engine)
+        m_env.m_engine->Tick(30);
+}
+
+bool LevelRig::RunUntilQuiet(int max_ticks)
+{
+    for (int t = 0; t < max_ticks; ++t) {
+        if (m_fly.m_status == FlyControl::kIdle && m_explode.m_status == ExplodeControl::kIdle &&
+            m_fall.m_status == FallControl::kIdle && m_fall.m_splinters.empty())
+            return true;
+        Tick();
+    }
+    return false;
+}
+
+CBall* LevelRig::Shoot(const std::string& token, double to_x, double to_y)
+{
+    CBall* ball = m_env.MakeBall(token);
+    const CSrcStorage& p = m_env.m_store;
+    OClip* clip = ball->m_clp;
+    clip->m_pos[0] = p.x + p.width * p.cell_size / 2;
+    clip->m_pos[1] = 530;
+    const double cx = clip->m_pos[0] + p.cell_size / 2;
+    const double cy = clip->m_pos[1] + p.cell_size / 2;
+    const double len = std::hypot(to_x - cx, to_y - cy);
+    clip->m_vel[0] = (to_x - cx) / len * p.speed * p.m_k_speed;
+    clip->m_vel[1] = (to_y - cy) / len * p.speed * p.m_k_speed;
+    m_fly.Launch(ball);
+    return ball;
 }
 
 std::vector<std::string> Canon(const std::vector<std::string>& rows)

@@ -6,11 +6,16 @@
 // A picture has one line per row from row 0, cells separated by blanks; odd rows may be
 // indented to look hexagonal. Cells: "." empty; "0"-"5" a plain ball of that colour, with a
 // face letter a-d for faces 1-4 ("2c"); "S" the stone; "F" the fireball; "J3" a joker, "B3" a
-// bomb ("B3!" armed), "X3" a bonus whose effect bursts its whole row, each of colour 3.
+// bomb ("B3!" armed), "X3" a bonus whose effect bursts its whole row, "Y3" one whose effect
+// bursts its whole column, each of colour 3.
 
 #include "game/CBall.h"
+#include "game/CFieldLink.h"
 #include "game/CGameNet.h"
 #include "game/CSrcStorage.h"
+#include "game/ExplodeControl.h"
+#include "game/FallControl.h"
+#include "game/FlyControl.h"
 
 #include <map>
 #include <memory>
@@ -32,8 +37,9 @@ constexpr int kRows = 10;
 // an empty value removes the key.
 std::string ParamText(const std::map<std::string, std::string>& changes = {});
 
-// A test bonus ball: any code, face 5; records its animations; "X" balls list their row when
-// caught in a burst; bombs can be armed.
+// A test bonus ball: any code, face 5; records its animations; "X" balls list their row and
+// "Y" balls their column when caught in a burst; an armed bomb that goes off turns plain and
+// bursts alone.
 class TestBonus : public CBall {
 public:
     TestBonus(int code, OClip* clip, CSrcStorage* params, CGameNet* net);
@@ -69,6 +75,41 @@ public:
     std::unique_ptr<OEngine> m_engine;
     CSrcStorage m_store;
     std::unique_ptr<CGameNet> m_net;
+};
+
+// The playing field as the controls see it.
+class FakeField : public CFieldLink {
+public:
+    explicit FakeField(GameEnv* env) : m_env(env) {}
+    CBall* CreateBallByCode(int code) override;
+    bool UpdateColours() override;
+    bool HasMasterBall() const override { return m_has_master_ball; }
+    bool IsAddingRows() const override { return m_adding_rows; }
+
+    GameEnv* m_env;
+    bool m_has_master_ball = true;
+    bool m_adding_rows = false;
+    int m_censuses = 0;
+};
+
+// A level's controls on a fixture grid, stepped in the level controller's order; the screen then
+// moves and animates the clips as the game screen's tick does.
+class LevelRig {
+public:
+    explicit LevelRig(bool with_screen = true, const std::string& params = ParamText());
+    // One 30 ms tick: the chooser's pump (when there is one), flight, burst, fall, the screen.
+    void Tick();
+    // Ticks until nothing flies, bursts or falls and no splinter is left; false after max_ticks.
+    bool RunUntilQuiet(int max_ticks = 2000);
+    // A ball of the token on the launcher (x = grid centre, y 530), shot towards the point at
+    // the store's speed.
+    CBall* Shoot(const std::string& token, double to_x, double to_y);
+
+    GameEnv m_env;
+    FakeField m_field;
+    FallControl m_fall;
+    ExplodeControl m_explode;
+    FlyControl m_fly;
 };
 
 // A picture in the canonical form of GameEnv::Picture.
