@@ -117,8 +117,15 @@ TEST(GameGrid, CountsBottomRowAndMarks)
 
     env.m_net->SetVisible(false);
     EXPECT_FALSE(env.m_net->GetBall(1, 1)->m_clp->m_Visible);
-    env.m_net->Clear();  // forgets without deleting: the screen still holds the clips
+    std::vector<CBall*> held;
+    for (const auto& column : env.m_net->m_cells)
+        for (CBall* b : column)
+            if (b)
+                held.push_back(b);
+    env.m_net->Clear();  // forgets without deleting
     EXPECT_EQ(env.m_net->CountBalls(), 0);
+    for (CBall* b : held)
+        CBall::DeleteWithClip(b);
 }
 
 TEST(GameGrid, PicturesRoundTrip)

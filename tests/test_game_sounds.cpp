@@ -101,14 +101,14 @@ TEST_F(SoundChooser, BallsUseTheirGroupsLists)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
-        std::unique_ptr<CBall> ball(m_env.MakeBall(c.token));
+        game_test::BallPtr ball(m_env.MakeBall(c.token));
         EXPECT_STREQ(CSoundStorage::GroupName(CSoundStorage::GroupOf(ball.get())), c.group);
         m_chooser->PlayAction5(ball.get(), true);  // at once: no queue
         EXPECT_EQ(Heard(), std::vector<int>{c.burst_id});
         m_fake.Advance(1000);
     }
     // Empty lists and no ball: nothing, and nothing queued.
-    std::unique_ptr<CBall> face2(m_env.MakeBall("1b"));
+    game_test::BallPtr face2(m_env.MakeBall("1b"));
     m_chooser->PlayAction5(face2.get(), false);
     m_chooser->PlayAction1(nullptr);
     m_chooser->PlayAction8(face2.get());
@@ -122,7 +122,7 @@ TEST_F(SoundChooser, BallsUseTheirGroupsLists)
 // holds only while a sound waits: after a quiet spell a new sound plays at once.
 TEST_F(SoundChooser, QueuedSoundsAreSixHundredMillisecondsApart)
 {
-    std::unique_ptr<CBall> ball(m_env.MakeBall("0"));
+    game_test::BallPtr ball(m_env.MakeBall("0"));
     m_chooser->PlayAction1(ball.get());
     EXPECT_TRUE(Heard().empty());  // queued, not played
     EXPECT_EQ(TicksUntilHeard(), 1);
@@ -140,7 +140,7 @@ TEST_F(SoundChooser, QueuedSoundsAreSixHundredMillisecondsApart)
 // Two ball events in one tick: one of them is heard, chosen at random.
 TEST_F(SoundChooser, TheQueueHoldsOneSound)
 {
-    std::unique_ptr<CBall> ball(m_env.MakeBall("0"));
+    game_test::BallPtr ball(m_env.MakeBall("0"));
     for (unsigned seed = 1; seed <= 4; ++seed) {
         SeedRand(seed);
         m_chooser->PlayAction1(ball.get());
@@ -169,9 +169,9 @@ TEST_F(SoundChooser, TheQueueHoldsOneSound)
 // instead of drawing for ever.
 TEST_F(SoundChooser, NoRepeatAlternatesAndNeverHangs)
 {
-    std::unique_ptr<CBall> face1(m_env.MakeBall("0a"));
-    std::unique_ptr<CBall> face2(m_env.MakeBall("0b"));
-    std::unique_ptr<CBall> stone(m_env.MakeBall("S"));
+    game_test::BallPtr face1(m_env.MakeBall("0a"));
+    game_test::BallPtr face2(m_env.MakeBall("0b"));
+    game_test::BallPtr stone(m_env.MakeBall("S"));
     std::vector<int> moves;
     for (int k = 0; k < 8; ++k) {
         m_chooser->PlayAction2(face1.get());
@@ -223,7 +223,7 @@ TEST_F(SoundChooser, CommentsPlayAtOnce)
     EXPECT_TRUE(m_chooser->m_voice2.empty());
     EXPECT_EQ(m_chooser->m_voice3, std::vector<int>{7000});
 
-    std::unique_ptr<CBall> ball(m_env.MakeBall("0"));
+    game_test::BallPtr ball(m_env.MakeBall("0"));
     m_chooser->PlayAction3(ball.get());
     m_chooser->PlayVoice3(ball.get());
     EXPECT_EQ(Heard(), std::vector<int>{7000});

@@ -112,6 +112,12 @@ public:
     FlyControl m_fly;
 };
 
+// A ball owned with its clip.
+struct BallDeleter {
+    void operator()(CBall* ball) const { CBall::DeleteWithClip(ball); }
+};
+using BallPtr = std::unique_ptr<CBall, BallDeleter>;
+
 // A picture in the canonical form of GameEnv::Picture.
 std::vector<std::string> Canon(const std::vector<std::string>& rows);
 // The cell token of a ball.
