@@ -143,6 +143,98 @@ inline void BlendBytes(uint8_t* t, const uint8_t* s, int bytes, int n)
         t[i] = Blend(s[i], t[i], n);
 }
 
+// The drawing rules of Draw, one row of n pixels at a time from sp to tp. "In order" rules read
+// every pixel after the ones before it were written, for a source that may overlap the target.
+enum class DrawRule { kMaskInOrder, kMask, kCopy, kKeyInOrder, kKey };
+
+// Mask rule: a mask byte plus the bitmap's alpha of 0 copies the pixel, 255 or more keeps the
+// target, anything between blends.
+inline void DrawMaskRowInOrder(uint8_t* tp, const uint8_t* sp, const uint8_t* mp, int n, int alpha)
+{
+    for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+        int a = mp[i] + alpha;
+        if (a == 0) {
+            tp[0] = sp[0];
+            tp[1] = sp[1];
+            tp[2] = sp[2];
+        } else if (a < 255) {
+            tp[0] = Blend(sp[0], tp[0], a);
+            tp[1] = Blend(sp[1], tp[1], a);
+            tp[2] = Blend(sp[2], tp[2], a);
+        }
+    }
+}
+
+// Masks are mostly long runs of opaque or transparent pixels: opaque runs are copied whole,
+// transparent ones skipped.
+inline void DrawMaskRow(uint8_t* tp, const uint8_t* sp, const uint8_t* mp, int n, int alpha)
+{
+    for (int i = 0; i < n;) {
+        int a = mp[i] + alpha;
+        if (a == 0) {
+            int end = i + 1;
+            while (end < n && mp[end] + alpha == 0)
+                ++end;
+            CopyPixels(tp + i * 3, sp + i * 3, end - i);
+            i = end;
+        } else {
+            if (a < 255) {
+                uint8_t* t = tp + i * 3;
+                const uint8_t* p = sp + i * 3;
+                t[0] = Blend(p[0], t[0], a);
+                t[1] = Blend(p[1], t[1], a);
+                t[2] = Blend(p[2], t[2], a);
+            }
+            ++i;
+        }
+    }
+}
+
+// Key rule: pixels of the key colour are skipped; the others are copied (alpha 0), painted in
+// the fill colour (alpha 256 and above) or blended.
+inline void DrawKeyRowInOrder(uint8_t* tp, const uint8_t* sp, int n, int key, int alpha, int fill)
+{
+    for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
+        if (ReadColor(sp) == key)
+            continue;
+        if (alpha == 0) {
+            tp[0] = sp[0];
+            tp[1] = sp[1];
+            tp[2] = sp[2];
+        } else if (alpha >= 256) {
+            WriteColor(tp, fill);
+        } else {
+            tp[0] = Blend(sp[0], tp[0], alpha);
+            tp[1] = Blend(sp[1], tp[1], alpha);
+            tp[2] = Blend(sp[2], tp[2], alpha);
+        }
+    }
+}
+
+// The key rule applied to whole runs of pixels that are not of the key colour.
+inline void DrawKeyRow(uint8_t* tp, const uint8_t* sp, int n, const KeyFinder& finder, bool key_can_match,
+                       int alpha, int fill)
+{
+    for (int i = 0; i < n;) {
+        int start = 0, end = n;
+        if (key_can_match) {
+            start = finder.SkipKey(sp, i, n);
+            end = finder.SkipNonKey(sp, start, n);
+        }
+        i = end;
+        if (end <= start)
+            continue;
+        uint8_t* t = tp + start * 3;
+        const uint8_t* p = sp + start * 3;
+        if (alpha == 0)
+            CopyPixels(t, p, end - start);
+        else if (alpha >= 256)
+            FillPixels(t, end - start, fill);
+        else
+            BlendBytes(t, p, (end - start) * 3, alpha);
+    }
+}
+
 inline uint8_t* PixelAt(const OBitmapData* d, int x, int y)
 {
     return d->m_dib->m_bits + int64_t(d->m_height - 1 - y) * d->m_dib->m_stride +
@@ -412,90 +504,44 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
     // A source in the target's own section may overlap it: then every pixel is read after
     // the ones before it were written, as a pixel-by-pixel copy does.
     const bool may_overlap = s->m_dib == m_data->m_dib;
-    // Only the keyed rules need the finder.
-    const KeyFinder finder(!mask && key_can_match && !may_overlap ? key : -1);
-    for (int ty = ty0; ty <= ty1; ++ty) {
-        const int sy = ty - y;
-        const int sx0 = tx0 - x;
-        const uint8_t* sp = PixelAt(s, sx0, sy);
-        uint8_t* tp = PixelAt(m_data, tx0, ty);
-        if (mask) {
-            const uint8_t* mp = mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0;
-            if (may_overlap) {
-                for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                    int a = mp[i] + alpha;
-                    if (a == 0) {
-                        tp[0] = sp[0];
-                        tp[1] = sp[1];
-                        tp[2] = sp[2];
-                    } else if (a < 255) {
-                        tp[0] = Blend(sp[0], tp[0], a);
-                        tp[1] = Blend(sp[1], tp[1], a);
-                        tp[2] = Blend(sp[2], tp[2], a);
-                    }
-                }
-                continue;
-            }
-            // Masks are mostly long runs of opaque or transparent pixels: opaque runs are
-            // copied whole, transparent ones skipped.
-            for (int i = 0; i < n;) {
-                int a = mp[i] + alpha;
-                if (a == 0) {
-                    int end = i + 1;
-                    while (end < n && mp[end] + alpha == 0)
-                        ++end;
-                    CopyPixels(tp + i * 3, sp + i * 3, end - i);
-                    i = end;
-                } else {
-                    if (a < 255) {
-                        uint8_t* t = tp + i * 3;
-                        const uint8_t* p = sp + i * 3;
-                        t[0] = Blend(p[0], t[0], a);
-                        t[1] = Blend(p[1], t[1], a);
-                        t[2] = Blend(p[2], t[2], a);
-                    }
-                    ++i;
-                }
-            }
-        } else if (alpha == 0 && !key_can_match) {
-            std::memmove(tp, sp, size_t(n) * 3);
-        } else if (may_overlap) {
-            for (int i = 0; i < n; ++i, sp += 3, tp += 3) {
-                if (ReadColor(sp) == key)
-                    continue;
-                if (alpha == 0) {
-                    tp[0] = sp[0];
-                    tp[1] = sp[1];
-                    tp[2] = sp[2];
-                } else if (alpha >= 256) {
-                    WriteColor(tp, m_fill_color);
-                } else {
-                    tp[0] = Blend(sp[0], tp[0], alpha);
-                    tp[1] = Blend(sp[1], tp[1], alpha);
-                    tp[2] = Blend(sp[2], tp[2], alpha);
-                }
-            }
-        } else {
-            // The rule is applied to whole runs of pixels that are not of the key colour.
-            for (int i = 0; i < n;) {
-                int start = 0, end = n;
-                if (key_can_match) {
-                    start = finder.SkipKey(sp, i, n);
-                    end = finder.SkipNonKey(sp, start, n);
-                }
-                i = end;
-                if (end <= start)
-                    continue;
-                uint8_t* t = tp + start * 3;
-                const uint8_t* p = sp + start * 3;
-                if (alpha == 0)
-                    CopyPixels(t, p, end - start);
-                else if (alpha >= 256)
-                    FillPixels(t, end - start, m_fill_color);
-                else
-                    BlendBytes(t, p, (end - start) * 3, alpha);
-            }
+    const DrawRule rule = mask ? (may_overlap ? DrawRule::kMaskInOrder : DrawRule::kMask)
+                          : alpha == 0 && !key_can_match ? DrawRule::kCopy
+                          : may_overlap                  ? DrawRule::kKeyInOrder
+                                                         : DrawRule::kKey;
+    // Only the keyed rule by runs needs the finder.
+    const KeyFinder finder(rule == DrawRule::kKey && key_can_match ? key : -1);
+    const int fill = m_fill_color;
+    // Each rule gets its own row loop.
+    auto each_row = [&](auto draw_row) {
+        for (int ty = ty0; ty <= ty1; ++ty) {
+            const int sy = ty - y;
+            const int sx0 = tx0 - x;
+            const uint8_t* mp = mask ? mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0 : nullptr;
+            draw_row(PixelAt(m_data, tx0, ty), PixelAt(s, sx0, sy), mp);
         }
+    };
+    switch (rule) {
+    case DrawRule::kMaskInOrder:
+        each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t* mp) {
+            DrawMaskRowInOrder(tp, sp, mp, n, alpha);
+        });
+        break;
+    case DrawRule::kMask:
+        each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t* mp) { DrawMaskRow(tp, sp, mp, n, alpha); });
+        break;
+    case DrawRule::kCopy:
+        each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t*) { std::memmove(tp, sp, size_t(n) * 3); });
+        break;
+    case DrawRule::kKeyInOrder:
+        each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t*) {
+            DrawKeyRowInOrder(tp, sp, n, key, alpha, fill);
+        });
+        break;
+    case DrawRule::kKey:
+        each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t*) {
+            DrawKeyRow(tp, sp, n, finder, key_can_match, alpha, fill);
+        });
+        break;
     }
 }
 
