@@ -274,74 +274,93 @@ void CLabel::TickBurst()
     if (m_text.empty())
         return;
     if (!m_burst_started) {
-        m_burst_started = true;
-        HideLetters();
-        if (!m_particle_clip || !m_engine)
-            return;
-        const OClip* p = m_particle_clip;
-        for (OClip* l : m_letters) {
-            if (!l)
-                continue;
-            const int room_x = l->m_width - p->m_width;
-            const int room_y = l->m_height - p->m_width;
-            if (room_x < 1 || room_y < 1)
-                continue;
-            const double lcx = l->m_pos[0] + l->m_width / 2;
-            const double lcy = l->m_pos[1] + l->m_height / 2;
-            for (int k = 0; k < kParticlesPerLetter; ++k) {
-                OClip* part = CopyClip(p);
-                part->m_Stop = true;
-                part->m_AutoMove = false;
-                const int frames = part->m_frame_count;
-                part->SetFrame(frames > 2 ? Rand() % (frames - 2) + 2 : 0, -1);
-                double dx = 0, dy = 0;
-                // Bounded: a letter barely larger than the particle may have no place
-                // off its centre at all.
-                for (int t = 0; t < kPlaceTries; ++t) {
-                    part->m_pos[0] = l->m_pos[0] + Rand() % room_x;
-                    part->m_pos[1] = l->m_pos[1] + Rand() % room_y;
-                    part->m_pos[2] = l->m_pos[2];
-                    dx = part->m_pos[0] + part->m_width / 2 - lcx;
-                    dy = part->m_pos[1] + part->m_height / 2 - lcy;
-                    if (std::sqrt(dx * dx + dy * dy) >= 0.1)
-                        break;
-                }
-                const double len = std::sqrt(dx * dx + dy * dy);
-                const double speed = (Rand() % 20 + 5) * 0.2;
-                if (len >= 0.1) {
-                    part->m_vel[0] = dx / len * speed;
-                    part->m_vel[1] = dy / len * speed;
-                } else {
-                    part->m_vel[0] = speed;
-                    part->m_vel[1] = 0;
-                }
-                part->m_vel[2] = 0;
-                m_particles.push_back(part);
-                m_engine->AddClip(part);
-            }
-        }
-        m_particle_step = kParticleStepTicks;
+        StartBurst();
         return;
     }
+    MoveParticles();
+    for (OClip* part : m_particles)
+        if (part->m_Visible)
+            return;
+    EndBurst();
+}
+
+void CLabel::StartBurst()
+{
+    m_burst_started = true;
+    HideLetters();
+    if (!m_particle_clip || !m_engine)
+        return;
+    for (OClip* l : m_letters)
+        if (l)
+            ScatterParticles(l);
+    m_particle_step = kParticleStepTicks;
+}
+
+// A few particles at random places over the letter, each flying away from its centre.
+void CLabel::ScatterParticles(const OClip* l)
+{
+    const OClip* p = m_particle_clip;
+    const int room_x = l->m_width - p->m_width;
+    const int room_y = l->m_height - p->m_width;
+    if (room_x < 1 || room_y < 1)
+        return;
+    const double lcx = l->m_pos[0] + l->m_width / 2;
+    const double lcy = l->m_pos[1] + l->m_height / 2;
+    for (int k = 0; k < kParticlesPerLetter; ++k) {
+        OClip* part = CopyClip(p);
+        part->m_Stop = true;
+        part->m_AutoMove = false;
+        const int frames = part->m_frame_count;
+        part->SetFrame(frames > 2 ? Rand() % (frames - 2) + 2 : 0, -1);
+        double dx = 0, dy = 0;
+        // Bounded: a letter barely larger than the particle may have no place
+        // off its centre at all.
+        for (int t = 0; t < kPlaceTries; ++t) {
+            part->m_pos[0] = l->m_pos[0] + Rand() % room_x;
+            part->m_pos[1] = l->m_pos[1] + Rand() % room_y;
+            part->m_pos[2] = l->m_pos[2];
+            dx = part->m_pos[0] + part->m_width / 2 - lcx;
+            dy = part->m_pos[1] + part->m_height / 2 - lcy;
+            if (std::sqrt(dx * dx + dy * dy) >= 0.1)
+                break;
+        }
+        const double len = std::sqrt(dx * dx + dy * dy);
+        const double speed = (Rand() % 20 + 5) * 0.2;
+        if (len >= 0.1) {
+            part->m_vel[0] = dx / len * speed;
+            part->m_vel[1] = dy / len * speed;
+        } else {
+            part->m_vel[0] = speed;
+            part->m_vel[1] = 0;
+        }
+        part->m_vel[2] = 0;
+        m_particles.push_back(part);
+        m_engine->AddClip(part);
+    }
+}
+
+// Every tick the particles fly on; every few ticks each shrinks by a frame and vanishes
+// after its first.
+void CLabel::MoveParticles()
+{
     --m_particle_step;
     for (OClip* part : m_particles) {
         part->m_pos[0] += part->m_vel[0];
         part->m_pos[1] += part->m_vel[1];
     }
-    if (m_particle_step <= 0) {
-        for (OClip* part : m_particles) {
-            if (part->m_cFrame == 0)
-                part->m_Visible = false;
-            else
-                part->SetFrame(part->m_cFrame - 1, -1);
-        }
-        m_particle_step = kParticleStepTicks;
-    }
-    bool any_visible = false;
-    for (OClip* part : m_particles)
-        any_visible = any_visible || part->m_Visible;
-    if (any_visible)
+    if (m_particle_step > 0)
         return;
+    for (OClip* part : m_particles) {
+        if (part->m_cFrame == 0)
+            part->m_Visible = false;
+        else
+            part->SetFrame(part->m_cFrame - 1, -1);
+    }
+    m_particle_step = kParticleStepTicks;
+}
+
+void CLabel::EndBurst()
+{
     for (OClip* part : m_particles) {
         if (m_engine)
             m_engine->RemoveClip(part, true);

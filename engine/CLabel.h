@@ -73,5 +73,10 @@ protected:
 
 private:
     double PitchAt(size_t i, const OClip* letter) const;
+    // The burst: the letters give way to particles, which fly apart, shrink and vanish.
+    void StartBurst();
+    void ScatterParticles(const OClip* letter);
+    void MoveParticles();
+    void EndBurst();
     bool m_burst_started = false;
 };
