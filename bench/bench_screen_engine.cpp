@@ -89,12 +89,12 @@ void RunTicks(benchmark::State& state, int mode)
 
 void BM_TickDirtyRectangles(benchmark::State& state)
 {
-    RunTicks(state, 3);
+    RunTicks(state, OEngine::kRedrawDirty);
 }
 
 void BM_TickFullRedraw(benchmark::State& state)
 {
-    RunTicks(state, 1);
+    RunTicks(state, OEngine::kRedrawAll);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ void OEngine::ResetFields()
 {
     m_skip_draw = false;
     m_window = nullptr;
-    m_redraw_mode = 1;
+    m_redraw_mode = kRedrawAll;
     m_button_down = false;
     m_view_x = m_view_y = m_view_width = m_view_height = 0;
     m_back_buffer = nullptr;
@@ -295,9 +295,9 @@ void OEngine::Tick(int elapsed_ms)
         m_skip_draw = false;
         return;
     }
-    if (m_redraw_mode == 1)
+    if (m_redraw_mode == kRedrawAll)
         RedrawAll();
-    else if (m_redraw_mode == 3)
+    else if (m_redraw_mode == kRedrawDirty)
         RedrawDirty();
 }
 

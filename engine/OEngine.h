@@ -49,6 +49,9 @@ public:
     virtual void Show(OEngine** current_slot);
     virtual void Close(int result);
 
+    // Redraw modes: everything each tick, or only the dirty rectangles.
+    enum RedrawMode { kRedrawAll = 1, kRedrawDirty = 3 };
+
     void ResetFields();
     bool SetViewport(int x, int y, int width, int height);
     void SetClipVisible(OClip* clip, bool visible);
@@ -72,7 +75,8 @@ public:
     std::vector<RECT> m_dirty_rects;
     std::vector<OClip*> m_clips;
     std::vector<OClipControl*> m_controls;
-    int m_redraw_mode = 1;
+    // kRedrawAll or kRedrawDirty; any other value draws nothing.
+    int m_redraw_mode = kRedrawAll;
     int m_background_color = 0;
     int m_view_width = 0;
     int m_view_height = 0;

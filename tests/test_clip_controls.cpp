@@ -338,7 +338,7 @@ TEST(ClipEdit, OnlyTheLettersShowOverTheFrame)
     // Focused: the caret stands at the text start, three pixels down.
     g_caret_blink_ms = 0;
     e->SetFocus(true);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.Tick(30);
     EXPECT_EQ(env.m_video.Pixel(x0, y0 + 3), 0xFFFF00);
     EXPECT_EQ(env.m_video.Pixel(x0 + 1, y0 + 3 + 15), 0xFFFF00);

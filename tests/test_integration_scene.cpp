@@ -189,8 +189,8 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
         }
     }
 
-    const auto full = RunScene(clips, 1);
-    const auto dirty = RunScene(clips, 3);
+    const auto full = RunScene(clips, OEngine::kRedrawAll);
+    const auto dirty = RunScene(clips, OEngine::kRedrawDirty);
     ExpectSameImagesEveryTick(full, dirty, 800);
     EXPECT_NE(full.front(), full.back());
 }

@@ -116,7 +116,7 @@ TEST_F(IntegrationWidgets, BubbleButtonsOfBothFontsBurstIntoRealParticlesAndClic
         // A viewport away from the window's origin: the screen must turn window coordinates
         // into its own for the letters' text box.
         WidgetScreen screen(&env.m_window, 40, 30, 700, 500);
-        screen.m_redraw_mode = 3;
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
         screen.m_background_color = 0x102030;
         CBubleButton button(&screen, font, 10, &particle);
         ASSERT_EQ(button.m_particle_clip, &particle) << "the real particle must fit every glyph";
@@ -222,7 +222,7 @@ TEST_F(IntegrationWidgets, RealButtonClipsChangeLooksOnScreenAndClickAtTheReleas
     }
 
     WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.m_background_color = 0x204060;
     // The side panel's link: shaped, so its clear corners do not hit.
     OClipButton* link = new OClipButton();
@@ -281,7 +281,7 @@ TEST_F(IntegrationWidgets, RealCheckBoxesShowHoverPressedAndStateLooks)
         SCOPED_TRACE("but" + std::to_string(index));
         ASSERT_TRUE(source.loaded[index]);
         WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
-        screen.m_redraw_mode = 3;
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
         screen.m_background_color = 0x204060;
         OClipCheckBox* box = new OClipCheckBox();
         box->CopyFrom(source.clips[index].get(), 0);
@@ -330,7 +330,7 @@ TEST_F(IntegrationWidgets, RealNameBoxShowsOnlyItsFrameUntilTypedInAndThenTheTex
     ButtonClips source;
     ASSERT_TRUE(source.loaded[2]);
     WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.m_background_color = 0x204060;
     OClipEdit* edit = new OClipEdit();
     edit->CopyFrom(source.clips[2].get(), 0);
@@ -377,7 +377,7 @@ TEST_F(IntegrationWidgets, BubbleButtonClickThroughTheFrameLoopArrivesAfterTheBu
     OClip* font[kFontGlyphs];
     ASSERT_TRUE(LoadFont(1, font));
     WidgetScreen screen(&env.m_window, 0, 0, 800, 600);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     CBubleButton button(&screen, font, 10, &particle);
     screen.widgets.push_back(&button);
     button.SetText("Menu", 300, 250, 10, 0);

@@ -139,7 +139,7 @@ TEST(ScreenEngine, ExpiredClipIsRemovedBeforeDrawingAndItsAreaRedrawn)
 {
     ScreenEnv env;
     Hooked screen(&env.m_window, 0, 0, 100, 100);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.m_background_color = 0x000080;
     int deleted = 0;
     CountingClip* c = NewCounting(&deleted, 10, 10, 0xFF0000);
@@ -253,7 +253,7 @@ TEST(ScreenEngine, FirstDirtyPassOfANewClipMarksOnlyItsNewArea)
 TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
 {
     OEngine screen(nullptr, 0, 0, 800, 600);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     OEngine* slot = nullptr;
     screen.Show(&slot);
     EXPECT_EQ(slot, &screen);
@@ -512,8 +512,8 @@ std::vector<std::vector<uint32_t>> RunScene(int mode)
 
 TEST(ScreenEngine, FullAndDirtyRedrawShowTheSamePictureAfterEveryTick)
 {
-    const auto full = RunScene(1);
-    const auto dirty = RunScene(3);
+    const auto full = RunScene(OEngine::kRedrawAll);
+    const auto dirty = RunScene(OEngine::kRedrawDirty);
     ExpectSameImagesEveryTick(full, dirty, 400);
     // The scene did change between ticks.
     EXPECT_NE(full.front(), full.back());
@@ -523,7 +523,7 @@ TEST(ScreenEngine, LayersOfAClipLeaveNoGhostAtNearlyWholePositions)
 {
     ScreenEnv env;
     OEngine screen(&env.m_window, 0, 0, 200, 100);
-    screen.m_redraw_mode = 3;
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.m_background_color = 0x000040;
     OClip* c = SolidClip(17, 18, {0x808080});
     c->m_frames[0]->m_offset_x = 2;
@@ -561,7 +561,7 @@ TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
         screen.Tick(30);
     }
     EXPECT_EQ(env.m_video.m_blit_count, blits);
-    screen.m_redraw_mode = 1;
+    screen.m_redraw_mode = OEngine::kRedrawAll;
     screen.Tick(30);
     EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
 }
