@@ -3,6 +3,8 @@
 // block carrying its data-byte count, then the CRC-32/BZIP2 of the plain text, 4 bytes little-endian.
 // This is obfuscation plus an integrity check, not secrecy.
 
+#include "engine/Crc32.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,9 +23,6 @@ int DesEncipherCbc(const void* plain, int n, void* out, int out_capacity, const 
 // than 8 bytes). -1 when out_capacity is below the rounded length, when the last block's count byte
 // is above 7, or for invalid arguments.
 int DesDecipherCbc(const void* cipher, int n, void* out, int out_capacity, const char* key);
-
-// CRC with the given polynomial, MSB first, initial value and final XOR 0xFFFFFFFF; 0 for no data.
-uint32_t Crc32(const void* data, int length, int polynomial = kCrcPolynomial);
 
 // Reads and deciphers a whole file. False when it is missing, unreadable, too small or too large,
 // malformed, or fails the check sum; text is changed only on success.
