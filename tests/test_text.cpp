@@ -176,3 +176,45 @@ TEST_F(TextTest, StyleToFont)
         EXPECT_EQ(f.face, "Arial");
     }
 }
+
+// Control bytes are no glyphs: they measure and draw as nothing instead of as boxes.
+TEST_F(TextTest, ControlBytesShowAsNothing)
+{
+    TtfTextRenderer r;
+    FontRequest f;
+    f.face = "Arial";
+    int plain = 0, mixed = 0, h = 0;
+    ASSERT_TRUE(r.Measure(f, "abc", &plain, &h));
+    ASSERT_TRUE(r.Measure(f, "a\rb\tc\x1b\x7f", &mixed, &h));
+    EXPECT_EQ(mixed, plain);
+    TextImage image;
+    ASSERT_TRUE(r.Render(f, "\r\t", 0xFFFFFF, 0, &image));
+    EXPECT_EQ(image.width, 0);
+}
+
+// At small sizes some glyphs reach below the line SDL_ttf reports; the measured height takes them
+// in, so a box of that height shows the whole text.
+TEST_F(TextTest, SmallTextStaysInsideItsMeasuredBox)
+{
+    TtfTextRenderer r;
+    for (const char* face : {"Arial", "Times new roman"}) {
+        for (bool bold : {false, true}) {
+            for (int em = 8; em <= 20; ++em) {
+                FontRequest f;
+                f.face = face;
+                f.bold = bold;
+                f.em_height = em;
+                int w = 0, h = 0;
+                const char* text = "(_)gjpqy,;|";
+                ASSERT_TRUE(r.Measure(f, text, &w, &h));
+                TextImage image;
+                ASSERT_TRUE(r.Render(f, text, 0xFFFFFF, 0, &image));
+                ASSERT_GE(image.height, h);
+                int below = 0;
+                for (size_t i = size_t(image.width) * h * 3; i < image.pixels.size(); ++i)
+                    below += image.pixels[i] != 0;
+                EXPECT_EQ(below, 0) << face << (bold ? " bold " : " ") << em;
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,34 @@
 
 namespace {
 constexpr size_t kMaxCachedFonts = 48;
+
+// SDL_ttf draws control bytes (CR, tab and the like) as boxes; they show as nothing here.
+std::string WithoutControlBytes(const char* text)
+{
+    std::string s;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 32 && c != 127)
+            s += *p;
+    }
+    return s;
 }
+
+// Rows from the top of a line to the bottom of the font's deepest ASCII glyph, at least the
+// font's height. At some sizes a glyph (an underscore, a parenthesis) reaches below the line
+// SDL_ttf reports, and boxes of that height would cut it.
+int WholeHeight(TTF_Font* font)
+{
+    int height = TTF_FontHeight(font);
+    const int ascent = TTF_FontAscent(font);
+    for (Uint16 c = 32; c < 127; ++c) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics(font, c, &minx, &maxx, &miny, &maxy, &advance) == 0)
+            height = std::max(height, ascent - miny);
+    }
+    return height;
+}
+}  // namespace
 
 TtfTextRenderer::~TtfTextRenderer()
 {
@@ -66,12 +94,12 @@ std::string TtfTextRenderer::FindFontFile(const FontRequest& font, int* index, b
     return path;
 }
 
-TTF_Font* TtfTextRenderer::GetFont(const FontRequest& request)
+const TtfTextRenderer::Entry* TtfTextRenderer::GetFont(const FontRequest& request)
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->request == request) {
             m_cache.splice(m_cache.begin(), m_cache, it);
-            return m_cache.front().font;
+            return &m_cache.front();
         }
     }
     if (!m_ttf_inited) {
@@ -103,25 +131,25 @@ TTF_Font* TtfTextRenderer::GetFont(const FontRequest& request)
         style |= TTF_STYLE_UNDERLINE;
     TTF_SetFontStyle(font, style);
     TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
-    m_cache.push_front(Entry{request, font});
+    m_cache.push_front(Entry{request, font, WholeHeight(font)});
     if (m_cache.size() > kMaxCachedFonts) {
         TTF_CloseFont(m_cache.back().font);
         m_cache.pop_back();
     }
-    return font;
+    return &m_cache.front();
 }
 
 bool TtfTextRenderer::Measure(const FontRequest& request, const char* text, int* width, int* height)
 {
-    TTF_Font* font = GetFont(request);
-    if (!font || !text)
+    const Entry* entry = GetFont(request);
+    if (!entry || !text)
         return false;
-    std::string utf8 = Cp1252ToUtf8(text);
+    std::string utf8 = Cp1252ToUtf8(WithoutControlBytes(text).c_str());
     int w = 0, h = 0;
-    if (!utf8.empty() && TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0)
+    if (!utf8.empty() && TTF_SizeUTF8(entry->font, utf8.c_str(), &w, &h) != 0)
         return false;
     *width = w;
-    *height = TTF_FontHeight(font);
+    *height = entry->height;
     return true;
 }
 
@@ -129,15 +157,15 @@ bool TtfTextRenderer::Render(const FontRequest& request, const char* text, int f
 {
     out->width = out->height = 0;
     out->pixels.clear();
-    TTF_Font* font = GetFont(request);
-    if (!font || !text)
+    const Entry* entry = GetFont(request);
+    if (!entry || !text)
         return false;
-    std::string utf8 = Cp1252ToUtf8(text);
+    std::string utf8 = Cp1252ToUtf8(WithoutControlBytes(text).c_str());
     if (utf8.empty())
         return true;
     SDL_Color fc = {Uint8(fg >> 16), Uint8(fg >> 8), Uint8(fg), 255};
     SDL_Color bc = {Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255};
-    SDL_Surface* s = TTF_RenderUTF8_Shaded(font, utf8.c_str(), fc, bc);
+    SDL_Surface* s = TTF_RenderUTF8_Shaded(entry->font, utf8.c_str(), fc, bc);
     if (!s)
         return false;
     // An 8-bit surface whose palette runs from the background to the text colour.
@@ -145,8 +173,14 @@ bool TtfTextRenderer::Render(const FontRequest& request, const char* text, int f
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
     out->width = s->w;
-    out->height = s->h;
-    out->pixels.resize(size_t(s->w) * s->h * 3);
+    // The box reaches down to the font's deepest glyph, whatever this text holds.
+    out->height = std::max(s->h, entry->height);
+    out->pixels.resize(size_t(s->w) * out->height * 3);
+    for (size_t i = size_t(s->w) * s->h * 3; i < out->pixels.size(); i += 3) {
+        out->pixels[i] = bc.b;
+        out->pixels[i + 1] = bc.g;
+        out->pixels[i + 2] = bc.r;
+    }
     const uint8_t* rows = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y) {
         const uint8_t* src = rows + size_t(y) * s->pitch;

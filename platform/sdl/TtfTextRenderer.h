@@ -15,11 +15,13 @@ public:
     static std::string FindFontFile(const FontRequest& font, int* index, bool* need_bold, bool* need_italic);
 
 private:
-    TTF_Font* GetFont(const FontRequest& font);
     struct Entry {
         FontRequest request;
         TTF_Font* font;
+        // The font's line height, grown to hold its deepest glyph.
+        int height;
     };
+    const Entry* GetFont(const FontRequest& font);
     std::list<Entry> m_cache;  // most recently used first
     bool m_ttf_inited = false;
 };
