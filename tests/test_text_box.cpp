@@ -342,6 +342,9 @@ TEST(HelpText, LaysOutWithEveryPicture)
             for (const AScrollWord* w : line->m_words) {
                 EXPECT_NE(w->m_text, "NO_SUCH_PICTURE");
                 EXPECT_EQ(w->m_text.find('<'), std::string::npos) << w->m_text;
+                // Every word keeps the view's black shadow.
+                EXPECT_TRUE(w->m_is_picture || (w->m_shadow && w->m_shadow_style.m_text_color == 0))
+                    << w->m_text;
                 pictures += w->m_is_picture;
             }
             // Wrapped lines fit the view.

@@ -31,7 +31,9 @@ std::string HelpText()
         gap();
     };
 
-    line("<center> <font_size_28> <sh> <b> Qorvanet </b> </sh> </font_size> <br>");
+    // The help view draws every word with its shadow already; a "</sh>" would switch the shadow
+    // off for the rest of the text.
+    line("<center> <font_size_28> <b> Qorvanet </b> </font_size> <br>");
     line("<center> <i> Shoot, match and burst the bubbles before they reach the bottom! </i> <br> <justify>");
 
     heading("The goal");
@@ -120,10 +122,12 @@ std::string HelpText()
          "table of the best ten for each game kind and difficulty.");
 
     heading("Keys");
-    line("<left_clip> <tab> <b> F1 </b> <tab> switches the music off. <br>");
-    line("<left_clip> <tab> <b> F2 </b> <tab> leaves full screen for a window. <br>");
-    line("<left_clip> <tab> <b> F3 </b> <tab> stops the music and minimises the game. <br>");
-    line("<left_clip> <tab> <b> Esc </b> <tab> pauses the game; any key plays on. <br> <justify>");
+    // A tab is five blanks wide, not a tab stop: a second tab after keys of different widths
+    // would start the descriptions in different columns.
+    line("<left_clip> <tab> <b> F1: </b> switches the music off. <br>");
+    line("<left_clip> <tab> <b> F2: </b> leaves full screen for a window. <br>");
+    line("<left_clip> <tab> <b> F3: </b> stops the music and minimises the game. <br>");
+    line("<left_clip> <tab> <b> Esc: </b> pauses the game; any key plays on. <br> <justify>");
 
     heading("Options");
     para("Open the menu with the <b> Menu </b> button on the right and choose <b> Options. </b> "
