@@ -4,6 +4,7 @@
 #include "engine/OClipButton.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AIntroWnd.h"
+#include "screens/AMenuWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,7 @@ protected:
     {
         g_battle_field = g_intro_wnd = g_reklama_wnd = nullptr;
         g_restart_wnd = g_exit_wnd = g_clear_top10_wnd = nullptr;
+        g_menu_wnd = g_options_wnd = g_help_wnd = g_top10_wnd = nullptr;
         g_quit_requested = false;
         g_new_game_needed = false;
         ScreenGlobalsTest::TearDown();
@@ -330,4 +334,142 @@ TEST_F(DialogScreensTest, IntroPictureMissingIsFatal)
     EXPECT_EQ(FatalExitCatcher::s_code, 255);
     ASSERT_EQ(m_env.m_platform.message_box.m_shown.size(), 1u);
     EXPECT_EQ(m_env.m_platform.message_box.m_shown[0].text, "File i1.clp not found!!!");
+}
+
+namespace {
+
+// A screen that records the children closed over it and hands nothing on.
+class Recorder : public OEngine {
+public:
+    using OEngine::OEngine;
+    void OnChildClosed(OEngine* child, int result) override { m_log.push_back({child, result}); }
+    std::vector<std::pair<OEngine*, int>> m_log;
+};
+
+}  // namespace
+
+TEST_F(DialogScreensTest, MenuButtonsStandCentredInOneColumn)
+{
+    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
+    menu.Build();
+    const CBubleButton* column[] = {menu.m_new_game_button, menu.m_demo_button,  menu.m_options_button,
+                                    menu.m_help_button,     menu.m_top10_button, menu.m_more_games_button,
+                                    menu.m_play_button,     menu.m_exit_button};
+    const char* texts[] = {"New game", "Demo", "Options", "Help", "Top 10", "more games", "Play", "Exit"};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(column[i], nullptr);
+        EXPECT_EQ(column[i]->m_text, texts[i]);
+        EXPECT_EQ(column[i]->m_home[0].y, 40 + 70 * i);
+        EXPECT_EQ(static_cast<int>(column[i]->m_home[0].x), (800 - column[i]->GetWidth()) / 2);
+    }
+    EXPECT_EQ(menu.m_widgets.size(), 8u) << "no title, no Ok or cancel";
+    EXPECT_EQ(menu.m_title_label, nullptr);
+}
+
+TEST_F(DialogScreensTest, MenuOpensEachScreenAndLeavesWithIt)
+{
+    Recorder game(&m_env.m_window, 0, 0, 800, 600);
+    g_current_screen = nullptr;
+    g_battle_field = &game;
+    game.Show(&g_current_screen);
+    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
+    menu.Build();
+    g_menu_wnd = &menu;
+    OEngine options(&m_env.m_window, 0, 0, 600, 400), help(&m_env.m_window, 0, 0, 800, 600),
+        top10(&m_env.m_window, 0, 0, 800, 600);
+    AReklamaWnd promo(&m_env.m_window, 0, 0, 800, 600);
+    ASSERT_TRUE(promo.Build());
+    auto restart = MakeDialog<ARestartWnd>();
+    auto quit = MakeDialog<AExitWnd>();
+    g_options_wnd = &options;
+    g_help_wnd = &help;
+    g_top10_wnd = &top10;
+    g_reklama_wnd = &promo;
+    g_restart_wnd = restart.get();
+    g_exit_wnd = quit.get();
+
+    struct Case {
+        CBubleButton* button;
+        OEngine* opens;
+        int result;
+    };
+    const Case cases[] = {
+        {menu.m_options_button, &options, 0},       {menu.m_help_button, &help, 1},
+        {menu.m_top10_button, &top10, 1},           {menu.m_more_games_button, &promo, 0},
+        {menu.m_new_game_button, restart.get(), 1}, {menu.m_exit_button, quit.get(), 1},
+    };
+    for (const Case& c : cases) {
+        game.m_log.clear();
+        ShowMenuWnd();
+        ASSERT_EQ(g_current_screen, &menu);
+        menu.OnClick(c.button);
+        ASSERT_EQ(g_current_screen, c.opens) << c.button->m_text;
+        EXPECT_EQ(c.opens->m_parent, &menu);
+        c.opens->Close(c.result);
+        EXPECT_EQ(g_current_screen, &game) << c.button->m_text << ": back at the game, not the menu";
+        const bool options_first = c.opens == &options;
+        ASSERT_EQ(game.m_log.size(), options_first ? 2u : 1u) << c.button->m_text;
+        if (options_first) {
+            EXPECT_EQ(game.m_log[0], std::make_pair(c.opens, c.result)) << "the game takes the options first";
+        }
+        EXPECT_EQ(game.m_log.back(), std::make_pair(static_cast<OEngine*>(&menu), c.result));
+    }
+    // Dialogs over the menu centre on the whole window.
+    ShowMenuWnd();
+    menu.OnClick(menu.m_exit_button);
+    EXPECT_EQ(quit->m_view_x, (800 - quit->m_view_width) / 2);
+    m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(g_current_screen, &game) << "a cancelled quit also closes the menu";
+    EXPECT_FALSE(g_quit_requested);
+}
+
+TEST_F(DialogScreensTest, MenuKeysAndPlay)
+{
+    Recorder game(&m_env.m_window, 0, 0, 800, 600);
+    g_current_screen = nullptr;
+    g_battle_field = &game;
+    game.Show(&g_current_screen);
+    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
+    menu.Build();
+    g_menu_wnd = &menu;
+    ShowMenuWnd();
+    EXPECT_EQ(menu.m_shadow_bottom, nullptr) << "as wide as the window: no shadow";
+    m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(g_current_screen, &menu) << "Esc keeps the menu";
+    m_env.m_window.OnKeyDown(VK_RETURN, 0);
+    EXPECT_EQ(g_current_screen, &game);
+    ASSERT_EQ(game.m_log.size(), 1u);
+    EXPECT_EQ(game.m_log[0].second, 0);
+
+    // "Play" clicked through the window: the menu closes when the button's burst ends.
+    ShowMenuWnd();
+    ClickButton(&menu, menu.m_play_button);
+    EXPECT_EQ(g_current_screen, &game);
+    EXPECT_EQ(game.m_log.size(), 2u);
+}
+
+TEST_F(DialogScreensTest, MenuNewGameAsksAndACancelClearsTheRequest)
+{
+    Recorder game(&m_env.m_window, 0, 0, 800, 600);
+    g_current_screen = nullptr;
+    g_battle_field = &game;
+    game.Show(&g_current_screen);
+    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
+    menu.Build();
+    g_menu_wnd = &menu;
+    auto restart = MakeDialog<ARestartWnd>();
+    g_restart_wnd = restart.get();
+
+    g_new_game_needed = true;
+    ShowMenuWnd();
+    menu.OnClick(menu.m_new_game_button);
+    m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_FALSE(g_new_game_needed);
+    EXPECT_EQ(g_current_screen, &game);
+
+    ShowMenuWnd();
+    menu.OnClick(menu.m_new_game_button);
+    m_env.m_window.OnKeyDown(VK_RETURN, 0);
+    EXPECT_TRUE(g_new_game_needed) << "the game screen starts it at its next tick";
+    EXPECT_EQ(g_current_screen, &game);
 }

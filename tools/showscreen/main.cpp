@@ -1,12 +1,13 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
-//   qv_showscreen intro|restart|exit|clear|reklama [milliseconds]
+//   qv_showscreen intro|menu|restart|exit|clear|reklama [milliseconds]
 // The data set is the one beside the executable (build/data).
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/OScreenWindow.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AIntroWnd.h"
+#include "screens/AMenuWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
@@ -59,6 +60,12 @@ public:
             m_dialog->Build();
             m_dialog->m_redraw_mode = 1;
             ShowAsSmallDialog(m_dialog.get());
+        } else if (m_what == "menu") {
+            m_dialog = std::make_unique<AMenuWnd>(this, 0, 0, 800, 600);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 3;
+            g_menu_wnd = m_dialog.get();
+            ShowMenuWnd();
         } else if (m_what == "reklama") {
             m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
             m_reklama->Build();
@@ -89,6 +96,7 @@ public:
         m_game.reset();
         g_battle_field = nullptr;
         g_reklama_wnd = nullptr;
+        g_menu_wnd = nullptr;
         FreeBubbleFonts();
         FreeButtonClips();
         FreeDialogFrames();
@@ -111,7 +119,7 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s intro|restart|exit|clear|reklama [milliseconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s intro|menu|restart|exit|clear|reklama [milliseconds]\n", argv[0]);
         return 2;
     }
     g_data_folder = FindDataFolder(ExecutablePath());
