@@ -162,23 +162,13 @@ void AddBallClips(std::vector<ClipPlan>& out)
                     p = FacePose();
                 poses.push_back(p);
             }
-            ClipPlan s;
             char path[32];
             std::snprintf(path, sizeof path, "clp/b0/%d%da.clp", face, variant);
-            s.path = path;
-            s.atlas = true;
-            s.what = std::string(faces[face]) + (variant == 1 ? ": blink and hop" : ": look around and squash") +
-                     ", one group per colour";
-            for (int c = 0; c < kColourCount; ++c) {
-                std::vector<PlanFrame> seq;
-                for (int k = 0; k < n; ++k) {
-                    PlanFrame f;
-                    f.bitmap = s.Add(MaskedBitmap(DrawBall(c, face, poses[k])));
-                    f.action = k == n - 1 ? 1 : 0;
-                    seq.push_back(f);
-                }
-                s.sequences.push_back(seq);
-            }
-            out.push_back(s);
+            const std::string what = std::string(faces[face]) +
+                                     (variant == 1 ? ": blink and hop" : ": look around and squash") +
+                                     ", one group per colour";
+            out.push_back(StopOnLastFrame(MaskedAtlas(path, what, kColourCount, n, kNoKey, [&](int c, int k) {
+                return DrawBall(c, face, poses[k]);
+            })));
         }
 }

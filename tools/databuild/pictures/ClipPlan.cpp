@@ -65,6 +65,34 @@ PlanBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg)
     return b;
 }
 
+ClipPlan MaskedAtlas(const std::string& path, const std::string& what, int groups, int frames, int key,
+                     const std::function<Image(int group, int frame)>& draw)
+{
+    ClipPlan s;
+    s.path = path;
+    s.what = what;
+    s.atlas = true;
+    for (int g = 0; g < groups; ++g) {
+        std::vector<PlanFrame> seq;
+        for (int k = 0; k < frames; ++k) {
+            PlanFrame f;
+            f.bitmap = s.Add(MaskedBitmap(draw(g, k)));
+            f.key = key;
+            seq.push_back(f);
+        }
+        s.sequences.push_back(seq);
+    }
+    return s;
+}
+
+ClipPlan StopOnLastFrame(ClipPlan plan)
+{
+    for (std::vector<PlanFrame>& seq : plan.sequences)
+        if (!seq.empty())
+            seq.back().action = 1;
+    return plan;
+}
+
 ClipPlan BallPairPlan(const std::string& path, const Image& img, const std::string& what)
 {
     ClipPlan s;

@@ -3,6 +3,7 @@
 // canvases. Written to disk by WriteClipPlan.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ PlanBitmap OpaqueBitmap(const Image& img, int background_rgb, bool jpeg = false)
 // A ball picture for a scaled sprite set: one sequence of two opaque frames, the canvas over black
 // and over white.
 ClipPlan BallPairPlan(const std::string& path, const Image& img, const std::string& what);
+
+// An atlas clip of masked canvases, groups x frames: frame k of group g is draw(g, k), every frame with
+// the given key. A single group makes a clip of plain frames.
+ClipPlan MaskedAtlas(const std::string& path, const std::string& what, int groups, int frames, int key,
+                     const std::function<Image(int group, int frame)>& draw);
+// The plan with the last frame of each sequence stopping the animation.
+ClipPlan StopOnLastFrame(ClipPlan plan);
 
 // Writes the clip file under dir. False with a message on stderr when it cannot.
 bool WriteClipPlan(const std::string& dir, const ClipPlan& plan);

@@ -334,65 +334,29 @@ void AddBonusClips(std::vector<ClipPlan>& out)
     // Animations: the emblem pulses; the last frame is the still picture and stops.
     const int n = 8;
     for (int kind : {1, 2, 3, 5, 6, 7, 8, 10, 13}) {
-        ClipPlan s;
         char path[32];
         std::snprintf(path, sizeof path, "clp/b1/%da.clp", kind);
-        s.path = path;
-        s.atlas = true;
         const bool single = kind == 3 || kind == 6;
-        s.what = std::string(names[kind - 1]) + " animation" + (single ? "" : ", one group per colour");
-        for (int c = 0; c < (single ? 1 : kColourCount); ++c) {
-            std::vector<PlanFrame> seq;
-            for (int k = 0; k < n; ++k) {
+        const std::string what = std::string(names[kind - 1]) + " animation" +
+                                 (single ? "" : ", one group per colour");
+        out.push_back(
+            StopOnLastFrame(MaskedAtlas(path, what, single ? 1 : kColourCount, n, kNoKey, [&](int c, int k) {
                 const float t = k == n - 1 ? 0 : static_cast<float>(k + 1) / n;
-                Image img = kind == 3 ? DrawFireball(t) : kind == 6 ? DrawStone(t) : DrawBonus(kind, c, t);
-                PlanFrame f;
-                f.bitmap = s.Add(MaskedBitmap(img));
-                f.action = k == n - 1 ? 1 : 0;
-                seq.push_back(f);
-            }
-            s.sequences.push_back(seq);
-        }
-        out.push_back(s);
+                return kind == 3 ? DrawFireball(t) : kind == 6 ? DrawStone(t) : DrawBonus(kind, c, t);
+            })));
     }
 }
 
 void AddEffectClips(std::vector<ClipPlan>& out)
 {
-    for (int c = 0; c < kColourCount; ++c) {
-        ClipPlan s;
-        s.path = "clp/b0/" + std::to_string(c) + "e.clp";
-        s.what = "splinters of colour " + std::to_string(c) + ", smallest first";
-        s.atlas = true;
-        std::vector<PlanFrame> seq;
-        for (int k = 0; k < 6; ++k) {
-            PlanFrame f;
-            f.bitmap = s.Add(MaskedBitmap(DrawSplinter(c, k, 18)));
-            seq.push_back(f);
-        }
-        s.sequences.push_back(seq);
-        out.push_back(s);
-    }
-    {
-        ClipPlan s;
-        s.path = "clp/b1/1_s.clp";
-        s.what = "sight dots: colours 0-5, stone, fireball";
-        s.atlas = true;
-        for (int g = 0; g < 8; ++g) {
-            const Rgba c = g < 6 ? Col(BallRgb(g)) : g == 6 ? Col(0x8A8A94) : Col(0xFF8A1A);
-            s.sequences.push_back({PlanFrame{s.Add(MaskedBitmap(DrawDot(c)))}});
-        }
-        out.push_back(s);
-    }
-    {
-        ClipPlan s;
-        s.path = "clp/b1/1f.clp";
-        s.what = "burning bomb fuse, cycling";
-        s.atlas = true;
-        std::vector<PlanFrame> seq;
-        for (int k = 0; k < 6; ++k)
-            seq.push_back(PlanFrame{s.Add(MaskedBitmap(DrawFuse(k)))});
-        s.sequences.push_back(seq);
-        out.push_back(s);
-    }
+    for (int c = 0; c < kColourCount; ++c)
+        out.push_back(MaskedAtlas("clp/b0/" + std::to_string(c) + "e.clp",
+                                  "splinters of colour " + std::to_string(c) + ", smallest first", 1, 6, kNoKey,
+                                  [c](int, int k) { return DrawSplinter(c, k, 18); }));
+    out.push_back(MaskedAtlas("clp/b1/1_s.clp", "sight dots: colours 0-5, stone, fireball", 8, 1, kNoKey,
+                              [](int g, int) {
+        return DrawDot(g < 6 ? Col(BallRgb(g)) : g == 6 ? Col(0x8A8A94) : Col(0xFF8A1A));
+    }));
+    out.push_back(MaskedAtlas("clp/b1/1f.clp", "burning bomb fuse, cycling", 1, 6, kNoKey,
+                              [](int, int k) { return DrawFuse(k); }));
 }

@@ -316,21 +316,9 @@ void AddSceneClips(std::vector<ClipPlan>& out)
         FillSdf(img, x, Col(0xFFFFFF));
         return img;
     }));
-    {
-        ClipPlan s;
-        s.path = "clp/1t.clp";
-        s.what = "next-colour indicator: colours 0,1,2,4,5,3 at frames 0,3,6,9,12,15";
-        s.atlas = true;
-        std::vector<PlanFrame> seq;
-        for (int k = 0; k < 16; ++k) {
-            PlanFrame f;
-            f.bitmap = s.Add(MaskedBitmap(Indicator(static_cast<float>(k))));
-            f.key = kHoleColour;
-            seq.push_back(f);
-        }
-        s.sequences.push_back(seq);
-        out.push_back(s);
-    }
+    out.push_back(MaskedAtlas("clp/1t.clp",
+                              "next-colour indicator: colours 0,1,2,4,5,3 at frames 0,3,6,9,12,15", 1, 16,
+                              kHoleColour, [](int, int k) { return Indicator(static_cast<float>(k)); }));
     out.push_back(Single("clp/1g.clp", "glass front of the large water tank", Glass(88, 126)));
     out.push_back(Single("clp/1gb.clp", "glass front of the small water tank", Glass(72, 90)));
     out.push_back(Single("clp/1w.clp", "large tank water segment", Water(76, 6, false)));

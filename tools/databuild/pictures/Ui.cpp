@@ -19,17 +19,7 @@ void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
 // One group per look: normal, pressed, hover (controls pick their look by group).
 ClipPlan ThreeLooks(const std::string& path, const std::string& what, const std::function<Image(Look)>& draw)
 {
-    ClipPlan s;
-    s.path = path;
-    s.what = what;
-    s.atlas = true;
-    for (Look l : {kNormal, kPressed, kHover}) {
-        PlanFrame f;
-        f.bitmap = s.Add(MaskedBitmap(draw(l)));
-        f.key = kHoleColour;
-        s.sequences.push_back({f});
-    }
-    return s;
+    return MaskedAtlas(path, what, 3, 1, kHoleColour, [&](int look, int) { return draw(Look(look)); });
 }
 
 namespace {
@@ -38,18 +28,8 @@ namespace {
 // hover checked.
 ClipPlan SixLooks(const std::string& path, const std::string& what, const std::function<Image(bool, Look)>& draw)
 {
-    ClipPlan s;
-    s.path = path;
-    s.what = what;
-    s.atlas = true;
-    for (Look l : {kNormal, kPressed, kHover})
-        for (bool checked : {false, true}) {
-            PlanFrame f;
-            f.bitmap = s.Add(MaskedBitmap(draw(checked, l)));
-            f.key = kHoleColour;
-            s.sequences.push_back({f});
-        }
-    return s;
+    return MaskedAtlas(path, what, 6, 1, kHoleColour,
+                       [&](int i, int) { return draw(i % 2 == 1, Look(i / 2)); });
 }
 
 Image CheckBox(bool checked, Look look)
@@ -290,6 +270,18 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
     return img;
 }
 
+// Frames 0 and 1 are the last, fading looks; 2 and up the bubbles.
+Image BurstParticle(int k)
+{
+    Image img(12, 12);
+    const float r = k < 2 ? 1.5f + k : 2.8f + (k - 2) * 0.9f;
+    const float alpha = k < 2 ? 0.45f + 0.25f * k : 1.0f;
+    FillSdf(img, SdfCircle(6, 6, r), Col(0xBFE8FF, 0.35f * alpha));
+    StrokeSdf(img, SdfCircle(6, 6, r - 0.4f), 1.1f, Col(0xFFFFFF, 0.9f * alpha));
+    FillSdf(img, SdfCircle(6 - r * 0.35f, 6 - r * 0.35f, std::max(0.6f, r * 0.25f)), Col(0xFFFFFF, alpha));
+    return img;
+}
+
 }  // namespace
 
 void AddFontClips(std::vector<ClipPlan>& out)
@@ -305,40 +297,12 @@ void AddFontClips(std::vector<ClipPlan>& out)
     for (const FontDef& f : fonts) {
         int top, bottom;
         InkRows(f.px, &top, &bottom);
-        ClipPlan s;
-        s.path = f.path;
-        s.what = f.what;
-        s.atlas = true;
-        std::vector<PlanFrame> seq;
-        for (const char* c = kGlyphs; *c; ++c) {
-            PlanFrame fr;
-            fr.bitmap = s.Add(MaskedBitmap(Glyph(*c, f.w, f.h, f.px, top, bottom, Col(f.rgb))));
-            fr.key = kHoleColour;
-            seq.push_back(fr);
-        }
-        s.sequences.push_back(seq);
-        out.push_back(s);
+        out.push_back(MaskedAtlas(f.path, f.what, 1, int(sizeof kGlyphs - 1), kHoleColour, [&](int, int k) {
+            return Glyph(kGlyphs[k], f.w, f.h, f.px, top, bottom, Col(f.rgb));
+        }));
     }
-    // The letter-burst particle: frames 0 and 1 are the last, fading looks; 2 and up the bubbles.
-    ClipPlan s;
-    s.path = "clp/0al.clp";
-    s.what = "letter-burst particle: fading looks 0-1, bubbles 2-5";
-    s.atlas = true;
-    std::vector<PlanFrame> seq;
-    for (int k = 0; k < 6; ++k) {
-        Image img(12, 12);
-        const float r = k < 2 ? 1.5f + k : 2.8f + (k - 2) * 0.9f;
-        const float alpha = k < 2 ? 0.45f + 0.25f * k : 1.0f;
-        FillSdf(img, SdfCircle(6, 6, r), Col(0xBFE8FF, 0.35f * alpha));
-        StrokeSdf(img, SdfCircle(6, 6, r - 0.4f), 1.1f, Col(0xFFFFFF, 0.9f * alpha));
-        FillSdf(img, SdfCircle(6 - r * 0.35f, 6 - r * 0.35f, std::max(0.6f, r * 0.25f)), Col(0xFFFFFF, alpha));
-        PlanFrame fr;
-        fr.bitmap = s.Add(MaskedBitmap(img));
-        fr.key = kHoleColour;
-        seq.push_back(fr);
-    }
-    s.sequences.push_back(seq);
-    out.push_back(s);
+    out.push_back(MaskedAtlas("clp/0al.clp", "letter-burst particle: fading looks 0-1, bubbles 2-5", 1, 6,
+                              kHoleColour, [](int, int k) { return BurstParticle(k); }));
 }
 
 
