@@ -4,8 +4,6 @@
 #include "engine/OEngine.h"
 #include "text/OwnedParts.h"
 
-#include <algorithm>
-
 AProgressBar::AProgressBar(OEngine* owner, int count, int x, int y, int z, int gap, const OClip* cell)
     : m_owner(owner), m_x(x), m_y(y), m_z(z)
 {
@@ -48,12 +46,9 @@ void AProgressBar::SetValue(unsigned value)
 
 bool AProgressBar::OnControlClick(OClipControl* control)
 {
-    if (!control)
+    const int index = CellIndex(m_cells, control);
+    if (index < 0)
         return false;
-    auto it = std::find(m_cells.begin(), m_cells.end(), control);
-    if (it == m_cells.end())
-        return false;
-    const int index = static_cast<int>(it - m_cells.begin());
     SetValue(static_cast<unsigned>(index));
     m_value = index;
     return true;

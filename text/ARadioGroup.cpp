@@ -4,8 +4,6 @@
 #include "engine/OEngine.h"
 #include "text/OwnedParts.h"
 
-#include <algorithm>
-
 ARadioGroup::ARadioGroup(OEngine* owner, const std::vector<const OClip*>& cells) : m_owner(owner)
 {
     for (const OClip* cell : cells) {
@@ -41,12 +39,9 @@ void ARadioGroup::Select(unsigned index)
 
 bool ARadioGroup::OnControlClick(OClipControl* control)
 {
-    if (!control)
+    const int index = CellIndex(m_cells, control);
+    if (index < 0)
         return false;
-    auto it = std::find(m_cells.begin(), m_cells.end(), control);
-    if (it == m_cells.end())
-        return false;
-    const int index = static_cast<int>(it - m_cells.begin());
     Select(static_cast<unsigned>(index));
     m_selected = index;
     return true;

@@ -2,14 +2,20 @@
 
 #include "text/AScrollWord.h"
 
-AScrollWord::AScrollWord()
+TextStyle DefaultScrollStyle()
 {
-    m_style.m_text_color = 0x004129;
-    m_style.m_background_color = 0xFFFFFF;
-    m_style.m_flags = TextStyle::kBold;
-    m_style.m_charset = 1;
-    m_style.m_size = 16;
-    m_style.SetFace("Arial");
+    TextStyle s;
+    s.m_text_color = 0x004129;
+    s.m_background_color = 0xFFFFFF;
+    s.m_flags = TextStyle::kBold;
+    s.m_charset = 1;
+    s.m_size = 16;
+    s.SetFace("Arial");
+    return s;
+}
+
+AScrollWord::AScrollWord() : m_style(DefaultScrollStyle())
+{
     m_shadow_style = m_style;
     m_shadow_style.m_text_color = 0xFFFFFF;
 }

@@ -170,16 +170,7 @@ AScrollText::AScrollText(const TextStyle* style, int x, int y, int width, int he
     : OClip(nullptr)
 {
     m_Stop = true;
-    if (style) {
-        m_style = *style;
-    } else {
-        m_style.m_text_color = 0x004129;
-        m_style.m_background_color = 0xFFFFFF;
-        m_style.m_flags = TextStyle::kBold;
-        m_style.m_charset = 1;
-        m_style.m_size = 16;
-        m_style.SetFace("Arial");
-    }
+    m_style = style ? *style : DefaultScrollStyle();
     m_pos[0] = x;
     m_pos[1] = y;
     m_width = width;

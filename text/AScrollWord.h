@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The text view's style when none is given: bold 16-pixel dark green on white.
+TextStyle DefaultScrollStyle();
+
 class AScrollWord {
 public:
     AScrollWord();

@@ -1,5 +1,6 @@
 #include "text/OwnedParts.h"
 
+#include "engine/OClipCheckBox.h"
 #include "engine/OClipControl.h"
 #include "engine/OEngine.h"
 
@@ -32,4 +33,12 @@ void DiscardControl(OEngine* owner, OClipControl* control)
         owner->RemoveControl(control, true);
     else
         delete control;
+}
+
+int CellIndex(const std::vector<OClipCheckBox*>& cells, const OClipControl* control)
+{
+    if (!control)
+        return -1;
+    auto it = std::find(cells.begin(), cells.end(), control);
+    return it == cells.end() ? -1 : static_cast<int>(it - cells.begin());
 }
