@@ -1,6 +1,7 @@
 // A full 800x600 blit to the window on the real SDL layer. With --idle-seconds=N it instead
 // runs a still window ticking every 30 ms for N seconds, with --animate-seconds=N a screen
-// that moves a few small clips every tick (--clips=K: a ball, a jiggling label, more balls),
+// that moves a few small clips every tick (--clips=K: a ball, a jiggling label, more balls;
+// --full-screen: scaled to the whole screen),
 // and reports the processor use of the program and, given --server-pid=P, of the display
 // server over the same time, and the program's peak memory (bench/idle_cpu.sh).
 #include <benchmark/benchmark.h>
@@ -214,13 +215,15 @@ OClip* FrameClip(OBitmap* frame, double x, double y, double depth)
     return c;
 }
 
-int RunAnimated(double seconds, int clips, long server_pid)
+int RunAnimated(double seconds, int clips, bool full_screen, long server_pid)
 {
     SceneWindow w;
     w.SetFrameInterval(30);
     if (!w.Create("animate", "animate", 800, 600, 1))
         return 2;
     w.Show();
+    if (full_screen && !w.EnterFullScreen())
+        return 2;
     OEngine screen(&w, 0, 0, 800, 600);
     screen.m_redraw_mode = 3;
     screen.m_background_color = 0x102040;
@@ -259,7 +262,8 @@ int RunAnimated(double seconds, int clips, long server_pid)
     w.m_start = std::chrono::steady_clock::now();
     const Usage u = Measure(&w, &w.m_stop_after_ms, seconds, server_pid);
     char what[64];
-    std::snprintf(what, sizeof(what), "screen animating %d clip%s", clips, clips == 1 ? "" : "s");
+    std::snprintf(what, sizeof(what), "screen animating %d clip%s%s", clips, clips == 1 ? "" : "s",
+                  full_screen ? " in full screen" : "");
     Report(what, u, w.m_ticks);
     g_current_screen = nullptr;
     return 0;
@@ -272,6 +276,7 @@ int main(int argc, char** argv)
     double idle = 0, animate = 0;
     int clips = 3;
     long server_pid = 0;
+    bool full_screen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--idle-seconds=", 15) == 0)
             idle = std::atof(argv[i] + 15);
@@ -279,13 +284,15 @@ int main(int argc, char** argv)
             animate = std::atof(argv[i] + 18);
         else if (std::strncmp(argv[i], "--clips=", 8) == 0)
             clips = std::atoi(argv[i] + 8);
+        else if (std::strcmp(argv[i], "--full-screen") == 0)
+            full_screen = true;
         else if (std::strncmp(argv[i], "--server-pid=", 13) == 0)
             server_pid = std::atol(argv[i] + 13);
     }
     if (idle > 0)
         return RunIdle(idle, server_pid);
     if (animate > 0)
-        return RunAnimated(animate, clips, server_pid);
+        return RunAnimated(animate, clips, full_screen, server_pid);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -305,16 +305,27 @@ TEST(SdlWindow, MousePointsInFullScreenMapToThePicturePixelsShown)
     int sw = 0, sh = 0;
     const std::vector<uint32_t> pixels = SurfacePixels(&sw, &sh);
     ASSERT_FALSE(pixels.empty());
-    if (sw != 1024 || sh != 768)
-        GTEST_SKIP() << "the table is for a 1024 x 768 screen, this one is " << sw << "x" << sh;
-
     struct Case {
         int wx, wy, lx, ly;
     };
-    const Case cases[] = {
+    // The dummy driver's 1024 x 768 screen (same proportions, 1.28 window pixels per picture
+    // pixel) and a wide 1280 x 720 one (960 x 720 in the middle, 1.2 per pixel).
+    const std::vector<Case> square = {
         {0, 0, 0, 0},       {1, 1, 1, 1},         {2, 2, 1, 1},
         {128, 96, 100, 75}, {512, 384, 400, 300}, {1023, 767, 799, 599},
     };
+    const std::vector<Case> wide = {
+        {160, 0, 0, 0},        {161, 1, 1, 1},  {640, 360, 400, 300},
+        {1119, 719, 799, 599}, {159, 0, -1, 0}, {1120, 360, 800, 300},
+    };
+    std::vector<Case> cases;
+    if (sw == 1024 && sh == 768)
+        cases = square;
+    else if (sw == 1280 && sh == 720)
+        cases = wide;
+    else
+        GTEST_SKIP() << "no table for a screen of " << sw << "x" << sh;
+
     SDL_Window* window = Video()->Window();
     for (const Case& c : cases) {
         w.m_points.clear();
@@ -340,12 +351,16 @@ TEST(SdlWindow, MousePointsInFullScreenMapToThePicturePixelsShown)
             w.HandleEvent(pe);
         const std::vector<std::pair<int, int>> expected(2, {c.lx, c.ly});
         EXPECT_EQ(w.m_points, expected) << "window point " << c.wx << "," << c.wy;
-        // The pixel shown at that window point is the one the mouse reports.
+        // The pixel shown at that window point is the one the mouse reports; the bars are black.
         const uint32_t shown = pixels[size_t(c.wy) * sw + c.wx];
-        EXPECT_EQ(int(shown >> 12), c.lx) << c.wx;
-        EXPECT_EQ(int(shown & 0xFFF), c.ly) << c.wy;
+        if (c.lx >= 0 && c.lx < 800 && c.ly >= 0 && c.ly < 600) {
+            EXPECT_EQ(int(shown >> 12), c.lx) << c.wx;
+            EXPECT_EQ(int(shown & 0xFFF), c.ly) << c.wy;
+        } else {
+            EXPECT_EQ(shown, 0u) << c.wx << "," << c.wy;
+        }
     }
-    SDL_WarpMouseInWindow(window, 512, 384);
+    SDL_WarpMouseInWindow(window, sw / 2, sh / 2);
     int cx = -1, cy = -1;
     w.GetCursorPos(&cx, &cy);
     EXPECT_EQ(cx, 400);
