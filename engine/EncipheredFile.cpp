@@ -29,12 +29,13 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 }
 
 // A fresh file beside the target, so the final rename stays within one file system.
-int CreateTemporary(const std::string& path, std::string& temp_path)
+int CreateTemporary(const std::string& path, std::string& temp_path, int mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path = path + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "_" +
                     std::to_string(attempt);
-        const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(mode & 0777));
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -55,7 +56,7 @@ void SyncFolderOf(const std::string& path)
     ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int /*key_length*/)
 {
@@ -100,7 +101,8 @@ bool ReadEncipheredFile(const char* path, std::string& text, const char* key, in
     return true;
 }
 
-bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int /*key_length*/)
+bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int /*key_length*/,
+                         int mode)
 {
     if (!path || !*path || !key)
         return false;
@@ -117,7 +119,7 @@ bool WriteEncipheredFile(const char* path, const std::string& text, const char* 
 
     const std::string target = path;
     std::string temp;
-    const int fd = CreateTemporary(target, temp);
+    const int fd = CreateTemporary(target, temp, mode);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, out.data(), static_cast<size_t>(length) + 4);

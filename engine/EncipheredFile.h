@@ -29,5 +29,7 @@ int DesDecipherCbc(const void* cipher, int n, void* out, int out_capacity, const
 bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int key_length);
 
 // Writes the text enciphered: into a temporary file beside the target, synced, then renamed over it.
-// False on any failure, leaving the old file as it was.
-bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int key_length);
+// False on any failure, leaving the old file as it was. mode: the new file's permissions before the
+// umask (0600 for a file private to the user).
+bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int key_length,
+                         int mode = 0666);

@@ -59,6 +59,12 @@ std::string SaveFolder()
     return SaveFolderFor(std::getenv("QV_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+std::string SaveFile(const std::string& name)
+{
+    const std::string folder = SaveFolder();
+    return folder.empty() ? std::string() : folder + "/" + name;
+}
+
 bool EnsureSaveFolder(const std::string& folder)
 {
     if (folder.empty())

@@ -19,6 +19,12 @@ std::string DataFile(const std::string& relative);
 std::string SaveFolderFor(const char* qv_home, const char* xdg_data_home, const char* home);
 // The same from the environment.
 std::string SaveFolder();
+// The options file: options, score tables and the saved game.
+constexpr const char* kOptionsFileName = "qorvanet.dat";
+// Files the program writes are private to the user.
+constexpr int kPrivateFileMode = 0600;
+// A file of the save folder; empty when there is no save folder.
+std::string SaveFile(const std::string& name);
 // Creates the folder and any missing parents, private to the user (0700). True when it is a
 // folder afterwards; a folder that already exists keeps its mode.
 bool EnsureSaveFolder(const std::string& folder);

@@ -1,3 +1,4 @@
+#include "engine/EncipheredFile.h"
 #include "engine/OEngine.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
@@ -170,4 +171,33 @@ TEST(AppPaths, DataFolderBesideTheExecutableElseTheWorkingFolder)
     EXPECT_EQ(DataFile("clp/bc.clp"), temp.m_path + "/data/clp/bc.clp");
     g_data_folder = saved;
     EXPECT_FALSE(ExecutablePath().empty());
+}
+
+TEST(AppPaths, OptionsFileIsPrivateInTheSaveFolder)
+{
+    TempFolder temp;
+    const std::string folder = temp.m_path + "/home";
+    const char* old_home = std::getenv("QV_HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    ::setenv("QV_HOME", folder.c_str(), 1);
+    const std::string path = SaveFile(kOptionsFileName);
+    EXPECT_EQ(path, folder + "/qorvanet.dat");
+    ASSERT_TRUE(EnsureSaveFolder(SaveFolder()));
+
+    // A file left readable by others is replaced by a private one at the next save.
+    std::ofstream(path) << "old";
+    ::chmod(path.c_str(), 0644);
+    const mode_t old_mask = ::umask(0);
+    const bool written = WriteEncipheredFile(path.c_str(), "Game = { }", "12345678", 8, kPrivateFileMode);
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ModeOf(path), 0600);
+    std::string text;
+    EXPECT_TRUE(ReadEncipheredFile(path.c_str(), text, "12345678", 8));
+    EXPECT_EQ(text, "Game = { }");
+
+    if (old_home)
+        ::setenv("QV_HOME", saved_home.c_str(), 1);
+    else
+        ::unsetenv("QV_HOME");
 }
