@@ -1,56 +1,17 @@
 #include "screens/AIntroWnd.h"
 
-#include "engine/OBitmap.h"
 #include "engine/OWindow.h"
 #include "engine/TextStyle.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
+#include "text/AScrollText.h"
 
 namespace {
 
 constexpr int kPictureKey = 0x004129;
-constexpr const char* kVersionText = "Version 1.2";
-constexpr int kTextColor = 0xC8C8C8;
-// The line's background is its transparent key, so only the letters and their shadow show.
-constexpr int kTextKey = 0xE5C60F;
-
-// Text on a bitmap of its own, keyed on the given background, drawn onto the target. The
-// smoothed edges blend towards that background: white for the black shadow and black for the
-// letters, so neither shows a fringe of the line's key colour.
-void DrawKeyedText(OBitmap* target, const char* text, int x, int y, int color, int background)
-{
-    g_text_style.m_text_color = color;
-    g_text_style.m_background_color = background;
-    int w = 0, h = 0;
-    OBitmap probe(1, 1);
-    if (!probe.GetTextExtent(text, &w, &h) || w <= 0 || h <= 0)
-        return;
-    OBitmap word;
-    word.Create(w, h, background);
-    word.TextOut(text, 0, 1);  // section row 0 is the spare row above the picture
-    word.SetColorKey(background);
-    target->Draw(&word, x, y);
-}
-
-// The version line: a 9-point line with a black shadow, keyed on its background colour.
-OClip* MakeVersionLine(int width, int height)
-{
-    const TextStyle saved = g_text_style;
-    g_text_style = TextStyle();
-    g_text_style.m_background_color = kTextKey;
-    g_text_style.m_size = 9;
-    g_text_style.SetFace("arial");
-    auto* line = new OBitmap();
-    line->Create(width, height, kTextKey);
-    DrawKeyedText(line, kVersionText, 1, 1, 0x000000, 0xFFFFFF);
-    DrawKeyedText(line, kVersionText, 0, 0, kTextColor, 0x000000);
-    line->SetColorKey(kTextKey);
-    g_text_style = saved;
-    auto* clip = new OClip();
-    clip->AddFrame(line);
-    return clip;
-}
+// One paragraph: the two words of the version line.
+constexpr const char* kIntroText = "Version 1.2 \n";
 
 }  // namespace
 
@@ -65,7 +26,21 @@ AIntroWnd::AIntroWnd(OWindow* window, int x, int y, int width, int height)
         return;
     }
     m_intro_clip->SetColorKey(kPictureKey);
-    OClip* version = MakeVersionLine(m_view_width - 33, 50);
+    // Light grey letters with a black shadow; the view's background is its transparent key.
+    // Smoothed letters blend their edges with that key, so it is nearly black: the edges then
+    // darken into the shadow instead of showing a coloured fringe.
+    TextStyle style;
+    style.m_text_color = 0xC8C8C8;
+    style.m_background_color = 0x010101;
+    style.m_flags = 0;
+    style.m_charset = 1;
+    style.m_size = 9;
+    style.SetFace("arial");
+    auto* version = new AScrollText(&style, 0, 0, m_view_width - 33, 50, "", 0, false, 0);
+    version->m_shadow = true;
+    version->Clear();
+    version->SetText(kIntroText, 0, false);
+    version->Render(0, false);
     version->m_pos[0] = 13;
     version->m_pos[1] = 365;
     version->m_pos[2] = -1000;  // in front of everything
