@@ -159,6 +159,17 @@ TEST_F(ScrollTextTest, PrePassAndTags)
     }
 }
 
+// The version line ends in a blank and a newline; the newline appended by the layout then makes a
+// paragraph of one blank: an empty second line, which shows nothing.
+TEST_F(ScrollTextTest, VersionLineGetsAnEmptySecondLine)
+{
+    auto view = View(400, 50);
+    view->SetText("Version 1.2 \n", 0, false);
+    EXPECT_EQ(Lines(*view), (std::vector<std::string>{"Version|1.2", ""}));
+    view->Render(0, false);
+    EXPECT_EQ(InkRows(view->m_canvas).second, 16);
+}
+
 TEST_F(ScrollTextTest, TagsSetTheWordStyles)
 {
     auto view = View(400);

@@ -4,6 +4,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OClipButton.h"
 #include "engine/OEngine.h"
+#include "platform/sdl/TtfTextRenderer.h"
 #include "tests/support/RealData.h"
 #include "tests/support/ScreenTestSupport.h"
 #include "text/AFileView.h"
@@ -326,6 +327,12 @@ TEST(HelpText, LaysOutWithEveryPicture)
     style.m_background_color = 0x3D95EE;
     style.m_size = 14;
     style.SetFace("Times new roman");
+    FontRequest font;
+    font.face = style.m_face;
+    int index = 0;
+    bool need_bold = false, need_italic = false;
+    EXPECT_NE(TtfTextRenderer::FindFontFile(font, &index, &need_bold, &need_italic).find("LiberationSerif"),
+              std::string::npos);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(real_data::DataPath("").c_str()), 0);  // the pictures' paths are relative
