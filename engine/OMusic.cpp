@@ -1,7 +1,9 @@
 #include "engine/OMusic.h"
 
 #include "engine/Random.h"
+#include "platform/Platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,10 +25,25 @@ struct Command {
     unsigned long long seq;
 };
 
-// How long AddTrack waits for the worker: longer than any single sequencer call should take.
-constexpr std::chrono::milliseconds kAddTimeout(3000);
-// How long shut-down waits for the worker to end.
-constexpr std::chrono::milliseconds kQuitTimeout(1000);
+// The longest nap between two looks at the clock while a time-out runs, so that a clock moved by
+// hand is seen soon.
+constexpr int kClockLookMs = 10;
+
+// Waits on cv until done() holds or timeout_ms have passed on the clock; false on time-out.
+template <class Done>
+bool WaitOnClock(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, IClock& clock, int timeout_ms,
+                 Done done)
+{
+    const uint32_t timeout = static_cast<uint32_t>(std::max(timeout_ms, 0));
+    const uint32_t start = clock.NowMs();
+    while (!done()) {
+        const uint32_t waited = clock.NowMs() - start;
+        if (waited >= timeout)
+            return false;
+        cv.wait_for(lk, std::chrono::milliseconds(std::min<uint32_t>(timeout - waited, kClockLookMs)));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -72,8 +89,7 @@ void Close(OMusic::Shared& s, IAudio& audio, bool quitting_call = false)
     }
 }
 
-void PlayTrack(OMusic::Shared& s, IAudio& audio, const std::map<int, std::string>& playlist,
-               int key)
+void PlayTrack(OMusic::Shared& s, IAudio& audio, const std::map<int, std::string>& playlist, int key)
 {
     Close(s, audio);
     if (key == kMusicRandomTrack) {
@@ -136,20 +152,15 @@ void MusicThreadProc(std::shared_ptr<OMusic::Shared> shared, IAudio* audio, int 
         }
         lk.unlock();
         switch (c.kind) {
-        case CommandKind::Play:
-            PlayTrack(s, *audio, playlist, c.key);
-            break;
-        case CommandKind::Stop:
-            Close(s, *audio);
-            break;
+        case CommandKind::Play: PlayTrack(s, *audio, playlist, c.key); break;
+        case CommandKind::Stop: Close(s, *audio); break;
         case CommandKind::Remove:
             if (c.key == kMusicAllTracks)
                 playlist.clear();
             else
                 playlist.erase(c.key);
             break;
-        case CommandKind::Add:
-            break;
+        case CommandKind::Add: break;
         }
         lk.lock();
     }
@@ -178,12 +189,12 @@ void Post(bool running, OMusic::Shared& s, Command c)
 
 }  // namespace
 
-OMusic::OMusic(IAudio& audio, int poll_ms)
-    : m_volume_out(audio, 1), m_audio(audio), m_shared(std::make_shared<Shared>())
+OMusic::OMusic(IAudio& audio, const MusicTiming& timing)
+    : m_volume_out(audio, 1), m_audio(audio), m_timing(timing), m_shared(std::make_shared<Shared>())
 {
     m_saved_volume = m_volume_out.GetVolume();
     try {
-        m_thread = std::thread(MusicThreadProc, m_shared, &m_audio, poll_ms);
+        m_thread = std::thread(MusicThreadProc, m_shared, &m_audio, m_timing.poll_ms);
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "music: cannot start the music thread (%s); no music\n", e.what());
     }
@@ -192,6 +203,11 @@ OMusic::OMusic(IAudio& audio, int poll_ms)
 OMusic::~OMusic()
 {
     ShutDown();
+}
+
+IClock& OMusic::Clock() const
+{
+    return m_timing.clock ? *m_timing.clock : *Platform().clock;
 }
 
 bool OMusic::AddTrack(int key, const std::string& path)
@@ -209,7 +225,7 @@ bool OMusic::AddTrack(int key, const std::string& path)
     const unsigned long long seq = ++s.next_seq;
     s.queue.push_back({CommandKind::Add, key, path, seq});
     s.wake.notify_all();
-    if (s.answered.wait_for(lk, kAddTimeout, [&] { return s.acked_seq >= seq; }))
+    if (WaitOnClock(s.answered, lk, Clock(), m_timing.add_timeout_ms, [&] { return s.acked_seq >= seq; }))
         return true;
     // Not taken in time: withdraw it, so it is not added behind the caller's back.
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -253,7 +269,8 @@ void OMusic::ShutDown()
         std::unique_lock<std::mutex> lk(s.lock);
         s.quit = true;
         s.wake.notify_all();
-        const bool ended = s.answered.wait_for(lk, kQuitTimeout, [&s] { return s.finished; });
+        const bool ended = WaitOnClock(s.answered, lk, Clock(), m_timing.quit_timeout_ms,
+                                       [&s] { return s.finished; });
         bool inside = false;
         if (!ended) {
             s.abandoned = true;

@@ -5,6 +5,7 @@
 
 #include "engine/OVolumeOut.h"
 #include "platform/Audio.h"
+#include "platform/Clock.h"
 
 #include <memory>
 #include <string>
@@ -13,16 +14,24 @@
 constexpr int kMusicRandomTrack = -999999;  // Play: any track of the playlist
 constexpr int kMusicAllTracks = -1;         // RemoveTrack: every track
 
+// How long the worker and its callers wait. The poll runs in real time; the two time-outs run on
+// the clock, the platform's unless another is given, so a test can move them by hand.
+struct MusicTiming {
+    int poll_ms = 1000;          // the worker waits this long for a command, then looks whether the track ended
+    int add_timeout_ms = 3000;   // AddTrack waits this long for the worker: longer than any sequencer call
+    int quit_timeout_ms = 1000;  // ShutDown waits this long for the worker to end
+    IClock* clock = nullptr;     // null: Platform().clock
+};
+
 class OMusic {
 public:
-    // poll_ms: how long the worker waits for a command before it looks whether the track ended.
-    explicit OMusic(IAudio& audio, int poll_ms = 1000);
+    explicit OMusic(IAudio& audio, const MusicTiming& timing = MusicTiming());
     ~OMusic();
     OMusic(const OMusic&) = delete;
     OMusic& operator=(const OMusic&) = delete;
 
-    // False when the file cannot be opened, or when the worker has not taken the track within a
-    // few seconds; true once the track is in the playlist.
+    // False when the file cannot be opened, or when the worker has not taken the track within the
+    // add time-out; true once the track is in the playlist.
     bool AddTrack(int key, const std::string& path);
     // kMusicRandomTrack plays a random track; a key not in the playlist leaves the music silent.
     void Play(int key);
@@ -30,7 +39,7 @@ public:
     void RemoveTrack(int key);
     // 0..65535 on the synthesizer line; other values are ignored.
     void SetVolume(int volume);
-    // Ends the worker (waiting about a second at most) and gives the synthesizer line back the
+    // Ends the worker (waiting the quit time-out at most) and gives the synthesizer line back the
     // volume read at construction. The destructor does the same; a second call does nothing.
     void ShutDown();
 
@@ -41,7 +50,10 @@ public:
     struct Shared;
 
 private:
+    IClock& Clock() const;
+
     IAudio& m_audio;
+    MusicTiming m_timing;
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
     bool m_shut_down = false;

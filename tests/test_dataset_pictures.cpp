@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kData = QV_TEST_DATA_DIR;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 8;  // sanitizer builds run several times slower
-#else
-constexpr double kSlowdown = 1;
-#endif
 
 std::unique_ptr<OClip> Load(const std::string& rel, const std::string& dir = kData)
 {
@@ -626,10 +619,10 @@ TEST(DatasetPictures, AMissingStartupFileFailsItsLoad)
     fs::remove_all(tmp);
 }
 
-TEST(DatasetPictures, LoadingIsFast)
+// How fast they load is measured in bench/bench_dataset.cpp.
+TEST(DatasetPictures, StartupAndGameSetsLoad)
 {
     // The start-up set with its scaled ball sprites, then the game's clips with their scaled sets.
-    const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<OClip>> kept;
     for (const std::string& f : StartupFiles()) {
         if (f.find("/b0/") != std::string::npos)
@@ -644,8 +637,6 @@ TEST(DatasetPictures, LoadingIsFast)
         kept.push_back(pair ? ScaledSet(f) : Load(f));
         ASSERT_TRUE(kept.back()) << f;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(ms, 250 * kSlowdown);
 }
 
 TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
@@ -669,8 +660,9 @@ TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
 
 // One second build serves the whole data set: pictures, sounds, voices, music and the enciphered
 // files must not depend on the time, the order of building or chance. The preview is asked for too,
-// so the sheet's read-back of every clip runs here as well.
-TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
+// so the sheet's read-back of every clip runs here as well. How fast it builds is measured in
+// bench/bench_dataset.cpp.
+TEST(DatasetPictures, BuilderIsDeterministic)
 {
     // The builder sits next to the data folder it writes.
     const fs::path builder = fs::path(kData).parent_path() / "qv_databuild";
@@ -679,10 +671,7 @@ TEST(DatasetPictures, BuilderIsDeterministicAndQuick)
     const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_build_" + std::to_string(::getpid()));
     const fs::path sheet = tmp.string() + "_sheet.bmp";
     fs::remove_all(tmp);
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " --preview " + sheet.string() + " > /dev/null").c_str()), 0);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(s, 10 * kSlowdown);
     EXPECT_GT(fs::exists(sheet) ? fs::file_size(sheet) : 0, 1000000u);
     auto files = [](const fs::path& root) {
         std::set<std::string> all;

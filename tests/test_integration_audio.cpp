@@ -83,7 +83,7 @@ TEST(IntegrationAudio, MusicFolderBuildsAPlaylistOfTracksTheSequencerAccepts)
     FakeAudio fake;
     EXPECT_FALSE(fake.MidiOpen(DataPath("wav/i0.wav")));
     {
-        OMusic music(fake, 40);
+        OMusic music(fake, MusicTiming{40});
         music.Stop();
         music.RemoveTrack(kMusicAllTracks);
         for (size_t k = 0; k < names.size(); ++k)

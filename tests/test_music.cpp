@@ -1,5 +1,6 @@
 #include "engine/OMusic.h"
 #include "platform/fake/FakeAudio.h"
+#include "platform/fake/FakeClock.h"
 #include "tests/support/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
 constexpr int kPollMs = 40;
+constexpr int kAddTimeoutMs = 3000;
+constexpr int kQuitTimeoutMs = 1000;
+// How long the test waits for the worker to get somewhere: only a broken build waits this long.
+constexpr int kPatienceMs = 60000;
+// A look whether a waiting call is still waiting; a loaded machine can only make it look too early.
+constexpr std::chrono::milliseconds kGlance(50);
 
 class MusicTest : public ::testing::Test {
 protected:
@@ -37,12 +39,46 @@ protected:
 
     std::string Track(const std::string& name) const { return folder + "/" + name + ".mid"; }
 
-    void Start() { music = std::make_unique<OMusic>(fake, kPollMs); }
+    // The time-outs run on the test's clock, which stands still unless the test moves it.
+    void Start()
+    {
+        music = std::make_unique<OMusic>(fake, MusicTiming{kPollMs, kAddTimeoutMs, kQuitTimeoutMs, &clock});
+    }
 
     // Waits until the worker has polled the sequencer a few more times.
     void LetPollsPass(int polls = 3)
     {
-        ASSERT_TRUE(fake.WaitMidiStatusCalls(fake.MidiStatusCalls() + polls, 3000));
+        ASSERT_TRUE(fake.WaitMidiStatusCalls(fake.MidiStatusCalls() + polls, kPatienceMs));
+    }
+
+    // Runs call on another thread and returns once it has started a time-out on the clock.
+    template <class F> auto StartWaiting(F call)
+    {
+        const int reads = clock.Reads();
+        auto result = std::async(std::launch::async, call);
+        // The first reading starts the time-out, the second is its first look.
+        for (int waited = 0; clock.Reads() < reads + 2 && waited < kPatienceMs; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(clock.Reads(), reads + 2) << "the call never started a time-out";
+        return result;
+    }
+
+    // The result of a call that must end now; should it still wait, fails and lets it end.
+    template <class T> T Ended(std::future<T>& call)
+    {
+        if (call.wait_for(std::chrono::milliseconds(kPatienceMs)) != std::future_status::ready) {
+            ADD_FAILURE() << "the call did not end when its time-out passed";
+            clock.Advance(kPatienceMs);
+        }
+        return call.get();
+    }
+
+    // Holds the worker inside a sequencer call.
+    void StickTheWorker()
+    {
+        fake.HoldMidiOpen(true);
+        music->Play(0);
+        ASSERT_TRUE(fake.WaitMidiOpenHeld(kPatienceMs));
     }
 
     std::vector<std::string> Opens() const
@@ -55,6 +91,7 @@ protected:
     }
 
     std::string folder;
+    FakeClock clock;
     FakeAudio fake;
     std::unique_ptr<OMusic> music;
 };
@@ -64,9 +101,8 @@ protected:
 TEST_F(MusicTest, AddTrackOfMissingFileFailsAtOnce)
 {
     Start();
-    const auto t = Clock::now();
+    // The worker is never asked: it would have taken the track.
     EXPECT_FALSE(music->AddTrack(0, folder + "/none.mid"));
-    EXPECT_LT(MsSince(t), 100);
     music->Play(0);
     LetPollsPass();
     EXPECT_TRUE(Opens().empty());
@@ -79,7 +115,7 @@ TEST_F(MusicTest, PlaysTheKeyAndNothingForAMissingKey)
     ASSERT_TRUE(music->AddTrack(4, Track("b")));  // the same key again keeps the second path
     music->Play(4);
     EXPECT_TRUE(music->m_playing);
-    ASSERT_TRUE(fake.WaitMidiCalls(3, 2000));
+    ASSERT_TRUE(fake.WaitMidiCalls(3, kPatienceMs));
     EXPECT_EQ(fake.MidiCalls(), std::vector<std::string>({"close", "open " + Track("b"), "play"}));
 
     music->Play(99);
@@ -170,27 +206,28 @@ TEST_F(MusicTest, QuickCommandsAreNotLost)
     EXPECT_EQ(Opens().size(), opens.size());
 }
 
-// The worker is busy in a slow sequencer call: AddTrack waits for its answer, and gives up
-// (without the track being added later) when it takes too long.
+// The worker is stuck in a sequencer call: AddTrack waits for its answer, and gives up (without the
+// track being added later) once the time-out has passed on the clock.
 TEST_F(MusicTest, AddTrackWaitsForTheWorkerWithATimeOut)
 {
     Start();
     ASSERT_TRUE(music->AddTrack(0, Track("a")));
-    fake.SetMidiOpenDelay(500);
-    music->Play(0);
-    auto t = Clock::now();
-    ASSERT_TRUE(music->AddTrack(1, Track("b")));
-    EXPECT_GE(MsSince(t), 300);
+    StickTheWorker();
+    auto answered = StartWaiting([&] { return music->AddTrack(1, Track("b")); });
+    clock.Advance(kAddTimeoutMs - 1);
+    EXPECT_EQ(answered.wait_for(kGlance), std::future_status::timeout);
+    fake.HoldMidiOpen(false);  // the worker answers just in time
+    EXPECT_TRUE(answered.get());
 
-    fake.SetMidiOpenDelay(5000);
-    music->Play(0);
-    t = Clock::now();
-    EXPECT_FALSE(music->AddTrack(2, Track("c")));
-    const long long waited = MsSince(t);
-    EXPECT_GE(waited, 2900);
-    EXPECT_LT(waited, 4000);
-    fake.SetMidiOpenDelay(0);
-    ASSERT_TRUE(fake.WaitMidiCalls(fake.MidiCalls().size() + 1, 4000));  // the slow open ends
+    StickTheWorker();
+    auto given_up = StartWaiting([&] { return music->AddTrack(2, Track("c")); });
+    clock.Advance(kAddTimeoutMs - 1);
+    EXPECT_EQ(given_up.wait_for(kGlance), std::future_status::timeout);
+    clock.Advance(1);
+    EXPECT_FALSE(Ended(given_up));
+    const size_t calls = fake.MidiCalls().size();
+    fake.HoldMidiOpen(false);
+    ASSERT_TRUE(fake.WaitMidiCalls(calls + 1, kPatienceMs));  // the stuck open ends
     music->Play(2);
     LetPollsPass();
     for (const auto& open : Opens())
@@ -202,27 +239,23 @@ TEST_F(MusicTest, ShutDownEndsTheWorkerAndClosesTheTrack)
     Start();
     ASSERT_TRUE(music->AddTrack(0, Track("a")));
     music->Play(0);
-    ASSERT_TRUE(fake.WaitMidiCalls(3, 2000));
-    const auto t = Clock::now();
+    ASSERT_TRUE(fake.WaitMidiCalls(3, kPatienceMs));
+    // The clock stands still: the shut-down ends because the worker did, not by its time-out.
     music.reset();
-    EXPECT_LT(MsSince(t), 500);
     EXPECT_EQ(fake.MidiCalls().back(), "close");
     EXPECT_FALSE(fake.Abandoned());
 }
 
-TEST_F(MusicTest, ShutDownWhileTheWorkerIsStuckTakesAboutASecond)
+TEST_F(MusicTest, ShutDownWhileTheWorkerIsStuckEndsAfterItsTimeOut)
 {
     Start();
     ASSERT_TRUE(music->AddTrack(0, Track("a")));
-    fake.SetMidiOpenDelay(10000);
-    music->Play(0);
-    ASSERT_TRUE(fake.WaitMidiCalls(1, 2000));  // the close before the open
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto t = Clock::now();
-    music.reset();
-    const long long took = MsSince(t);
-    EXPECT_GE(took, 900);
-    EXPECT_LT(took, 1500);
+    StickTheWorker();
+    auto shut_down = StartWaiting([&] { music->ShutDown(); });
+    clock.Advance(kQuitTimeoutMs - 1);
+    EXPECT_EQ(shut_down.wait_for(kGlance), std::future_status::timeout);
+    clock.Advance(1);
+    Ended(shut_down);
     // The device is left alone: it must never be closed under the stuck worker.
     EXPECT_TRUE(fake.Abandoned());
     // The fake's destructor releases the stuck call and waits for the worker to leave it.

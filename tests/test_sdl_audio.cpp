@@ -3,6 +3,8 @@
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
 #include "platform/AudioFolder.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
 
@@ -17,6 +19,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a test waits for the device to get somewhere: only a broken build waits this long.
+constexpr int kPatienceMs = 60000;
 
 // Waits up to timeout_ms for the condition.
 template <typename F> bool WaitFor(F condition, int timeout_ms)
@@ -69,7 +74,7 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
         const int voice = sound.m_sounds[2].m_sound_data->m_voice;
         EXPECT_TRUE(audio.IsVoicePlaying(voice));
         EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Continued);
-        EXPECT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voice); }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voice); }, kPatienceMs));
         EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
         EXPECT_EQ(audio.PlayVoice(voice, true), VoicePlay::Restarted);
     }
@@ -111,16 +116,16 @@ TEST_F(SdlAudioTest, MidiWrittenByTheTestPlays)
         ASSERT_TRUE(music.AddTrack(0, folder + "/tune.mid"));
         ASSERT_TRUE(music.AddTrack(1, folder + "/fake.mid"));
         music.Play(0);
-        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, kPatienceMs));
         music.SetVolume(30000);
         EXPECT_EQ(audio.GetLineVolume(AudioLine::Synth), 30000);
         // A WAV file named .mid is no MIDI file: it stays silent.
         music.Play(1);
-        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Closed; }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Closed; }, kPatienceMs));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(audio.MidiStatus(), MidiState::Closed);
         music.Play(0);
-        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Playing; }, kPatienceMs));
     }
     // The music object's end closed the track.
     EXPECT_EQ(audio.MidiStatus(), MidiState::Closed);
@@ -129,6 +134,18 @@ TEST_F(SdlAudioTest, MidiWrittenByTheTestPlays)
 
 TEST_F(SdlAudioTest, ProgramObjectsOpenAndCloseInOrder)
 {
+    // The music's time-outs run on the platform's clock: standing still, the close below can only
+    // end because the worker did.
+    struct StillClock {
+        StillClock()
+        {
+            PlatformServices services;
+            services.clock = &clock;
+            SetPlatform(services);
+        }
+        ~StillClock() { ResetPlatform(); }
+        FakeClock clock;
+    } still_clock;
     EXPECT_EQ(g_sound.m_volume_out.GetVolume(), -1);
     ASSERT_TRUE(OpenAudio());
     EXPECT_EQ(g_sound.m_volume_out.GetVolume(), 65535);
@@ -140,10 +157,8 @@ TEST_F(SdlAudioTest, ProgramObjectsOpenAndCloseInOrder)
     ASSERT_TRUE(WriteFileBytes(folder + "/x.mid", MakeMidiFile({60}, 96)));
     ASSERT_TRUE(g_music.AddTrack(0, folder + "/x.mid"));
     g_music.Play(kMusicRandomTrack);
-    EXPECT_TRUE(WaitFor([] { return ProgramAudio().MidiStatus() == MidiState::Playing; }, 3000));
-    const auto t = Clock::now();
+    EXPECT_TRUE(WaitFor([] { return ProgramAudio().MidiStatus() == MidiState::Playing; }, kPatienceMs));
     CloseAudio();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count(), 1500);
     EXPECT_TRUE(g_sound.m_sounds.empty());
     EXPECT_FALSE(ProgramAudio().IsOpen());
     EXPECT_FALSE(g_music.AddTrack(1, folder + "/x.mid"));  // the worker has ended

@@ -68,10 +68,17 @@ void FakeAudio::SetMidiLength(long long ms)
     m_midi_length = ms;
 }
 
-void FakeAudio::SetMidiOpenDelay(int ms)
+void FakeAudio::HoldMidiOpen(bool hold)
 {
     std::lock_guard<std::mutex> lk(m_lock);
-    m_midi_open_delay = ms;
+    m_hold_midi_open = hold;
+    m_changed.notify_all();
+}
+
+bool FakeAudio::WaitMidiOpenHeld(int timeout_ms) const
+{
+    std::unique_lock<std::mutex> lk(m_lock);
+    return m_changed.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] { return m_midi_opens_held > 0; });
 }
 
 void FakeAudio::SetMidiPlayFails(bool fails)
@@ -285,8 +292,12 @@ bool FakeAudio::MidiOpen(const std::string& path)
 {
     std::unique_lock<std::mutex> lk(m_lock);
     ++m_inside;
-    if (m_midi_open_delay > 0)
-        m_changed.wait_for(lk, std::chrono::milliseconds(m_midi_open_delay), [this] { return m_closing; });
+    if (m_hold_midi_open) {
+        ++m_midi_opens_held;
+        m_changed.notify_all();
+        m_changed.wait(lk, [this] { return !m_hold_midi_open || m_closing; });
+        --m_midi_opens_held;
+    }
     lk.unlock();
     const bool midi = IsMidiFile(path);
     lk.lock();

@@ -31,8 +31,10 @@ public:
 
     // How long every track opened from now on plays before it ends (default 60 s).
     void SetMidiLength(long long ms);
-    // MidiOpen waits this long in real time first (0: not at all).
-    void SetMidiOpenDelay(int ms);
+    // While held, MidiOpen blocks (a sequencer stuck in a call) until released or this object ends.
+    void HoldMidiOpen(bool hold);
+    // Waits up to timeout_ms of real time until a MidiOpen is blocked by the hold.
+    bool WaitMidiOpenHeld(int timeout_ms) const;
     void SetMidiPlayFails(bool fails);
 
     std::vector<PlayRecord> Plays() const;
@@ -101,7 +103,8 @@ private:
     bool m_line_muted[3];
 
     long long m_midi_length = 60000;
-    int m_midi_open_delay = 0;
+    bool m_hold_midi_open = false;
+    int m_midi_opens_held = 0;
     bool m_midi_play_fails = false;
     std::string m_track;
     bool m_track_open = false;
