@@ -105,8 +105,9 @@ std::vector<std::string> GameFiles()
     files.push_back("clp/b1/1_s.clp");
     for (int c = 0; c < 6; ++c)
         files.push_back(Name("clp/b0/%de.clp", c));
-    for (const char* f : {"clp/b1/1f.clp", "clp/1t.clp", "clp/1g.clp", "clp/1gb.clp", "clp/1w.clp", "clp/1ws.clp",
-                          "clp/1wb.clp", "clp/1wsb.clp", "clp/0al.clp", "clp/b1.clp", "clp/b2.clp", "clp/b3.clp"})
+    for (const char* f :
+         {"clp/b1/1f.clp", "clp/1t.clp", "clp/1g.clp", "clp/1gb.clp", "clp/1w.clp", "clp/1ws.clp",
+          "clp/1wb.clp", "clp/1wsb.clp", "clp/0al.clp", "clp/b1.clp", "clp/b2.clp", "clp/b3.clp"})
         files.push_back(f);
     return files;
 }
@@ -181,7 +182,8 @@ TEST(DatasetPictures, LargeOpaquePicturesHaveNoKey)
 {
     // Stored as JPEG, so no exact colour may be a key: a key of the top-left colour would
     // punch holes wherever the picture happens to repeat it.
-    for (const char* f : {"clp/10.clp", "clp/bck.clp", "clp/i1.clp", "clp/jp0.clp", "clp/jp1.clp", "clp/jp2.clp"}) {
+    for (const char* f :
+         {"clp/10.clp", "clp/bck.clp", "clp/i1.clp", "clp/jp0.clp", "clp/jp1.clp", "clp/jp2.clp"}) {
         auto c = Load(f);
         ASSERT_TRUE(c) << f;
         ASSERT_EQ(c->m_frames.size(), 1u) << f;
@@ -385,7 +387,8 @@ TEST(DatasetPictures, FaceAnimationsEndOnTheRestingBall)
                 int worst = 0;
                 for (int y = 0; y < 46; ++y)
                     for (int x = 0; x < 46; ++x) {
-                        const int m = MaskAt(last, x, y), p = last->GetPixel(x, y), r = rest->m_frames[0]->GetPixel(x, y);
+                        const int m = MaskAt(last, x, y), p = last->GetPixel(x, y),
+                                  r = rest->m_frames[0]->GetPixel(x, y);
                         for (int k = 0; k < 3; ++k) {
                             const int over_black = Channel(p, k) * (255 - m) / 255;
                             worst = std::max(worst, std::abs(over_black - Channel(r, k)));
@@ -456,7 +459,8 @@ TEST(DatasetPictures, GameBackgroundCentresTheLauncherPadUnderTheBall)
     // The launcher ball's clip stands at grid left + columns x cell / 2, y 530; the pad drawn
     // below it must share the ball's centre, half a cell further right.
     std::string text;
-    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.cfg").c_str(), text, QV_KEY_GAME, int(std::strlen(QV_KEY_GAME))));
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.cfg").c_str(), text, QV_KEY_GAME,
+                                   int(std::strlen(QV_KEY_GAME))));
     OConfig cfg;
     ASSERT_EQ(cfg.LoadFromString(text), 0);
     const double c = cfg.GetFloat("cell_size", 0);
@@ -565,13 +569,13 @@ TEST(DatasetPictures, IntroAndPromotionFitTheirScreens)
     for (const OClip* b : {bd.get(), ba.get(), bc.get()})
         EXPECT_EQ(b->m_group_count, 3);
     const int cw = ba->m_width;
-    EXPECT_GE(247 - cw, 0);                    // caption left of the first column's picture
-    EXPECT_LE(247 + bd->m_width, 420);         // ... and that picture left of the second column
-    EXPECT_LE(cw + 420 + bd->m_width, 800);    // second column: caption, then picture
+    EXPECT_GE(247 - cw, 0);                  // caption left of the first column's picture
+    EXPECT_LE(247 + bd->m_width, 420);       // ... and that picture left of the second column
+    EXPECT_LE(cw + 420 + bd->m_width, 800);  // second column: caption, then picture
     EXPECT_LE(557 + std::max(bd->m_height, ba->m_height), 600);
     EXPECT_LE(725 + bc->m_width, 800);
     EXPECT_LE(557 + bc->m_height, 600);
-    EXPECT_LT(cw + 420 + bd->m_width, 725);    // the close button does not cover tile 3's picture
+    EXPECT_LT(cw + 420 + bd->m_width, 725);  // the close button does not cover tile 3's picture
 
     // The tile buttons sit on their tiles' art; the close button sits on the bare background,
     // clear of every tile. The background is a vertical gradient, so its rightmost column tells
@@ -593,11 +597,14 @@ TEST(DatasetPictures, IntroAndPromotionFitTheirScreens)
         int x, y, w, h;
     };
     const int pw = bd->m_width, bh = std::max(bd->m_height, ba->m_height);
-    const Place tile_buttons[] = {{247 - cw, 259, cw + pw, bh}, {247 - cw, 557, cw + pw, bh},
-                                  {420, 259, cw + pw, bh}, {420, 557, cw + pw, bh}};
+    const Place tile_buttons[] = {{247 - cw, 259, cw + pw, bh},
+                                  {247 - cw, 557, cw + pw, bh},
+                                  {420, 259, cw + pw, bh},
+                                  {420, 557, cw + pw, bh}};
     int most = 0;
     for (const Place& p : tile_buttons)
-        EXPECT_GT(off_bare(p.x, p.y, p.w, p.h, &most), 15) << "no tile under the buttons at " << p.x << "," << p.y;
+        EXPECT_GT(off_bare(p.x, p.y, p.w, p.h, &most), 15)
+            << "no tile under the buttons at " << p.x << "," << p.y;
     off_bare(725 - 6, 557 - 6, bc->m_width + 12, 600 - 557 + 6, &most);
     EXPECT_LE(most, 12) << "the close button covers tile art";
 }
@@ -648,7 +655,7 @@ TEST(DatasetPictures, BuilderRefusesArgumentsItDoesNotKnow)
     const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_args_" + std::to_string(::getpid()));
     const std::string dir = " " + tmp.string();
     for (const std::string& args : {std::string(), dir + " --preview", dir + " --preveiw sheet.png",
-                                   dir + " --preview sheet.png extra"}) {
+                                    dir + " --preview sheet.png extra"}) {
         const std::string cmd = builder.string() + args + " > /dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
@@ -671,7 +678,10 @@ TEST(DatasetPictures, BuilderIsDeterministic)
     const fs::path tmp = fs::temp_directory_path() / ("qv_pictures_build_" + std::to_string(::getpid()));
     const fs::path sheet = tmp.string() + "_sheet.bmp";
     fs::remove_all(tmp);
-    ASSERT_EQ(std::system((builder.string() + " " + tmp.string() + " --preview " + sheet.string() + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            (builder.string() + " " + tmp.string() + " --preview " + sheet.string() + " > /dev/null").c_str()),
+        0);
     EXPECT_GT(fs::exists(sheet) ? fs::file_size(sheet) : 0, 1000000u);
     auto files = [](const fs::path& root) {
         std::set<std::string> all;
@@ -694,7 +704,8 @@ TEST(DatasetPictures, BuilderIsDeterministic)
             continue;
         }
         std::ifstream a(tmp / rel, std::ios::binary), b(fs::path(kData) / rel, std::ios::binary);
-        const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
+        const std::vector<char> da((std::istreambuf_iterator<char>(a)), {}),
+            db((std::istreambuf_iterator<char>(b)), {});
         EXPECT_TRUE(da == db) << rel;
     }
     EXPECT_EQ(pictures, AllFiles());
