@@ -4,9 +4,15 @@
 #include "engine/OEngine.h"
 #include "game/CSimpleBall.h"
 #include "game/CSoundStorage.h"
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
+#include "tests/support/AudioFiles.h"
 #include "tests/support/ScreenTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -234,7 +240,7 @@ CBall* GameEnv::MakeBall(const std::string& token)
         case 'B': code = 400 + colour; break;
         case 'X': code = 700 + colour; break;
         case 'Y': code = 800 + colour; break;
-        default: return nullptr;
+        default: ADD_FAILURE() << "unknown cell \"" << token << "\""; return nullptr;
         }
         clip = SolidClip(kCell, kCell, {0xFFFFFF});
         TestBonus* bonus = new TestBonus(code, clip, &m_store, m_net.get());
@@ -363,6 +369,41 @@ CBall* LevelRig::Shoot(const std::string& token, double to_x, double to_y)
     clip->m_vel[1] = (to_y - cy) / len * p.speed * p.m_k_speed;
     m_fly.Launch(ball);
     return ball;
+}
+
+TempSounds::TempSounds(const std::string& list, const std::vector<int>& ids,
+                       const std::vector<std::string>& voices)
+{
+    m_root = MakeTempFolder() + "/";
+    std::filesystem::create_directories(m_root + "wav");
+    WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(), list, QV_KEY_GAME, 8);
+    for (int id : ids)
+        WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 50));
+    for (const std::string& v : voices) {
+        std::filesystem::create_directories(std::filesystem::path(m_root + v).parent_path());
+        WriteFileBytes(m_root + v, MakeToneWav(1, 16, 22050, 50));
+    }
+    m_sound.SetMode(nullptr, 1);
+    m_chooser = std::make_unique<CSoundStorage>(m_sound, m_root);
+}
+
+TempSounds::~TempSounds()
+{
+    m_chooser.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+}
+
+std::vector<int> TempSounds::Heard()
+{
+    std::vector<int> ids;
+    const auto plays = m_fake.Plays();
+    for (size_t k = m_seen; k < plays.size(); ++k)
+        for (const auto& [id, info] : m_sound.m_sounds)
+            if (info.m_sound_data && info.m_sound_data->m_voice == plays[k].voice)
+                ids.push_back(id);
+    m_seen = plays.size();
+    return ids;
 }
 
 std::vector<std::string> Canon(const std::vector<std::string>& rows)

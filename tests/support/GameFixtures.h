@@ -9,13 +9,16 @@
 // bomb ("B3!" armed), "X3" a bonus whose effect bursts its whole row, "Y3" one whose effect
 // bursts its whole column, each of colour 3.
 
+#include "engine/OSound.h"
 #include "game/CBall.h"
+#include "game/CSoundStorage.h"
 #include "game/CFieldLink.h"
 #include "game/CGameNet.h"
 #include "game/CSrcStorage.h"
 #include "game/ExplodeControl.h"
 #include "game/FallControl.h"
 #include "game/FlyControl.h"
+#include "platform/fake/FakeAudio.h"
 
 #include <map>
 #include <memory>
@@ -110,6 +113,23 @@ public:
     FallControl m_fall;
     ExplodeControl m_explode;
     FlyControl m_fly;
+};
+
+// A sound chooser on a temporary folder: the sound list text, a short tone for every id it
+// names and for the given voice files ("wav/1/a.wav"), played through a recording fake.
+class TempSounds {
+public:
+    TempSounds(const std::string& list, const std::vector<int>& ids,
+               const std::vector<std::string>& voices = {});
+    ~TempSounds();
+    // Ids played since the last call, in order (comments and fixed effects included).
+    std::vector<int> Heard();
+
+    FakeAudio m_fake;
+    OSound m_sound{m_fake};
+    std::unique_ptr<CSoundStorage> m_chooser;
+    std::string m_root;
+    size_t m_seen = 0;
 };
 
 // A ball owned with its clip.
