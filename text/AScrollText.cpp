@@ -392,10 +392,14 @@ void AScrollText::RegisterPicture(const std::string& word, bool jpeg)
     AddPicture(picture, name);
 }
 
+std::string g_picture_folder;
+
 bool AScrollText::LoadPicture(const std::string& path, bool jpeg, OBitmap* picture)
 {
     std::string data;
-    if (!ReadRegularFile(path, &data))
+    const bool relative = !path.empty() && path[0] != '/';
+    const std::string full = relative && !g_picture_folder.empty() ? g_picture_folder + "/" + path : path;
+    if (!ReadRegularFile(full, &data))
         return false;
     if (jpeg)
         return picture->LoadJpegMemory(data.data(), static_cast<int>(data.size()), nullptr);

@@ -18,6 +18,10 @@ class AScrollWord;
 // ASCII A-Z lowered; every other byte unchanged.
 std::string ToLowerString(const std::string& text);
 
+// The folder that relative picture paths in texts are read from; empty means the working
+// folder. The program sets it to its data folder, since texts name pictures of the data set.
+extern std::string g_picture_folder;
+
 class AScrollText : public OClip {
 public:
     // With no style: bold 16-point Arial, 0x004129 on white.

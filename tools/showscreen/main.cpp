@@ -1,12 +1,14 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
-//   qv_showscreen intro|menu|restart|exit|clear|reklama [milliseconds]
+//   qv_showscreen intro|menu|restart|exit|clear|reklama|help [milliseconds]
 // The data set is the one beside the executable (build/data).
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/OScreenWindow.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AIntroWnd.h"
+#include "screens/AManualWnd.h"
+#include "text/AFileView.h"
 #include "screens/AMenuWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/AppPaths.h"
@@ -66,6 +68,13 @@ public:
             m_dialog->m_redraw_mode = 3;
             g_menu_wnd = m_dialog.get();
             ShowMenuWnd();
+        } else if (m_what == "help") {
+            m_dialog = std::make_unique<AManualWnd>(this, 0, 0, 800, 600);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 3;
+            g_help_wnd = m_dialog.get();
+            ShowHelpWnd();
+            m_help = static_cast<AManualWnd*>(m_dialog.get());
         } else if (m_what == "reklama") {
             m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
             m_reklama->Build();
@@ -79,6 +88,11 @@ public:
     void OnTimer(int elapsed_ms) override
     {
         m_elapsed += elapsed_ms;
+        // The help text scrolls to its middle after a second and to its end after two.
+        if (m_help && m_elapsed - elapsed_ms < 1000 && m_elapsed >= 1000)
+            m_help->m_view->ScrollTo(m_help->m_view->Limit() / 2);
+        if (m_help && m_elapsed - elapsed_ms < 2000 && m_elapsed >= 2000)
+            m_help->m_view->ScrollTo(m_help->m_view->Limit());
         if (m_elapsed > m_run_ms) {
             m_close_allowed = true;
             Close();
@@ -97,6 +111,7 @@ public:
         g_battle_field = nullptr;
         g_reklama_wnd = nullptr;
         g_menu_wnd = nullptr;
+        g_help_wnd = nullptr;
         FreeBubbleFonts();
         FreeButtonClips();
         FreeDialogFrames();
@@ -112,6 +127,7 @@ private:
     std::unique_ptr<AIntroWnd> m_intro;
     std::unique_ptr<AFramedWnd> m_dialog;
     std::unique_ptr<AReklamaWnd> m_reklama;
+    AManualWnd* m_help = nullptr;  // m_dialog when it is the help screen
 };
 
 }  // namespace
@@ -119,7 +135,7 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s intro|menu|restart|exit|clear|reklama [milliseconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s intro|menu|restart|exit|clear|reklama|help [milliseconds]\n", argv[0]);
         return 2;
     }
     g_data_folder = FindDataFolder(ExecutablePath());

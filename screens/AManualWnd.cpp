@@ -1,0 +1,148 @@
+#include "screens/AManualWnd.h"
+
+#include "DataKeys.h"
+#include "engine/CBubleButton.h"
+#include "engine/OClipButton.h"
+#include "engine/TextStyle.h"
+#include "platform/VirtualKeys.h"
+#include "screens/AppPaths.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+#include "text/AFileView.h"
+#include "text/AScrollText.h"
+
+namespace {
+
+constexpr int kButtonFont = 1;
+constexpr int kTitleFont = 0;
+// Pixels per frame while an arrow button is held.
+constexpr int kScrollStep = 15;
+
+TextStyle HelpStyle()
+{
+    TextStyle style;
+    style.m_text_color = 0x64DCE6;
+    style.m_background_color = 0x3D95EE;
+    style.m_flags = 0;
+    style.m_charset = 1;
+    style.m_size = 14;
+    style.SetFace("Times new roman");
+    return style;
+}
+
+const OClip* ButtonClip(size_t index)
+{
+    return index < g_button_clips.size() ? g_button_clips[index] : nullptr;
+}
+
+}  // namespace
+
+AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
+    : AFramedWnd(window, x, y, width, height)
+{
+    // The help text names pictures of the data set by relative paths.
+    g_picture_folder = g_data_folder;
+    const TextStyle style = HelpStyle();
+    m_view = new AFileView(this, 30, 70, -10, width - 52, ButtonClip(4), ButtonClip(5), ButtonClip(6),
+                           ButtonClip(0), nullptr, DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5,
+                           5, 5, 10);
+    m_view->m_step = kScrollStep;
+    m_view->m_pixel_mode = true;
+}
+
+AManualWnd::~AManualWnd()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+bool AManualWnd::Build()
+{
+    const OClip* glyph = g_bubble_fonts[kButtonFont][0];
+    const int glyph_height = glyph ? glyph->m_height : 0;
+    m_ok_button = new CBubleButton(this, g_bubble_fonts[kButtonFont], 36, g_letter_bubble_clip);
+    m_ok_button->SetText("Play", 0, 0, -10, Spacing(kButtonFont, 0.8));
+    m_ok_button->MoveTo((m_view_width - m_ok_button->GetWidth()) / 2, m_view_height - 30 - glyph_height, -10);
+    if (!g_dialog_frames.empty())
+        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    AFramedWnd::Build();
+    SetTitle("Help", kTitleFont);
+    SortByDepth();
+    return true;
+}
+
+void AManualWnd::OnOk()
+{
+    Close(0);
+}
+
+void AManualWnd::OnCancel()
+{
+    Close(1);
+}
+
+void AManualWnd::Show(OEngine** current_slot)
+{
+    m_view->ScrollTo(0);
+    AFramedWnd::Show(current_slot);
+}
+
+void AManualWnd::Tick(int elapsed_ms)
+{
+    AFramedWnd::Tick(elapsed_ms);
+    m_view->Update();
+    // The game screen below is drawn again when the help closes.
+    if (g_battle_field)
+        g_battle_field->m_present = true;
+}
+
+OClipControl* AManualWnd::OnLButtonDown(int x, int y)
+{
+    OClipControl* control = OEngine::OnLButtonDown(x, y);
+    m_view->OnButtonDown(control);
+    return control;
+}
+
+OClipControl* AManualWnd::OnLButtonUp(int x, int y)
+{
+    OClipControl* control = AFramedWnd::OnLButtonUp(x, y);
+    m_view->OnButtonUp();
+    return control;
+}
+
+void AManualWnd::OnClick(void* source)
+{
+    AFramedWnd::OnClick(source);
+    // A completed click on an arrow is one more scroll step, on the slider one more drag step.
+    for (OClipControl* control :
+         {static_cast<OClipControl*>(m_view->m_up), static_cast<OClipControl*>(m_view->m_down),
+          static_cast<OClipControl*>(m_view->m_slider)}) {
+        if (source && source == control) {
+            m_view->OnButtonDown(control);
+            m_view->Update();
+            m_view->OnButtonUp();
+        }
+    }
+}
+
+int AManualWnd::OnKeyDown(int key, int modifiers)
+{
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_ESCAPE:
+        // Enter plays on and Esc closes, as on every dialog; the arrows do not scroll.
+        return AFramedWnd::OnKeyDown(key, modifiers);
+    default: m_view->OnKeyDown(key); return OEngine::OnKeyDown(key, modifiers);
+    }
+}
+
+int AManualWnd::OnKeyUp(int key, int /*modifiers*/)
+{
+    m_view->OnKeyUp(key);
+    return 0;
+}

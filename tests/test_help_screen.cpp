@@ -1,0 +1,216 @@
+// The help screen on the fake platform with the built data set: the text scrolls to its end by
+// keys, the arrow buttons, the track and the slider, and every showing starts at the top.
+#include "engine/CBubleButton.h"
+#include "engine/OClipButton.h"
+#include "platform/VirtualKeys.h"
+#include "screens/AManualWnd.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+#include "support/ScreenTestSupport.h"
+#include "support/UiTestSupport.h"
+#include "text/AFileView.h"
+#include "text/AScrollText.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using screen_test::ScreenEnv;
+using ui_test::FatalExitCatcher;
+
+// Stands in for the screen below the help: records what closed over it.
+class FakeParent : public OEngine {
+public:
+    using OEngine::OEngine;
+    void OnChildClosed(OEngine* child, int result) override
+    {
+        m_child = child;
+        m_result = result;
+    }
+    OEngine* m_child = nullptr;
+    int m_result = -1;
+};
+
+class HelpScreenTest : public screen_test::ScreenGlobalsTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(ui_test::LoadSharedResources()); }
+    static void TearDownTestSuite() { ui_test::FreeSharedResources(); }
+    void SetUp() override
+    {
+        ScreenGlobalsTest::SetUp();
+        g_battle_field = &m_parent;
+        m_parent.Show(&g_current_screen);
+        m_help = std::make_unique<AManualWnd>(&m_env.m_window, 0, 0, 800, 600);
+        m_help->Build();
+        g_help_wnd = m_help.get();
+        ShowHelpWnd();
+        ASSERT_EQ(g_current_screen, m_help.get());
+        ASSERT_GT(View().Limit(), 2000) << "the help text did not load";
+    }
+    void TearDown() override
+    {
+        g_current_screen = nullptr;
+        m_help.reset();
+        g_battle_field = g_help_wnd = nullptr;
+        g_picture_folder.clear();
+        ScreenGlobalsTest::TearDown();
+    }
+
+    AFileView& View() { return *m_help->m_view; }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            m_env.m_window.OnTimer(30);
+    }
+    // Window point at the centre of a clip of the help screen.
+    void Centre(const OClip* clip, int* x, int* y) const
+    {
+        *x = m_help->m_view_x + static_cast<int>(clip->m_pos[0]) + clip->m_width / 2;
+        *y = m_help->m_view_y + static_cast<int>(clip->m_pos[1]) + clip->m_height / 2;
+    }
+    // Ticks while the text keeps moving (at most n ticks); the ticks it took.
+    int TickWhileScrolling(int n)
+    {
+        int i = 0;
+        for (int last = -1; i < n && View().m_position != last; ++i) {
+            last = View().m_position;
+            Tick();
+        }
+        return i;
+    }
+    void Key(int key)
+    {
+        m_env.m_window.OnKeyDown(key, 0);
+        m_env.m_window.OnKeyUp(key, 0);
+    }
+
+    FatalExitCatcher m_data_set;
+    ScreenEnv m_env{800, 600};
+    FakeParent m_parent{&m_env.m_window, 0, 0, 800, 600};
+    std::unique_ptr<AManualWnd> m_help;
+};
+
+TEST_F(HelpScreenTest, LaidOutUnderItsTitleWithPlayAtTheBottom)
+{
+    EXPECT_EQ(View().m_x, 30);
+    EXPECT_EQ(View().m_y, 70);
+    EXPECT_EQ(View().m_width, 748);
+    EXPECT_TRUE(View().m_pixel_mode);
+    EXPECT_EQ(View().m_step, 15);
+    ASSERT_NE(m_help->m_title_label, nullptr);
+    ASSERT_NE(m_help->m_ok_button, nullptr);
+    const OClip* glyph = g_bubble_fonts[1][0];
+    EXPECT_EQ(m_help->m_ok_button->m_letters[0]->m_pos[1], 600 - 30 - glyph->m_height);
+    // The pictures the text names come from the data set.
+    const AScrollText& text = *View().m_text_view;
+    EXPECT_GE(text.m_own_pictures.size(), 10u);
+    for (const OBitmap* p : text.m_own_pictures)
+        EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+}
+
+TEST_F(HelpScreenTest, PageDownReachesTheEndAndArrowKeysDoNotScroll)
+{
+    m_env.m_window.OnKeyDown(VK_DOWN, 0);
+    Tick(5);
+    m_env.m_window.OnKeyUp(VK_DOWN, 0);
+    EXPECT_EQ(View().m_position, 0);
+
+    Key(VK_NEXT);
+    EXPECT_EQ(View().m_position, View().Page());
+    int presses = 1;
+    while (View().m_position < View().Limit() && presses < 1000) {
+        Key(VK_NEXT);
+        ++presses;
+    }
+    EXPECT_EQ(View().m_position, View().Limit());
+    Key(VK_NEXT);
+    EXPECT_EQ(View().m_position, View().Limit());
+    Key(VK_PRIOR);
+    EXPECT_EQ(View().m_position, View().Limit() - View().Page());
+    EXPECT_EQ(g_current_screen, m_help.get());
+}
+
+TEST_F(HelpScreenTest, HeldArrowScrollsEveryFrameUntilTheEnd)
+{
+    int x = 0, y = 0;
+    Centre(View().m_down, &x, &y);
+    // One click moves the text by at least one step.
+    m_env.m_window.OnLButtonDown(x, y);
+    m_env.m_window.OnLButtonUp(x, y);
+    EXPECT_GE(View().m_position, 15);
+    EXPECT_EQ(View().m_held, 0);
+
+    const int before = View().m_position;
+    m_env.m_window.OnLButtonDown(x, y);
+    Tick();
+    EXPECT_EQ(View().m_position, before + 15);
+    // Every frame one step: the end is reached in about Limit / 15 ticks and then it stays.
+    const int ticks = TickWhileScrolling(1000);
+    EXPECT_EQ(View().m_position, View().Limit());
+    EXPECT_LE(ticks, (View().Limit() - before) / 15 + 3);
+    m_env.m_window.OnLButtonUp(x, y);
+
+    Centre(View().m_up, &x, &y);
+    m_env.m_window.OnLButtonDown(x, y);
+    TickWhileScrolling(1000);
+    m_env.m_window.OnLButtonUp(x, y);
+    EXPECT_EQ(View().m_position, 0);
+}
+
+TEST_F(HelpScreenTest, DraggingTheSliderAndPagingInTheTrack)
+{
+    int x = 0, y = 0;
+    Centre(View().m_slider, &x, &y);
+    m_env.m_video.m_cursor_x = x;
+    m_env.m_video.m_cursor_y = y;
+    m_env.m_window.OnLButtonDown(x, y);
+    ASSERT_TRUE(View().m_dragging);
+    m_env.m_video.m_cursor_y = 599;  // below the track: the slider stops at its end
+    Tick();
+    m_env.m_window.OnLButtonUp(x, 599);
+    EXPECT_FALSE(View().m_dragging);
+    EXPECT_EQ(View().m_position, View().Limit());
+
+    // A press in the track above the slider pages back.
+    const int track_y = View().Top() + 5;
+    m_env.m_video.m_cursor_x = x;
+    m_env.m_video.m_cursor_y = track_y;
+    m_env.m_window.OnLButtonDown(x, track_y);
+    m_env.m_window.OnLButtonUp(x, track_y);
+    EXPECT_EQ(View().m_position, View().Limit() - View().Page());
+}
+
+TEST_F(HelpScreenTest, EnterAndPlayCloseWithOkEscWithCancelAndShowingAgainStartsAtTheTop)
+{
+    struct Case {
+        const char* name;
+        int key;  // 0: click Play
+        int result;
+    };
+    for (const Case& c : {Case{"Enter", VK_RETURN, 0}, Case{"Esc", VK_ESCAPE, 1}, Case{"Play", 0, 0}}) {
+        if (g_current_screen != m_help.get())
+            ShowHelpWnd();
+        EXPECT_EQ(View().m_position, 0) << c.name;
+        Key(VK_NEXT);
+        ASSERT_GT(View().m_position, 0);
+        m_parent.m_child = nullptr;
+        if (c.key) {
+            Key(c.key);
+        } else {
+            const OClip* letter = m_help->m_ok_button->m_letters[0];
+            int x = 0, y = 0;
+            Centre(letter, &x, &y);
+            m_env.m_window.OnLButtonDown(x, y);
+            m_env.m_window.OnLButtonUp(x, y);
+            for (int i = 0; i < 200 && g_current_screen == m_help.get(); ++i)
+                Tick();
+        }
+        EXPECT_EQ(g_current_screen, &m_parent) << c.name;
+        EXPECT_EQ(m_parent.m_child, m_help.get()) << c.name;
+        EXPECT_EQ(m_parent.m_result, c.result) << c.name;
+    }
+}
+
+}  // namespace
