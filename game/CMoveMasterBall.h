@@ -1,0 +1,39 @@
+#pragma once
+// Brings a launcher ball with a face to life: after a pause it slides between the side
+// walls, jumps and falls back, or both, by its face; bounces and landings animate it and ask
+// for a movement sound. It keeps the aiming sight on the moving ball.
+
+class CBall;
+class CSight;
+class CSrcStorage;
+
+class CMoveMasterBall {
+public:
+    // The launcher's resting height (clip top).
+    static constexpr int kLauncherY = 530;
+    // The mover's clock advances by this much per tick, whatever the elapsed time.
+    static constexpr int kTickMs = 30;
+
+    explicit CMoveMasterBall(CSrcStorage* params);
+
+    // Once per tick with the field's launcher ball (or none) and sight (or none).
+    void Update(CBall* ball, CSight* sight);
+    void MoveHorizontal();
+    void MoveVertical();
+
+    // The right-most clip x of a sliding ball.
+    int RightLimit() const;
+
+    CSight* m_sight = nullptr;
+    CBall* m_ball = nullptr;
+    CSrcStorage* m_params;
+    int m_time = 0;
+    double m_vel_x;
+    double m_vel_y;
+    double m_accel_y;
+    int m_mode = 0;
+
+private:
+    // A bounce or a landing: the ball animates and asks for its movement sound.
+    void Bounce();
+};
