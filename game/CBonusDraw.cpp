@@ -4,17 +4,39 @@
 #include "game/CBall.h"
 #include "game/CSrcStorage.h"
 
+namespace {
+
+// cumulative[k] = the weights of the kinds 1 to k.
+void Cumulate(const std::vector<int>* weights, int colours, int cumulative[kBonusKinds + 1])
+{
+    cumulative[0] = 0;
+    for (int k = 1; k <= kBonusKinds; ++k)
+        cumulative[k] = cumulative[k - 1] + CSrcStorage::ByColours(weights[k - 1], colours);
+}
+
+} // namespace
+
+int BonusWeightTotal(const std::vector<int>* weights, int colours)
+{
+    int cumulative[kBonusKinds + 1];
+    Cumulate(weights, colours, cumulative);
+    return cumulative[kBonusKinds];
+}
+
 int DrawBonusKind(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours,
                   int level)
 {
-    // cumulative[k] = the weights of the kinds 1 to k.
-    int cumulative[kBonusKinds + 1] = {0};
-    for (int k = 1; k <= kBonusKinds; ++k)
-        cumulative[k] = cumulative[k - 1] + CSrcStorage::ByColours(weights[k - 1], colours);
-    const int total = cumulative[kBonusKinds];
+    const int total = BonusWeightTotal(weights, colours);
     if (total <= 0)
         return kKindPlain;
-    const int r = Rand() % total;
+    return BonusKindAt(variant, weights, colours, all_colours, level, Rand() % total);
+}
+
+int BonusKindAt(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours, int level,
+                int r)
+{
+    int cumulative[kBonusKinds + 1];
+    Cumulate(weights, colours, cumulative);
     const auto below = [&](int k) { return r < cumulative[k]; };
 
     if (below(1))
