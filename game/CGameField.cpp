@@ -23,6 +23,7 @@
 #include "game/CSoundStorage.h"
 #include "game/CSrcStorage.h"
 #include "game/FlyControl.h"
+#include "game/SavedLevelCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -487,10 +488,9 @@ void CGameField::RemoveBalls()
 
 namespace {
 
-// Cell key index: column + row * stride, unique for every cell of the grid.
-std::string CellPrefix(int i, int j, int stride)
+std::string CellPrefix(int i, int j, const CGameNet* net)
 {
-    return "ball" + std::to_string(i + j * stride) + ".";
+    return "ball" + std::to_string(SavedCellIndex(i, j, net->m_width, net->m_height)) + ".";
 }
 
 void SaveBall(OConfig* config, const std::string& prefix, CBall* ball)
@@ -519,17 +519,14 @@ void CGameField::Save(OConfig* config)
         config->SetInt(("m_colors" + std::to_string(c)).c_str(), m_params->m_colors[c] ? 1 : 0);
     SaveBall(config, "m_master_ball.", m_master_ball);
     SaveBall(config, "m_next_ball.", m_next_ball);
-    // The stride is the number of rows, or of columns when there are more: the same keys as
-    // ever for the usual tall grid, and unique ones for a wide grid.
-    const int stride = std::max(m_net->m_width, m_net->m_height);
     for (int j = 0; j < m_net->m_height; ++j)
         for (int i = 0; i < m_net->m_width; ++i)
-            SaveBall(config, CellPrefix(i, j, stride), m_net->GetBall(i, j));
+            SaveBall(config, CellPrefix(i, j, m_net), m_net->GetBall(i, j));
 }
 
 CBall* CGameField::LoadBall(OConfig* config, const std::string& prefix)
 {
-    if (config->GetInt((prefix + "exist").c_str(), 0) == 0)
+    if (config->GetInt((prefix + "exist").c_str(), 0) != 1)
         return nullptr;
     CBall* ball = CreateBallByCode(config->GetInt((prefix + "m_color").c_str(), 0), false);
     if (ball)
@@ -567,10 +564,9 @@ void CGameField::Load(OConfig* config)
         m_master_ball->Animate(true);
     m_next_ball = LoadBall(config, "m_next_ball.");
     m_net->DeleteAll();
-    const int stride = std::max(m_net->m_width, m_net->m_height);
     for (int j = 0; j < m_net->m_height; ++j) {
         for (int i = 0; i < m_net->m_width; ++i) {
-            CBall* ball = LoadBall(config, CellPrefix(i, j, stride));
+            CBall* ball = LoadBall(config, CellPrefix(i, j, m_net));
             if (ball && !m_net->PutBall(ball, i, j))
                 CBall::DeleteWithClip(ball);
         }

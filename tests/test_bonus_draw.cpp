@@ -94,10 +94,12 @@ TEST(BonusDraw, NoWeightMakesAPlainBallWithoutDrawing)
 
 TEST(BonusDraw, KindFourteenMakesAPlainBall)
 {
-    // Only kind 14 weighs: every draw lands past the last range.
+    // Only kind 14 weighs: every draw lands past the last range (which once made no ball).
     Weights w(0);
     w.lists[13] = Weights(3).lists[0];
     SeedRand(3);
-    for (int k = 0; k < 20; ++k)
-        EXPECT_EQ(DrawBonusKind(BonusDrawVariant::kAddedRow, w.lists, 4, false, 2), kKindPlain);
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(DrawBonusKind(BonusDrawVariant::kField, w.lists, 4, false, 2), kKindPlain);
+        EXPECT_EQ(DrawBonusKind(BonusDrawVariant::kLevelStart, w.lists, 6, false, 2), kKindPlain);
+    }
 }
