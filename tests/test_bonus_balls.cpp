@@ -80,6 +80,8 @@ TEST_F(BonusTest, BurstListPerKind)
 
 TEST_F(BonusTest, LandingPerKind)
 {
+    // Without the field's census after the burst, so that no lost colour brings rows in.
+    m_world.m_explode->m_field = nullptr;
     for (const BurstCase& c : kCases) {
         SCOPED_TRACE(c.name);
         m_world.Load(c.before);
