@@ -11,6 +11,7 @@
 #include "game/CGameField.h"
 #include "game/ExplodeControl.h"
 #include "tests/support/FieldFixtures.h"
+#include "tests/support/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,14 +140,16 @@ TEST_F(BonusTest, MultipliersWalkDownTheirCodes)
 {
     // The walk after each effect finds the ball again one kind lower, until it is plain.
     m_world.Load({"3 3"});
-    auto* dbl = new Recording<CBonus7>(3, 0, new OClip(nullptr), &m_store, m_world.m_net);
+    auto* dbl = new Recording<CBonus7>(3, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store, m_world.m_net);
+    m_world.m_env.m_engine->AddClip(dbl->m_clp);
     m_world.m_net->PutBall(dbl, 2, 0);
     m_world.Burst(0, 0);
     EXPECT_EQ(dbl->m_codes, (std::vector<int>{703, 603, 503, 403, 303, 203, 103}));
     EXPECT_EQ(dbl->m_color, 3);
 
     m_world.Load({"2 2"});
-    auto* quad = new Recording<CBonus8>(2, 0, new OClip(nullptr), &m_store, m_world.m_net);
+    auto* quad = new Recording<CBonus8>(2, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store, m_world.m_net);
+    m_world.m_env.m_engine->AddClip(quad->m_clp);
     m_world.m_net->PutBall(quad, 2, 0);
     m_world.Burst(0, 0);
     EXPECT_EQ(quad->m_codes, (std::vector<int>{802, 702, 602, 502, 402, 302, 202, 102}));

@@ -218,6 +218,7 @@ public:
         : CSimpleBall(1, face, new OClip(nullptr), params, net)
     {
     }
+    ~CountingBall() override { delete m_clp; }
     void Animate(bool on) override { m_animations += on ? 1 : 0; }
     int m_animations = 0;
 };
