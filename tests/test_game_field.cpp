@@ -397,3 +397,59 @@ TEST_F(FieldTest, SaveLoadRoundTrip)
     EXPECT_EQ(again.ToText(), text);
     EXPECT_EQ(other.m_field->m_water.m_shown_steps, 1);
 }
+
+TEST_F(FieldTest, ShotLandsBurstsAndTheNextBallMovesUp)
+{
+    // The whole road of a shot through the real flight, burst and fall controls.
+    m_world.Load({"0 0 . 1 1 2 2 3", " . . . . . . 3 0"});
+    Census();
+    m_field.AdvanceBalls(m_world.MakeBall("0"));
+    m_field.AdvanceBalls(m_world.MakeBall("2"));
+    ASSERT_EQ(m_field.m_master_ball->m_color, 0);
+    m_store.m_score = 0;
+    m_store.m_level = 1;
+    // At the top of cell (2,0): x 12 + 2 * 46 + 23.
+    m_field.Shoot(127, 30);
+    for (int tick = 0; tick < 200 && (m_world.m_fly->m_status || !m_field.m_master_ball); ++tick) {
+        m_world.Tick();
+        m_field.Update(30);
+    }
+    m_world.Settle();
+    EXPECT_EQ(m_world.Picture(), Canon({". . . 1 1 2 2 3", " . . . . . . 3 0"}));
+    EXPECT_EQ(m_store.m_score, 9);
+    ASSERT_TRUE(m_field.m_master_ball);
+    EXPECT_EQ(m_field.m_master_ball->m_color, 2);  // the next ball moved onto the launcher
+    EXPECT_EQ(m_field.m_current_step, 0);           // a burst is no miss
+}
+
+TEST_F(FieldTest, FusesBurnOnlyWhileALauncherBallWaits)
+{
+    m_store.m_fusing_time = 30;  // out at the second fuse tick
+    m_world.Load({"B1! B2! 3 3 3 3 1 2"});  // every colour stays in play: no rows come
+    Census();
+    auto burning = [&] { return static_cast<int>(m_world.m_explode->m_armed_bombs.size()); };
+    for (int k = 0; k < 2; ++k)
+        m_world.m_explode->m_armed_bombs.push_back(m_world.m_net->GetBall(k, 0));
+    // No launcher ball: the fuses wait.
+    for (int tick = 0; tick < 5; ++tick)
+        m_world.m_explode->Update(30);
+    EXPECT_EQ(burning(), 2);
+    // Rows being added: they wait too.
+    m_field.AdvanceBalls(m_world.MakeBall("3"));
+    m_field.AdvanceBalls(m_world.MakeBall("3"));
+    m_world.m_add_row->m_status = AddRow::kShifting;
+    for (int tick = 0; tick < 5; ++tick)
+        m_world.m_explode->Update(30);
+    EXPECT_EQ(burning(), 2);
+    m_world.m_add_row->m_status = AddRow::kIdle;
+    // Now they burn, and at most one bomb bursts in a tick.
+    m_world.m_explode->Update(30);
+    EXPECT_EQ(burning(), 2);
+    for (int tick = 0; tick < 10 && burning() > 0; ++tick) {
+        const int before = burning();
+        m_world.Tick();
+        EXPECT_GE(burning(), before - 1);
+    }
+    EXPECT_EQ(burning(), 0);
+    EXPECT_EQ(m_world.Picture(), Canon({". . . 3 3 3 1 2"}));
+}
