@@ -54,7 +54,8 @@ struct Level {
             for (int i = 0; i < 12; ++i)
                 if (Rand() % 5 != 0) {
                     const int colour = Rand() % 6;
-                    auto* ball = new CSimpleBall(colour, 0, new OClip(store.m_ball_clips[colour], 0), &store, net.get());
+                    auto* ball = new CSimpleBall(colour, 0, new OClip(store.m_ball_clips[colour], 0), &store,
+                                                 net.get());
                     engine.AddClip(ball->m_clp);
                     net->PutBall(ball, i, j);
                 }
@@ -95,6 +96,6 @@ void BM_SightUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_SightUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

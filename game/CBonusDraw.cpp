@@ -14,7 +14,7 @@ void Cumulate(const std::vector<int>* weights, int colours, int cumulative[kBonu
         cumulative[k] = cumulative[k - 1] + CSrcStorage::ByColours(weights[k - 1], colours);
 }
 
-} // namespace
+}  // namespace
 
 int BonusWeightTotal(const std::vector<int>* weights, int colours)
 {
@@ -32,8 +32,8 @@ int DrawBonusKind(BonusDrawVariant variant, const std::vector<int>* weights, int
     return BonusKindAt(variant, weights, colours, all_colours, level, Rand() % total);
 }
 
-int BonusKindAt(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours, int level,
-                int r)
+int BonusKindAt(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours,
+                int level, int r)
 {
     int cumulative[kBonusKinds + 1];
     Cumulate(weights, colours, cumulative);

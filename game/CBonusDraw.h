@@ -21,7 +21,7 @@ enum class BonusDrawVariant {
 int DrawBonusKind(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours,
                   int level);
 // The kind for a given draw r in [0, total): the ranges without the random number.
-int BonusKindAt(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours, int level,
-                int r);
+int BonusKindAt(BonusDrawVariant variant, const std::vector<int>* weights, int colours, bool all_colours,
+                int level, int r);
 // The sum of the 14 weights for that many colours.
 int BonusWeightTotal(const std::vector<int>* weights, int colours);

@@ -410,8 +410,14 @@ int CGameField::ChooseFace()
 
 void CGameField::Shoot(int x, int y)
 {
+    if (LaunchMasterBall(x, y))
+        CountTimedBonuses();
+}
+
+bool CGameField::LaunchMasterBall(int x, int y)
+{
     if (!m_master_ball)
-        return;
+        return false;
     OClip* clip = m_master_ball->m_clp;
     const int ty = std::min(y, static_cast<int>(clip->m_pos[1] - kShootClamp));
     const double sx = clip->m_pos[0] + m_cell_size / 2;
@@ -432,11 +438,16 @@ void CGameField::Shoot(int x, int y)
         m_sight->m_anchor_x = LauncherCentreX();
         m_sight->m_anchor_y = LauncherCentreY();
     }
+    return true;
+}
+
+void CGameField::CountTimedBonuses()
+{
     if (m_params->m_bonus8_steps_left != 0 && --m_params->m_bonus8_steps_left == 0)
         m_params->m_kscore = 1;
     if (m_params->m_bonus7_steps_left != 0 && --m_params->m_bonus7_steps_left == 0)
         m_params->m_kscore = 1;
-    // The sight serves one more shot after its counter reaches 0.
+    // The sight serves one more shot (or step) after its counter reaches 0.
     if (m_params->m_bonus1_steps_left != 0)
         --m_params->m_bonus1_steps_left;
     else

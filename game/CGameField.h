@@ -109,8 +109,8 @@ public:
     CWaterControl m_water;
 
 protected:
-    // Steps 1 to 7 of a tick shared with the arcade field: timers, indicator, mover, idle
-    // animation (with its sound when idle_sound), sight removal, bonus animation, floating.
+    // The idle animation of a face or bonus ball (its sound only when with_sound); the
+    // arcade field plays it without.
     void IdleAnimation(bool with_sound);
     // Counts a miss (or, in the arcade game, a time step) against the wave allowance.
     void AdvanceWave();
@@ -118,6 +118,11 @@ protected:
     // false when no ball of a colour in play is left (no new ball is made).
     bool PrepareNextShot(bool use_mouse, bool present);
     void MakeNewBall();
+    // Steps 1 to 5 of a shot: the launcher ball flies towards (x, y), clamped; false without one.
+    bool LaunchMasterBall(int x, int y);
+    // One shot (or, in the arcade game, one time step) off the double, quadruple and sight
+    // counters; the multiplier drops back to 1 with the last of its shots.
+    void CountTimedBonuses();
     void DeleteSight();
     void FloatNextBall();
     // A bonus ball of the kind; none for a kind without a class.

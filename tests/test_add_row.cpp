@@ -68,7 +68,7 @@ protected:
     CountingFall* m_fall;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AddRowTest, RowShiftParity)
 {

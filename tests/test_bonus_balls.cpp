@@ -10,6 +10,7 @@
 #include "game/CBonus8.h"
 #include "game/CGameField.h"
 #include "game/ExplodeControl.h"
+#include "game/FlyControl.h"
 #include "tests/support/FieldFixtures.h"
 #include "tests/support/ScreenTestSupport.h"
 
@@ -42,10 +43,22 @@ const BurstCase kCases[] = {
     {"joker joins two colours", {"1 J0 2 2"}, 1, 0, "(1,0) (2,0) (3,0) (0,0)", {}, 12, 1},
     {"joker with two lone balls", {"1 J0 2 3"}, 1, 0, "(1,0) (2,0) (0,0)", {". . . 3"}, 9, 1},
     {"bomb in a group is armed", {"1 1 B1"}, 0, 0, "(0,0) (1,0) (2,0)", {". . B1!"}, 9, 1},
-    {"armed bomb bursts its neighbours", {"1 2 B1! 3 4", " 5 5 5 5"}, 2, 0, "(2,0) (3,0) (1,0) (2,1) (1,1)",
-     {"1 . . . 4", " 5 . . 5"}, 15, 1},
-    {"detonation arms a bomb, spares armed ones and stones", {"B2 B1! B3!", " . S"}, 1, 0, "(1,0) (0,0)",
-     {"B2! . B3!", " . S"}, 6, 1},
+    {"armed bomb bursts its neighbours",
+     {"1 2 B1! 3 4", " 5 5 5 5"},
+     2,
+     0,
+     "(2,0) (3,0) (1,0) (2,1) (1,1)",
+     {"1 . . . 4", " 5 . . 5"},
+     15,
+     1},
+    {"detonation arms a bomb, spares armed ones and stones",
+     {"B2 B1! B3!", " . S"},
+     1,
+     0,
+     "(1,0) (0,0)",
+     {"B2! . B3!", " . S"},
+     6,
+     1},
     {"painter paints its neighbours, keeps faces", {"1a 1 P3"}, 2, 0, "(2,0)", {"3a 3"}, 3, 1},
     {"painter caught beside its colour", {"0 0 P0 1 1"}, 0, 0, "(0,0) (1,0) (2,0) (3,0) (4,0)", {}, 15, 1},
     {"stone landing finds nothing", {"S 0 0"}, 0, 0, "", {"S 0 0"}, 0, 1},
@@ -55,8 +68,14 @@ const BurstCase kCases[] = {
     {"the last multiplier wins: quadruple", {"0 0 D0 Q0"}, 0, 0, "(0,0) (1,0) (2,0) (3,0)", {}, 48, 4},
     {"the last multiplier wins: double", {"0 0 Q0 D0"}, 0, 0, "(0,0) (1,0) (2,0) (3,0)", {}, 24, 2},
     {"lonely blast", {"0 0 L0 . 3 . 4 4"}, 0, 0, "(0,0) (1,0) (2,0) (4,0)", {". . . . . . 4 4"}, 12, 1},
-    {"colour blast skips armed bombs", {"0 0 C0 1 0 1 1", " . . . B0 B0!"}, 0, 0, "(0,0) (1,0) (2,0) (3,1) (4,0)",
-     {". . . 1 . 1 1", " . . . B0! B0!"}, 15, 1},
+    {"colour blast skips armed bombs",
+     {"0 0 C0 1 0 1 1", " . . . B0 B0!"},
+     0,
+     0,
+     "(0,0) (1,0) (2,0) (3,1) (4,0)",
+     {". . . 1 . 1 1", " . . . B0! B0!"},
+     15,
+     1},
     {"chain: colour blast reaches a double", {"0 0 C0 . D0"}, 0, 0, "(0,0) (1,0) (2,0) (4,0)", {}, 24, 2},
 };
 
@@ -66,7 +85,7 @@ protected:
     CSrcStorage& m_store = m_world.m_store;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BonusTest, BurstListPerKind)
 {
@@ -134,13 +153,14 @@ public:
     std::vector<int> m_codes;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BonusTest, MultipliersWalkDownTheirCodes)
 {
     // The walk after each effect finds the ball again one kind lower, until it is plain.
     m_world.Load({"3 3"});
-    auto* dbl = new Recording<CBonus7>(3, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store, m_world.m_net);
+    auto* dbl = new Recording<CBonus7>(3, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store,
+                                       m_world.m_net);
     m_world.m_env.m_engine->AddClip(dbl->m_clp);
     m_world.m_net->PutBall(dbl, 2, 0);
     m_world.Burst(0, 0);
@@ -148,7 +168,8 @@ TEST_F(BonusTest, MultipliersWalkDownTheirCodes)
     EXPECT_EQ(dbl->m_color, 3);
 
     m_world.Load({"2 2"});
-    auto* quad = new Recording<CBonus8>(2, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store, m_world.m_net);
+    auto* quad = new Recording<CBonus8>(2, 0, screen_test::SolidClip(kCell, kCell, {1}), &m_store,
+                                        m_world.m_net);
     m_world.m_env.m_engine->AddClip(quad->m_clp);
     m_world.m_net->PutBall(quad, 2, 0);
     m_world.Burst(0, 0);
@@ -165,13 +186,13 @@ TEST_F(BonusTest, LonelyBlastReadsNeighboursInOrder)
         int count;  // 1 = lonely
     };
     const Case cases[] = {
-        {{"L5", "", ". 1"}, 1},        // nobody around
-        {{"L5", "", "S 1 1"}, 0},      // its colour, then a stone: not lonely
-        {{"L5", "", "1 1 S"}, 1},      // a stone, then its colour: lonely
-        {{"L5", "", "2 1 3"}, 1},      // other colours do not count
-        {{"L5", " 1", ". 1"}, 2},      // one of its colour above
-        {{"L5", "", ". B1!"}, 0},      // an armed bomb is never lonely
-        {{"L5", "", ". S"}, 0},        // nor a stone
+        {{"L5", "", ". 1"}, 1},    // nobody around
+        {{"L5", "", "S 1 1"}, 0},  // its colour, then a stone: not lonely
+        {{"L5", "", "1 1 S"}, 1},  // a stone, then its colour: lonely
+        {{"L5", "", "2 1 3"}, 1},  // other colours do not count
+        {{"L5", " 1", ". 1"}, 2},  // one of its colour above
+        {{"L5", "", ". B1!"}, 0},  // an armed bomb is never lonely
+        {{"L5", "", ". S"}, 0},    // nor a stone
     };
     for (const Case& c : cases) {
         m_world.Load(c.rows);
@@ -256,7 +277,7 @@ FireballShot Fire(FieldWorld& world, double x, double y)
     return shot;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(BonusTest, FireballFlightBurstsWhatItTouches)
 {
@@ -290,4 +311,25 @@ TEST_F(BonusTest, FireballIntoAWallBelowTheGridHasNoCell)
         EXPECT_EQ(shot.end_i, -1) << x;
         EXPECT_EQ(shot.end_j, -1) << x;
     }
+}
+
+TEST_F(BonusTest, FireballIntoAWallIsDroppedByTheFlight)
+{
+    // Through the real flight control: no cell, so no landing and no burst; the grid and the
+    // score stay, and the flight ends.
+    m_world.Load({"0 1 2 3 4 5 0 1"});
+    m_store.m_score = 0;
+    CBall* fireball = m_world.m_field->CreateBallByCode(kFireballCode, false);
+    OClip* clip = fireball->m_clp;
+    clip->m_pos[0] = kGridX + kColumns * kCell / 2.0;
+    clip->m_pos[1] = 530;
+    const double dx = 50 - clip->m_pos[0] - kCell / 2.0, dy = 450 - 530 - kCell / 2.0;
+    clip->m_vel[0] = dx / std::hypot(dx, dy) * 22;
+    clip->m_vel[1] = dy / std::hypot(dx, dy) * 22;
+    m_world.m_fly->Launch(fireball);
+    m_world.Settle();
+    EXPECT_EQ(m_world.m_fly->m_status, 0);
+    EXPECT_FALSE(m_world.m_fly->m_master_ball);
+    EXPECT_EQ(m_world.Picture(), Canon({"0 1 2 3 4 5 0 1"}));
+    EXPECT_EQ(m_store.m_score, 0);
 }

@@ -33,7 +33,7 @@ std::vector<int> KindsOverRange(BonusDrawVariant variant, bool all_colours, int 
     return kinds;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BonusDraw, FieldRanges)
 {
@@ -44,7 +44,8 @@ TEST(BonusDraw, FieldRanges)
     EXPECT_EQ(KindsOverRange(BonusDrawVariant::kField, true, 1),
               (std::vector<int>{1, 3, 3, 4, 5, 6, 7, 8, 10, 10, 13, 13, 13, P}));
     // The level does not widen anything on the field.
-    EXPECT_EQ(KindsOverRange(BonusDrawVariant::kField, false, 9), KindsOverRange(BonusDrawVariant::kField, false, 1));
+    EXPECT_EQ(KindsOverRange(BonusDrawVariant::kField, false, 9),
+              KindsOverRange(BonusDrawVariant::kField, false, 1));
 }
 
 TEST(BonusDraw, AddedRowRangesMergeAndWidenWithTheLevel)

@@ -36,7 +36,7 @@ int VisibleSegments(const CWaterControl& water)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PanelTest, TankIsBuiltAtItsPlaces)
 {
@@ -63,9 +63,10 @@ TEST_F(PanelTest, GaugeShowsSegmentsPerStep)
     };
     // Each case starts from a fresh tank at level 1 (one step shown).
     const Case cases[] = {
-        {2, 0, 0, 516}, {2, 3, 6, 480}, {2, 5, 10, 456},
-        {2, 6, 2, 504},  // 12 segments are never shown: the gauge stays
-        {3, 3, 9, 462}, {3, 4, 3, 498}, {1, 11, 11, 450}, {1, 12, 1, 510},
+        {2, 0, 0, 516},   {2, 3, 6, 480},
+        {2, 5, 10, 456},  {2, 6, 2, 504},  // 12 segments are never shown: the gauge stays
+        {3, 3, 9, 462},   {3, 4, 3, 498},
+        {1, 11, 11, 450}, {1, 12, 1, 510},
     };
     for (const Case& c : cases) {
         m_store.m_water_count_step = c.count_step;
@@ -234,7 +235,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MoverTest, ClockRunsThirtyPerTickAndSixtyForFaceThree)
 {

@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(), "cball = { a1=[11] a3=[13] }\n",
                                         QV_KEY_GAME, 8));
         for (int id : {11, 13})
-            ASSERT_TRUE(WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 50)));
+            ASSERT_TRUE(
+                WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 50)));
         ASSERT_TRUE(WriteFileBytes(m_root + "g5.wav", MakeToneWav(1, 16, 22050, 50)));
         m_chooser = std::make_unique<CSoundStorage>(m_sound, m_root);
         // The game screen registers the row push under its own id.
@@ -67,7 +68,7 @@ protected:
     CSrcStorage& m_store = m_world.m_store;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FieldSounds, RowPushOnEveryPass)
 {

@@ -68,7 +68,7 @@ protected:
 
 const std::vector<std::string> kTwoColours = {"0 0 1 1 0 0 1 1"};
 
-} // namespace
+}  // namespace
 
 TEST_F(FieldTest, NextBallThenLauncherBall)
 {
@@ -98,7 +98,8 @@ TEST_F(FieldTest, MissesCountAgainstShrinkingWaves)
         int wave, step;
         bool rows;
     };
-    const After expected[] = {{1, 1, true}, {1, 0, false}, {0, 0, true}, {2, 2, true}, {2, 1, false}, {2, 0, false}};
+    const After expected[] = {{1, 1, true}, {1, 0, false}, {0, 0, true},
+                              {2, 2, true}, {2, 1, false}, {2, 0, false}};
     int column = 0;
     for (const After& e : expected) {
         ShootInto(column % 8, 2 + column / 8);
@@ -419,12 +420,12 @@ TEST_F(FieldTest, ShotLandsBurstsAndTheNextBallMovesUp)
     EXPECT_EQ(m_store.m_score, 9);
     ASSERT_TRUE(m_field.m_master_ball);
     EXPECT_EQ(m_field.m_master_ball->m_color, 2);  // the next ball moved onto the launcher
-    EXPECT_EQ(m_field.m_current_step, 0);           // a burst is no miss
+    EXPECT_EQ(m_field.m_current_step, 0);          // a burst is no miss
 }
 
 TEST_F(FieldTest, FusesBurnOnlyWhileALauncherBallWaits)
 {
-    m_store.m_fusing_time = 30;  // out at the second fuse tick
+    m_store.m_fusing_time = 30;             // out at the second fuse tick
     m_world.Load({"B1! B2! 3 3 3 3 1 2"});  // every colour stays in play: no rows come
     Census();
     auto burning = [&] { return static_cast<int>(m_world.m_explode->m_armed_bombs.size()); };

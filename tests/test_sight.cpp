@@ -32,7 +32,8 @@ protected:
     CSight& Sight()
     {
         if (!m_sight)
-            m_sight = new CSight(m_env.m_store.m_sight_dot_clip, &m_env.m_store, m_env.m_net.get(), kAnchorX, kAnchorY);
+            m_sight = new CSight(m_env.m_store.m_sight_dot_clip, &m_env.m_store, m_env.m_net.get(), kAnchorX,
+                                 kAnchorY);
         return *m_sight;
     }
     std::unique_ptr<CBall> Launcher(const std::string& token)
@@ -86,14 +87,10 @@ protected:
 };
 
 const std::vector<std::string> kField = {
-    "0 1 2 3 4 5 0 1",
-    " 1 2 . . . 0 1 2",
-    "2 . . . . . 2 3",
-    " 3 . . . . . 3",
-    ". . . . . . . 4",
+    "0 1 2 3 4 5 0 1", " 1 2 . . . 0 1 2", "2 . . . . . 2 3", " 3 . . . . . 3", ". . . . . . . 4",
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SightTest, DotsLookAndSpacing)
 {
@@ -136,10 +133,11 @@ TEST_F(SightTest, SpacingRestartsOnTheProbeAfterABounce)
             turn = k;
     ASSERT_GT(turn, 0u);
     for (size_t k = 1; k < turn; ++k)
-        EXPECT_NEAR(std::hypot(dots[k]->m_pos[0] - dots[k - 1]->m_pos[0], dots[k]->m_pos[1] - dots[k - 1]->m_pos[1]),
+        EXPECT_NEAR(std::hypot(dots[k]->m_pos[0] - dots[k - 1]->m_pos[0],
+                               dots[k]->m_pos[1] - dots[k - 1]->m_pos[1]),
                     14, 1e-6);
-    const double at_turn =
-        std::hypot(dots[turn]->m_pos[0] - dots[turn - 1]->m_pos[0], dots[turn]->m_pos[1] - dots[turn - 1]->m_pos[1]);
+    const double at_turn = std::hypot(dots[turn]->m_pos[0] - dots[turn - 1]->m_pos[0],
+                                      dots[turn]->m_pos[1] - dots[turn - 1]->m_pos[1]);
     EXPECT_GT(std::abs(at_turn - 14), 1e-3);
     EXPECT_NEAR(std::hypot(dots[turn + 1]->m_pos[0] - dots[turn]->m_pos[0],
                            dots[turn + 1]->m_pos[1] - dots[turn]->m_pos[1]),
@@ -202,15 +200,21 @@ TEST_F(SightTest, LandingCellAgainstTheFlight)
         const char* flight;
     };
     const Aim aims[] = {
-        {&kField, 219, 100, "(3,1)", "(3,1)"},   {&kField, 150, 60, "(2,1)", "(2,1)"},
-        {&kField, 120, 200, "(1,2)", "(1,2)"},   {&kField, 300, 80, "(5,3)", "(5,3)"},
-        {&kField, 330, 140, "(6,4)", "(6,4)"},   {&kField, 380, 300, "(4,1)", "(4,1)"},  // off the right wall
-        {&kField, 20, 420, "(6,5)", "(6,5)"},    {&kField, 400, 420, "(0,4)", "(0,4)"},  // twice off the walls
-        {&kField, 100, 100, "(2,2)", "(2,2)"},   {&kField, 12, 200, "(1,4)", "(1,4)"},
+        {&kField, 219, 100, "(3,1)", "(3,1)"},
+        {&kField, 150, 60, "(2,1)", "(2,1)"},
+        {&kField, 120, 200, "(1,2)", "(1,2)"},
+        {&kField, 300, 80, "(5,3)", "(5,3)"},
+        {&kField, 330, 140, "(6,4)", "(6,4)"},
+        {&kField, 380, 300, "(4,1)", "(4,1)"},  // off the right wall
+        {&kField, 20, 420, "(6,5)", "(6,5)"},
+        {&kField, 400, 420, "(0,4)", "(0,4)"},  // twice off the walls
+        {&kField, 100, 100, "(2,2)", "(2,2)"},
+        {&kField, 12, 200, "(1,4)", "(1,4)"},
         // A look-ahead into a taken cell near the left wall: the back-offs end a cell apart.
         {&kField, 28, 200, "(0,4)", "(1,4)"},
         // Caught at the top: stepping back from above the grid.
-        {&kTopOnly, 219, 100, "(4,0)", "(4,0)"}, {&kTopOnly, 28, 155, "(2,0)", "(1,0)"},
+        {&kTopOnly, 219, 100, "(4,0)", "(4,0)"},
+        {&kTopOnly, 28, 155, "(2,0)", "(1,0)"},
         {&kTopOnly, 35, 230, "(3,0)", "(2,0)"},
     };
     for (const Aim& a : aims) {
@@ -222,7 +226,8 @@ TEST_F(SightTest, LandingCellAgainstTheFlight)
 
     // Over a sweep of aims on four grids the two agree almost always.
     const std::vector<std::vector<std::string>> grids = {
-        kField, kTopOnly,
+        kField,
+        kTopOnly,
         {"0 1 2 3 4 5 0 1", " 1 . 3 . 5 . 1 .", ". 2 . 3 . 1 . 0", " . . 4 . . 2 .", ". . . . 1 . . ."},
         {"0 1 2 3 4 5 0 1", " 1 2 3 4 5 0 1 2", "2 3 4 5 0 1 2 3", " 3 4 5 0 1 2 3 4", "4 5 0 1 2 3 4 5"}};
     int aimed = 0, differ = 0;

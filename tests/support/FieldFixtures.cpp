@@ -219,8 +219,8 @@ void FieldWorld::Tick()
 int FieldWorld::Settle(int max_ticks)
 {
     int ticks = 0;
-    while (ticks < max_ticks &&
-           (m_fly->m_status != 0 || m_explode->m_status != 0 || m_fall->m_status != 0 || m_add_row->m_status != 0)) {
+    while (ticks < max_ticks && (m_fly->m_status != 0 || m_explode->m_status != 0 || m_fall->m_status != 0 ||
+                                 m_add_row->m_status != 0)) {
         Tick();
         ++ticks;
     }
