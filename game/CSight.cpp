@@ -161,13 +161,12 @@ void CSight::Update(int x, int y, const CBall* ball)
     double vx = ux * m_params->speed;
     double vy = uy * m_params->speed;
 
+    // The probe is the shot ball as a box of the cell's size: it starts centred on the anchor,
+    // as the launcher ball's clip does, whatever frame the ball template happens to show.
     Probe probe;
-    const OClip* ball_clip = m_params->m_ball_clips ? m_params->m_ball_clips[0] : nullptr;
-    const int start_w = ball_clip ? ball_clip->m_width : static_cast<int>(c);
-    const int start_h = ball_clip ? ball_clip->m_height : static_cast<int>(c);
-    probe.x = m_anchor_x - start_w / 2 + vx;
-    probe.y = m_anchor_y - start_h / 2 + vy;
     probe.width = probe.height = static_cast<int>(c);
+    probe.x = m_anchor_x - probe.width / 2 + vx;
+    probe.y = m_anchor_y - probe.height / 2 + vy;
     vx /= 3;
     vy /= 3;
 
