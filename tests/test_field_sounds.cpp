@@ -30,10 +30,11 @@ protected:
         SeedRand(3);
         m_root = MakeTempFolder() + "/";
         std::filesystem::create_directories(m_root + "wav");
-        // Plain balls: action 1 is sound 11, the shot (action 3) sound 13.
-        ASSERT_TRUE(WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(), "cball = { a1=[11] a3=[13] }\n",
-                                        QV_KEY_GAME, 8));
-        for (int id : {11, 13})
+        // Plain balls: action 1 is sound 11, the shot (action 3) sound 13; face 1 balls sound 18
+        // for the hover and idle animations.
+        ASSERT_TRUE(WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(),
+                                        "cball = { a1=[11] a3=[13] } face1 = { a8=[18] }\n", QV_KEY_GAME, 8));
+        for (int id : {11, 13, 18})
             ASSERT_TRUE(
                 WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 50)));
         ASSERT_TRUE(WriteFileBytes(m_root + "g5.wav", MakeToneWav(1, 16, 22050, 50)));
@@ -91,4 +92,27 @@ TEST_F(FieldSounds, LauncherBallAndShot)
     m_chooser->m_queue.clear();
     m_world.m_field->Shoot(200, 100);
     EXPECT_EQ(m_chooser->m_queue, std::vector<int>{13});
+}
+
+TEST_F(FieldSounds, HoverAndIdleAnimationsSoundOncePerCooldown)
+{
+    m_world.Load({"0a 0a 1 1"});
+    CBall* hovered = m_world.m_net->GetBall(1, 0);
+    const dpoint centre = hovered->Centre();
+    m_store.m_sound_cooldown = -1;
+    m_world.m_field->Aim(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    EXPECT_EQ(m_chooser->m_queue, std::vector<int>{18});
+    EXPECT_EQ(m_store.m_sound_cooldown, m_store.m_sound_cooldown_period);
+    // The animation plays on every move; the sound waits for the cooldown.
+    m_chooser->m_queue.clear();
+    m_world.m_field->Aim(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    EXPECT_TRUE(m_chooser->m_queue.empty());
+
+    // The idle animation of a face ball asks for the same action when the cooldown is over.
+    m_store.m_sound_cooldown = -1;
+    m_store.m_probability_animation = 100;
+    m_world.m_field->m_anim_timer = -1;
+    m_world.m_field->Update(0);
+    EXPECT_EQ(m_chooser->m_queue, std::vector<int>{18});
+    EXPECT_EQ(m_world.m_field->m_anim_timer, m_store.m_timer_before_animation);
 }
