@@ -3,10 +3,12 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
+#include "engine/OClip.h"
 #include "engine/OSound.h"
 #include "engine/Random.h"
 #include "game/AddRow.h"
 #include "game/CGameField.h"
+#include "game/CMoveMasterBall.h"
 #include "game/CSoundStorage.h"
 #include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
@@ -32,9 +34,11 @@ protected:
         std::filesystem::create_directories(m_root + "wav");
         // Plain balls: action 1 is sound 11, the shot (action 3) sound 13; face 1 balls sound 18
         // for the hover and idle animations.
-        ASSERT_TRUE(WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(),
-                                        "cball = { a1=[11] a3=[13] } face1 = { a8=[18] }\n", QV_KEY_GAME, 8));
-        for (int id : {11, 13, 18})
+        ASSERT_TRUE(
+            WriteEncipheredFile((m_root + "wav/sounds.cfg").c_str(),
+                                "cball = { a1=[11] a3=[13] } face1 = { a2=[12] a8=[18] } face3 = { a2=[32] }\n",
+                                QV_KEY_GAME, 8));
+        for (int id : {11, 12, 13, 18, 32})
             ASSERT_TRUE(
                 WriteFileBytes(m_root + "wav/" + std::to_string(id) + ".wav", MakeToneWav(1, 16, 22050, 50)));
         ASSERT_TRUE(WriteFileBytes(m_root + "g5.wav", MakeToneWav(1, 16, 22050, 50)));
@@ -115,4 +119,35 @@ TEST_F(FieldSounds, HoverAndIdleAnimationsSoundOncePerCooldown)
     m_world.m_field->Update(0);
     EXPECT_EQ(m_chooser->m_queue, std::vector<int>{18});
     EXPECT_EQ(m_world.m_field->m_anim_timer, m_store.m_timer_before_animation);
+}
+
+TEST_F(FieldSounds, LauncherBallAnnouncesItsStartOnlyStrictlyInsideATick)
+{
+    // The start sound plays when the pause ends strictly between two clock readings: a pause
+    // that is a multiple of 30 never sounds, nor, for face 3 (60 ms a tick), one 30 to 60 past
+    // a multiple of 60.
+    struct Case {
+        int face, pause;
+        bool sounds;
+    };
+    const Case cases[] = {{1, 45, true}, {1, 60, false}, {1, 5415, true}, {3, 135, true}, {3, 100, false}};
+    for (const Case& c : cases) {
+        m_store.m_pause_before_move = c.pause;
+        m_store.m_horisont_vel = 0;  // no walls: only the start can sound
+        m_store.m_vertical_vel = 0;
+        m_store.m_gravity = 0;
+        CMoveMasterBall mover(&m_store);
+        CBall* ball = m_world.MakeBall(c.face == 1 ? "1a" : "1c");
+        ball->m_clp->m_pos[0] = 200;  // between the walls and high above the launcher
+        ball->m_clp->m_pos[1] = 400;
+        m_chooser->m_queue.clear();
+        mover.Update(ball, nullptr);
+        bool heard = false;
+        for (int tick = 0; tick < 200; ++tick) {
+            mover.Update(ball, nullptr);
+            heard = heard || !m_chooser->m_queue.empty();
+        }
+        EXPECT_EQ(heard, c.sounds) << "face " << c.face << " pause " << c.pause;
+        CBall::DeleteWithClip(ball);
+    }
 }
