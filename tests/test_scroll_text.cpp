@@ -437,6 +437,66 @@ TEST_F(ScrollTextTest, UncutLineClosedByAPictureKeepsItsSpaces)
     }
 }
 
+// Text smoothed the way real fonts are: the last inked column of each cell is half text,
+// half background colour.
+class SmoothedTextRenderer : public FakeTextRenderer {
+public:
+    bool Render(const FontRequest& font, const char* text, int fg, int bg, TextImage* out) override
+    {
+        if (!FakeTextRenderer::Render(font, text, fg, bg, out))
+            return false;
+        const int cell = CellWidth(font);
+        for (int y = 2; y < out->height - 2; ++y)
+            for (int x = cell - 2; x < out->width; x += cell) {
+                if (text[x / cell] == ' ')
+                    continue;
+                uint8_t* p = &out->pixels[(size_t(y) * out->width + x) * 3];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uint8_t((((fg >> (8 * c)) & 0xFF) + ((bg >> (8 * c)) & 0xFF)) / 2);
+            }
+        return true;
+    }
+};
+
+// A view whose background (its key) differs from what lies behind it: smoothed edges blend
+// with the picture behind, not with the key, so no fringe of the key's colour shows.
+TEST_F(ScrollTextTest, SmoothedEdgesBlendWithWhatLiesBehind)
+{
+    SmoothedTextRenderer smoothed;
+    PlatformServices services = Platform();
+    services.text = &smoothed;
+    SetPlatform(services);
+    for (bool shadow : {false, true}) {
+        TextStyle style = Style();
+        style.m_text_color = 0xFFFFFF;
+        style.m_background_color = 0xE5C60F;
+        AScrollText view(&style, 0, 0, 60, 30, "", 0, false, 0x000000);
+        view.m_shadow = shadow;
+        view.SetText("ab", 0, false);
+        view.Render(0, false);
+        // Behind the view: black.
+        OBitmap behind(60, 30);
+        behind.m_fill_color = 0x000000;
+        behind.Fill();
+        behind.Draw(view.m_canvas, 0, 0);
+        // Row 5 of the screen: the letter's ink at columns 1 to 5, its smoothed edge at 6.
+        EXPECT_EQ(behind.GetPixel(3, 5), 0xFFFFFF) << shadow;
+        const int edge = behind.GetPixel(6, 5);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR((edge >> shift) & 0xFF, 0x80, 2) << std::hex << edge << " shadow " << shadow;
+        EXPECT_EQ(behind.GetPixel(40, 20), 0x000000);  // the view's background lets it through
+        // The canvas itself keeps its key where nothing is drawn.
+        EXPECT_EQ(view.m_canvas->GetPixel(40, 20), 0xE5C60F);
+        // Filling the background leaves no mask of the old letters behind.
+        view.FillBackground();
+        behind.Fill();
+        behind.Draw(view.m_canvas, 0, 0);
+        EXPECT_EQ(behind.GetPixel(6, 5), 0x000000);
+    }
+    services.text = &m_platform.text;
+    SetPlatform(services);
+}
+
 class PictureFileTest : public ScrollTextTest {
 protected:
     void SetUp() override

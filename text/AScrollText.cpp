@@ -106,6 +106,16 @@ bool ReadRegularFile(const std::string& path, std::string* data)
     return ok;
 }
 
+// A colour far from the key in every channel.
+int ProbeColor(int key)
+{
+    int probe = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        if (((key >> shift) & 0xFF) < 128)
+            probe |= 0xFF << shift;
+    return probe;
+}
+
 }  // namespace
 
 std::string ToLowerString(const std::string& text)
@@ -229,6 +239,7 @@ void AScrollText::ClearLines()
 
 void AScrollText::FillBackground()
 {
+    m_canvas->FreeAlphaMask();
     m_canvas->m_fill_color = m_style.m_background_color & 0xFFFFFF;
     m_canvas->Fill();
 }
@@ -600,9 +611,25 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
 
 void AScrollText::Render(int start, bool pixel_mode)
 {
-    const int background = m_style.m_background_color & 0xFFFFFF;
-    m_canvas->SetColorKey(background);
+    const int key = m_style.m_background_color & 0xFFFFFF;
+    m_canvas->SetColorKey(key);
     FillBackground();
+    const bool drawn = DrawLines(m_canvas, start, pixel_mode, key, key);
+    // Smoothed letters blend their edges with the key colour, which shows as a fringe of that
+    // colour over anything else. The same lines drawn over a far-off colour tell how much of
+    // each pixel is background, and the canvas's mask then blends the edges with what lies
+    // behind it.
+    OBitmap probe;
+    const int probe_color = ProbeColor(key);
+    if (drawn && probe.Create(m_canvas->GetWidth(), m_canvas->GetHeight(), probe_color)) {
+        DrawLines(&probe, start, pixel_mode, key, probe_color);
+        BuildEdgeMask(&probe, key, probe_color);
+    }
+    m_drawn_visible = false;
+}
+
+bool AScrollText::DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as)
+{
     const int count = static_cast<int>(m_lines.size());
     int first = 0;
     int y = 0;
@@ -623,6 +650,7 @@ void AScrollText::Render(int start, bool pixel_mode)
             draw = false;
         first = std::max(start, 0);
     }
+    bool drawn = false;
     for (int i = first; draw && i < count; ++i) {
         const AScrollString* line = m_lines[static_cast<size_t>(i)];
         int x = 0;
@@ -637,17 +665,19 @@ void AScrollText::Render(int start, bool pixel_mode)
                 x += 5 * SpaceWidth(word->m_style);
                 continue;
             }
-            DrawWord(word, line, x, y);
+            DrawWord(target, word, line, x, y, key, key_as);
+            drawn = true;
             x += word->m_width + (word->m_width != 0 ? line->m_gap : 0);
         }
         y += line->m_height + m_line_spacing;
         if (y > m_height)
             break;
     }
-    m_drawn_visible = false;
+    return drawn;
 }
 
-void AScrollText::DrawWord(const AScrollWord* word, const AScrollString* line, int x, int y)
+void AScrollText::DrawWord(OBitmap* target, const AScrollWord* word, const AScrollString* line, int x, int y,
+                           int key, int key_as)
 {
     const int line_height = line->m_height;
     if (word->m_is_picture) {
@@ -662,7 +692,7 @@ void AScrollText::DrawWord(const AScrollWord* word, const AScrollString* line, i
             else if (line->m_valign == 2)
                 offset = static_cast<int>((line_height - picture->GetHeight()) * 0.5);
         }
-        m_canvas->Draw(picture, x, y + offset);
+        target->Draw(picture, x, y + offset);
         return;
     }
     int tw = 0, th = 0;
@@ -674,20 +704,67 @@ void AScrollText::DrawWord(const AScrollWord* word, const AScrollString* line, i
         else if (line->m_valign == 2)
             offset = static_cast<int>((line_height - th) * 0.5);
     }
+    auto recolor = [&](int color) { return (color & 0xFFFFFF) == key ? key_as : color & 0xFFFFFF; };
+    TextStyle style = word->m_style;
+    style.m_text_color = recolor(style.m_text_color);
+    style.m_background_color = recolor(style.m_background_color);
     if (!word->m_shadow) {
-        g_text_style = word->m_style;
-        m_canvas->TextOut(word->m_text.c_str(), x, y + offset);
+        g_text_style = style;
+        target->TextOut(word->m_text.c_str(), x, y + offset);
         return;
     }
-    g_text_style = word->m_shadow_style;
-    m_canvas->TextOut(word->m_text.c_str(), x + m_shadow_offset_x, y + offset + m_shadow_offset_y);
+    TextStyle shadow = word->m_shadow_style;
+    shadow.m_text_color = recolor(shadow.m_text_color);
+    shadow.m_background_color = recolor(shadow.m_background_color);
+    g_text_style = shadow;
+    target->TextOut(word->m_text.c_str(), x + m_shadow_offset_x, y + offset + m_shadow_offset_y);
     // The word on a keyed box of its own, so its background does not hide the shadow.
     OBitmap box;
     if (!box.Create(tw + m_shadow_offset_x + 2, th + m_shadow_offset_y + 2,
-                    m_style.m_background_color & 0xFFFFFF))
+                    recolor(m_style.m_background_color)))
         return;
-    g_text_style = word->m_style;
+    g_text_style = style;
     box.TextOut(word->m_text.c_str(), 0, 0);
-    box.SetColorKey(word->m_style.m_background_color & 0xFFFFFF);
-    m_canvas->Draw(&box, x, y + offset);
+    box.SetColorKey(style.m_background_color);
+    target->Draw(&box, x, y + offset);
+}
+
+void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
+{
+    const int w = m_canvas->GetWidth();
+    const int h = m_canvas->GetHeight();
+    uint8_t* mask = m_canvas->AllocAlphaMask();
+    if (!mask || probe->GetWidth() != w || probe->GetHeight() != h) {
+        m_canvas->FreeAlphaMask();
+        return;
+    }
+    // Channels in memory order: blue, green, red.
+    const int k[3] = {key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF};
+    const int d[3] = {k[0] - (probe_color & 0xFF), k[1] - ((probe_color >> 8) & 0xFF),
+                      k[2] - ((probe_color >> 16) & 0xFF)};
+    const int dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    // Without a blended or key-coloured pixel the colour key alone says it all, and draws faster.
+    bool needed = false;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* a = m_canvas->GetRow(y);
+        const uint8_t* b = probe->GetRow(y);
+        uint8_t* m = mask + static_cast<int64_t>(h - 1 - y) * w;
+        for (int x = 0; x < w; ++x, a += 3, b += 3) {
+            // The share of background in the pixel: how far it moved with the background colour.
+            const int moved = (a[0] - b[0]) * d[0] + (a[1] - b[1]) * d[1] + (a[2] - b[2]) * d[2];
+            const int t = std::max(0, std::min(255, (moved * 255 + dd / 2) / dd));
+            m[x] = static_cast<uint8_t>(t);
+            const bool is_key = a[0] == k[0] && a[1] == k[1] && a[2] == k[2];
+            if (t == 0 || t == 255) {
+                needed = needed || (t == 0) == is_key;
+                continue;
+            }
+            needed = true;
+            // The colour that, blended with the background at that share, gave the pixel.
+            for (int c = 0; c < 3; ++c)
+                a[c] = static_cast<uint8_t>(std::max(0, std::min(255, (a[c] * 255 - t * k[c]) / (255 - t))));
+        }
+    }
+    if (!needed)
+        m_canvas->FreeAlphaMask();
 }

@@ -72,5 +72,12 @@ private:
     // Applies a tag word; false when the word is no tag.
     bool ApplyTag(Layout& layout, const std::string& word, const std::string& lower);
     void RegisterPicture(const std::string& word, bool jpeg);
-    void DrawWord(const AScrollWord* word, const AScrollString* line, int x, int y);
+    // Draws the lines from the start onto the target, with the colour key drawn as key_as;
+    // false when no word was drawn.
+    bool DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as);
+    void DrawWord(OBitmap* target, const AScrollWord* word, const AScrollString* line, int x, int y, int key,
+                  int key_as);
+    // Gives the canvas (drawn over the key) a mask from the same lines drawn over the probe
+    // colour, so that smoothed edges blend with what lies behind the view.
+    void BuildEdgeMask(const OBitmap* probe, int key, int probe_color);
 };
