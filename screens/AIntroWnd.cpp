@@ -27,11 +27,9 @@ AIntroWnd::AIntroWnd(OWindow* window, int x, int y, int width, int height)
     }
     m_intro_clip->SetColorKey(kPictureKey);
     // Light grey letters with a black shadow; the view's background is its transparent key.
-    // Smoothed letters blend their edges with that key, so it is nearly black: the edges then
-    // darken into the shadow instead of showing a coloured fringe.
     TextStyle style;
     style.m_text_color = 0xC8C8C8;
-    style.m_background_color = 0x010101;
+    style.m_background_color = 0xE5C60F;
     style.m_flags = 0;
     style.m_charset = 1;
     style.m_size = 9;
