@@ -740,8 +740,8 @@ void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
     }
     // Channels in memory order: blue, green, red.
     const int k[3] = {key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF};
-    const int d[3] = {k[0] - (probe_color & 0xFF), k[1] - ((probe_color >> 8) & 0xFF),
-                      k[2] - ((probe_color >> 16) & 0xFF)};
+    const int p[3] = {probe_color & 0xFF, (probe_color >> 8) & 0xFF, (probe_color >> 16) & 0xFF};
+    const int d[3] = {k[0] - p[0], k[1] - p[1], k[2] - p[2]};
     const int dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     // Without a blended or key-coloured pixel the colour key alone says it all, and draws faster.
     bool needed = false;
@@ -750,11 +750,23 @@ void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
         const uint8_t* b = probe->GetRow(y);
         uint8_t* m = mask + static_cast<int64_t>(h - 1 - y) * w;
         for (int x = 0; x < w; ++x, a += 3, b += 3) {
+            const int av = a[0] | a[1] << 8 | a[2] << 16;
+            const int bv = b[0] | b[1] << 8 | b[2] << 16;
+            const bool is_key = av == key;
+            // Most pixels are plain background or fully covered.
+            if (is_key && bv == probe_color) {
+                m[x] = 255;
+                continue;
+            }
+            if (av == bv) {
+                m[x] = 0;
+                needed = needed || is_key;
+                continue;
+            }
             // The share of background in the pixel: how far it moved with the background colour.
             const int moved = (a[0] - b[0]) * d[0] + (a[1] - b[1]) * d[1] + (a[2] - b[2]) * d[2];
             const int t = std::max(0, std::min(255, (moved * 255 + dd / 2) / dd));
             m[x] = static_cast<uint8_t>(t);
-            const bool is_key = a[0] == k[0] && a[1] == k[1] && a[2] == k[2];
             if (t == 0 || t == 255) {
                 needed = needed || (t == 0) == is_key;
                 continue;
