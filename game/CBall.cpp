@@ -24,6 +24,8 @@ void DeleteClip(OEngine* engine, OClip* clip)
 {
     if (!clip)
         return;
+    // Through the screen, which deletes only what it holds: a screen that has already deleted
+    // its clips (at shut-down) makes this a no-op instead of a second delete.
     if (engine)
         engine->RemoveClip(clip, true);
     else

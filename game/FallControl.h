@@ -3,6 +3,9 @@
 // it takes the loose balls out of the grid and sends each down a short random drop. A ball
 // that reaches the end of its drop bursts into splinters (a stone does not) and scores
 // level + 3. Stepped once a tick.
+//
+// The screen carries a dropping ball along its path: without a screen (the demo's simulation)
+// nothing moves it and it never lands, so a simulation deletes its falling balls itself.
 
 #include <vector>
 

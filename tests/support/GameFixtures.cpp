@@ -195,8 +195,9 @@ GameEnv::GameEnv(bool with_screen, const std::string& params)
             m_store.m_splinter_clips[c] = SolidClip(10, 10, {1, 2, 3, 4, 5, 6});
         }
         for (int f = 0; f < kFaceClips; ++f) {
+            // Widths tell the eight face animations apart.
             OClip* face = new OClip(nullptr);
-            AddSolidGroups(face, kCell, kCell, {1, 2, 3, 4, 5, 6});
+            AddSolidGroups(face, kCell + f, kCell, {1, 2, 3, 4, 5, 6});
             m_store.m_face_clips[f] = face;
         }
     }
