@@ -109,8 +109,7 @@ TEST(GameStore, SimulationCopyHasParametersButNoScreenAndOwnsNothing)
     src.m_colors[3] = 1;
     src.m_bonus7_steps_left = 2;
     src.m_time_on_step = 5000;
-    OClip sight;
-    src.m_sight_dot_clip = &sight;
+    ASSERT_NE(src.m_sight_dot_clip, nullptr);
     {
         CSrcStorage copy;
         copy.CopyParameters(&src);
@@ -142,7 +141,6 @@ TEST(GameStore, SimulationCopyHasParametersButNoScreenAndOwnsNothing)
     // The source still owns its templates (the sanitizer build would catch a double free).
     ASSERT_NE(src.m_ball_clips, nullptr);
     EXPECT_EQ(src.m_ball_clips[5]->m_group_count, 5);
-    src.m_sight_dot_clip = nullptr;
 }
 
 // A parameter file the game could not run on is refused at start-up, naming the key.

@@ -194,6 +194,17 @@ GameEnv::GameEnv(bool with_screen, const std::string& params)
             m_store.m_ball_clips[c] = ball;
             m_store.m_splinter_clips[c] = SolidClip(10, 10, {1, 2, 3, 4, 5, 6});
         }
+        // Bonus kinds: a still template with one group per colour and an animation.
+        for (int k = 0; k < kBonusKinds; ++k) {
+            OClip* still = new OClip(nullptr);
+            AddSolidGroups(still, kCell, kCell, {0x010101 * (k + 1), 2, 3, 4, 5, 6});
+            m_store.m_bonus_clips[k] = still;
+            OClip* active = new OClip(nullptr);
+            AddSolidGroups(active, kCell, kCell, {0x020202 * (k + 1), 2, 3, 4, 5, 6});
+            m_store.m_bonus_active_clips[k] = active;
+        }
+        m_store.m_fuse_clip = SolidClip(12, 12, {1, 2, 3});
+        m_store.m_sight_dot_clip = SolidClip(6, 6, {1});
         for (int f = 0; f < kFaceClips; ++f) {
             // Widths tell the eight face animations apart.
             OClip* face = new OClip(nullptr);
@@ -207,11 +218,22 @@ GameEnv::GameEnv(bool with_screen, const std::string& params)
 GameEnv::~GameEnv()
 {
     m_net.reset();
-    // The game screen deletes the splinter templates, not the store.
+    // The game screen deletes these templates, not the store: the splinters, the still bonus
+    // templates, the sight dot, and the animations the store does not load.
     for (OClip*& s : m_store.m_splinter_clips) {
         delete s;
         s = nullptr;
     }
+    for (OClip*& s : m_store.m_bonus_clips) {
+        delete s;
+        s = nullptr;
+    }
+    for (int kind : {4, 9, 11, 12, 14}) {
+        delete m_store.m_bonus_active_clips[kind - 1];
+        m_store.m_bonus_active_clips[kind - 1] = nullptr;
+    }
+    delete m_store.m_sight_dot_clip;
+    m_store.m_sight_dot_clip = nullptr;
     if (m_engine)
         m_engine->RemoveAll(true);
 }
