@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs="$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Ninja schedules the many test programs better than make; a build folder keeps the generator
+# it was made with.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$jobs"
