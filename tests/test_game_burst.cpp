@@ -13,6 +13,7 @@
 #include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
+#include "tests/support/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -197,10 +198,11 @@ TEST(GameBurst, ABurstWithNoTimeStillEnds)
     }
 }
 
-// Without a screen (the demo's simulation) no splinter is made and no random number is drawn
-// for one; the grid changes as on the screen.
+// Without a screen (the demo's simulation) no splinter is made, and without a sound chooser no
+// comment is spoken, and no random number is drawn for either; the grid changes as on the screen.
 TEST(GameBurst, TheSimulationMakesNoSplinters)
 {
+    g_chatty_enabled = true;
     LevelRig rig(false);
     rig.m_env.Load({"1 1 1 2"});
     SeedRand(9);
@@ -213,6 +215,53 @@ TEST(GameBurst, TheSimulationMakesNoSplinters)
     rig.m_env.Load({"1 1 1 2"});
     rig.m_explode.ExplodeGroup(rig.m_env.m_net->GetBall(0, 0), 0, 0);
     EXPECT_EQ(Rand(), first);
+    g_chatty_enabled = false;
+}
+
+// A splinter template that does not fit the ball (too few frames, too wide) makes no splinters
+// instead of dividing by zero; the ball still bursts.
+TEST(GameBurst, UnfitSplinterTemplatesMakeNone)
+{
+    for (OClip* bad :
+         {screen_test::SolidClip(10, 10, {1, 2, 3}), screen_test::SolidClip(46, 10, {1, 2, 3, 4})}) {
+        LevelRig rig;
+        delete rig.m_env.m_store.m_splinter_clips[1];
+        rig.m_env.m_store.m_splinter_clips[1] = bad;
+        rig.m_env.Load({"1 1 1 2"});
+        rig.m_explode.ExplodeGroup(rig.m_env.m_net->GetBall(0, 0), 0, 0);
+        EXPECT_TRUE(rig.m_explode.m_particles.empty());
+        EXPECT_EQ(rig.m_env.Picture(), Canon({". . . 2"}));
+        EXPECT_TRUE(rig.RunUntilQuiet());
+    }
+}
+
+// A level saved in the middle of a one-at-a-time burst: each splinter frame change bursts the
+// next listed ball (empty cells are skipped); when the time runs out the fall starts.
+TEST(GameBurst, OneAtATime)
+{
+    LevelRig rig;
+    rig.m_env.Load({"1 2 3 4", " . . . . 5", ". . . . 5"});
+    rig.m_explode.m_status = ExplodeControl::kOneByOne;
+    rig.m_explode.m_points = {{5, 5}, {0, 0}, {2, 0}, {4, 1}};
+    rig.m_explode.m_explode_time = 3;
+    rig.m_explode.m_explode_current_step = 1;
+    rig.m_explode.m_explode_step = 4;
+    rig.m_explode.Update(30);
+    EXPECT_EQ(rig.m_env.Picture(), Canon({". 2 3 4", " . . . . 5", ". . . . 5"}));
+    EXPECT_EQ(rig.m_explode.m_explode_time, 16 + 20);
+    EXPECT_EQ(rig.m_explode.m_particles.size(), 3u);
+    for (int t = 0; t < 4; ++t)
+        rig.m_explode.Update(30);
+    EXPECT_EQ(rig.m_env.Picture(), Canon({". 2 . 4", " . . . . 5", ". . . . 5"}));
+    for (int t = 0; t < 4; ++t)
+        rig.m_explode.Update(30);
+    // (4,1) gone: (4,2) has lost its hold and falls when the time is out.
+    EXPECT_EQ(rig.m_env.Picture(), Canon({". 2 . 4", " . . . . .", ". . . . 5"}));
+    EXPECT_TRUE(rig.m_explode.m_points.empty());
+    while (rig.m_explode.m_status == ExplodeControl::kOneByOne)
+        rig.m_explode.Update(30);
+    EXPECT_EQ(rig.m_fall.m_falling.size(), 1u);
+    EXPECT_TRUE(rig.m_explode.m_particles.empty());
 }
 
 // Fuses burn one tick at a time while a ball waits on the launcher and nothing falls or comes
