@@ -55,17 +55,7 @@ protected:
     }
 
     // Ids heard since the last call, in order.
-    std::vector<int> Heard()
-    {
-        std::vector<int> ids;
-        const auto plays = m_fake.Plays();
-        for (size_t k = m_seen; k < plays.size(); ++k)
-            for (const auto& [id, info] : m_sound.m_sounds)
-                if (info.m_sound_data && info.m_sound_data->m_voice == plays[k].voice)
-                    ids.push_back(id);
-        m_seen = plays.size();
-        return ids;
-    }
+    std::vector<int> Heard() { return game_test::HeardSince(m_fake, m_sound, &m_seen); }
     // Ticks of 30 ms until something is heard; -1 after 100 ticks.
     int TicksUntilHeard()
     {

@@ -183,16 +183,7 @@ std::string FieldToken(const CBall* ball)
 
 std::vector<std::string> FieldWorld::Picture() const
 {
-    std::vector<std::string> rows;
-    for (int j = 0; j < m_net->m_height; ++j) {
-        std::string row = j % 2 ? " " : "";
-        for (int i = 0; i < m_net->m_width; ++i)
-            row += (i ? " " : "") + FieldToken(m_net->GetBall(i, j));
-        rows.push_back(row);
-    }
-    while (!rows.empty() && rows.back().find_first_not_of(" .") == std::string::npos)
-        rows.pop_back();
-    return rows;
+    return NetPicture(*m_net, FieldToken);
 }
 
 std::vector<spoint> FieldWorld::Burst(int i, int j, int* count)

@@ -308,18 +308,23 @@ std::string Token(const CBall* ball)
     }
 }
 
-std::vector<std::string> GameEnv::Picture() const
+std::vector<std::string> NetPicture(const CGameNet& net, std::string (*token)(const CBall*))
 {
     std::vector<std::string> rows;
-    for (int j = 0; j < m_net->m_height; ++j) {
+    for (int j = 0; j < net.m_height; ++j) {
         std::string row = j % 2 ? " " : "";
-        for (int i = 0; i < m_net->m_width; ++i)
-            row += (i ? " " : "") + Token(m_net->GetBall(i, j));
+        for (int i = 0; i < net.m_width; ++i)
+            row += (i ? " " : "") + token(net.GetBall(i, j));
         rows.push_back(row);
     }
     while (!rows.empty() && rows.back().find_first_not_of(" .") == std::string::npos)
         rows.pop_back();
     return rows;
+}
+
+std::vector<std::string> GameEnv::Picture() const
+{
+    return NetPicture(*m_net, Token);
 }
 
 CBall* FakeField::CreateBallByCode(int code)
@@ -417,16 +422,21 @@ TempSounds::~TempSounds()
     std::filesystem::remove_all(m_root, ec);
 }
 
-std::vector<int> TempSounds::Heard()
+std::vector<int> HeardSince(const FakeAudio& fake, const OSound& sound, size_t* seen)
 {
     std::vector<int> ids;
-    const auto plays = m_fake.Plays();
-    for (size_t k = m_seen; k < plays.size(); ++k)
-        for (const auto& [id, info] : m_sound.m_sounds)
+    const auto plays = fake.Plays();
+    for (size_t k = *seen; k < plays.size(); ++k)
+        for (const auto& [id, info] : sound.m_sounds)
             if (info.m_sound_data && info.m_sound_data->m_voice == plays[k].voice)
                 ids.push_back(id);
-    m_seen = plays.size();
+    *seen = plays.size();
     return ids;
+}
+
+std::vector<int> TempSounds::Heard()
+{
+    return HeardSince(m_fake, m_sound, &m_seen);
 }
 
 std::vector<std::string> Canon(const std::vector<std::string>& rows)

@@ -117,6 +117,9 @@ public:
 
 // A sound chooser on a temporary folder: the sound list text, a short tone for every id it
 // names and for the given voice files ("wav/1/a.wav"), played through a recording fake.
+// Ids of the sounds played on the fake after the first *seen plays, in order; *seen moves past them.
+std::vector<int> HeardSince(const FakeAudio& fake, const OSound& sound, size_t* seen);
+
 class TempSounds {
 public:
     TempSounds(const std::string& list, const std::vector<int>& ids,
@@ -142,6 +145,9 @@ using BallPtr = std::unique_ptr<CBall, BallDeleter>;
 std::vector<std::string> Canon(const std::vector<std::string>& rows);
 // The cell token of a ball.
 std::string Token(const CBall* ball);
+// The grid's rows, odd ones shifted by a blank, each cell by token, the empty rows at the bottom
+// left out.
+std::vector<std::string> NetPicture(const CGameNet& net, std::string (*token)(const CBall*));
 // Cells as "(i,j) (i,j) ...".
 std::string CellsText(const std::vector<spoint>& cells);
 
