@@ -1,16 +1,19 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
-//   qv_showscreen intro|menu|restart|exit|clear|reklama|help [milliseconds]
-// The data set is the one beside the executable (build/data).
+//   qv_showscreen intro|menu|restart|exit|clear|reklama|help|top10|top10empty [milliseconds]
+// The data set is the one beside the executable (build/data). Screens that read the game
+// screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/OScreenWindow.h"
 #include "screens/AConfirmWnd.h"
+#include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
 #include "screens/AManualWnd.h"
 #include "text/AFileView.h"
 #include "screens/AMenuWnd.h"
 #include "screens/AReklamaWnd.h"
+#include "screens/ATop10Wnd.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -27,7 +30,7 @@ class ShowWindow : public OScreenWindow {
 public:
     bool OnCreate() override
     {
-        m_game = std::make_unique<OEngine>(this, 0, 0, 800, 600);
+        m_game = std::make_unique<AGameWnd>(this, 0, 0, 800, 600);
         auto* background = new OClip();
         if (background->LoadFromFile(DataFile("clp/10.clp").c_str())) {
             background->m_pos[2] = 1000;
@@ -75,6 +78,22 @@ public:
             g_help_wnd = m_dialog.get();
             ShowHelpWnd();
             m_help = static_cast<AManualWnd*>(m_dialog.get());
+        } else if (m_what == "top10" || m_what == "top10empty") {
+            if (m_what == "top10") {
+                const char* names[] = {"Anonymous", "Marie-Claire", "Bob",      "A name of twenty-five ch",
+                                       "x",         "Jo",           "Player 7", "WWWWWWWWWWWWWWWWWWWWWWWWW",
+                                       "q",         "Last"};
+                for (int i = 0; i < 10; ++i)
+                    m_game->m_scores.AddLine(std::string("1-1-126\t") + names[i] + "\t101\t" +
+                                             std::to_string(123456789 / (i + 1)));
+            }
+            m_game->m_game_kind = 1;
+            m_game->m_difficulty = 1;
+            m_dialog = std::make_unique<ATop10Wnd>(this, 0, 0, 800, 600);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 3;
+            g_top10_wnd = m_dialog.get();
+            ShowTop10Wnd();
         } else if (m_what == "reklama") {
             m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
             m_reklama->Build();
@@ -112,6 +131,7 @@ public:
         g_reklama_wnd = nullptr;
         g_menu_wnd = nullptr;
         g_help_wnd = nullptr;
+        g_top10_wnd = nullptr;
         FreeBubbleFonts();
         FreeButtonClips();
         FreeDialogFrames();
@@ -123,7 +143,7 @@ public:
 
 private:
     int m_elapsed = 0;
-    std::unique_ptr<OEngine> m_game;
+    std::unique_ptr<AGameWnd> m_game;
     std::unique_ptr<AIntroWnd> m_intro;
     std::unique_ptr<AFramedWnd> m_dialog;
     std::unique_ptr<AReklamaWnd> m_reklama;
@@ -135,7 +155,9 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s intro|menu|restart|exit|clear|reklama|help [milliseconds]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s intro|menu|restart|exit|clear|reklama|help|top10|top10empty [milliseconds]\n",
+                     argv[0]);
         return 2;
     }
     g_data_folder = FindDataFolder(ExecutablePath());
