@@ -3,6 +3,7 @@
 #include "engine/CBubleButton.h"
 #include "engine/OClipEdit.h"
 #include "screens/AConfirmWnd.h"
+#include "screens/AGameOverWnd.h"
 #include "screens/AGameWnd.h"
 #include "screens/ATop10Wnd.h"
 #include "screens/ScorePublishing.h"
@@ -43,12 +44,17 @@ protected:
                                                    g_dialog_frames[1]->m_height + 5);
         m_clear->Build();
         g_clear_top10_wnd = m_clear.get();
+        m_game_over = std::make_unique<AGameOverWnd>(&m_env.m_window, 0, 0, 800, 600);
+        m_game_over->Build();
+        m_game_over->m_redraw_mode = 3;
+        g_game_over_wnd = m_game_over.get();
     }
     void TearDown() override
     {
         g_current_screen = nullptr;
         m_top10.reset();
         m_clear.reset();
+        m_game_over.reset();
         m_game.reset();
         g_battle_field = g_top10_wnd = g_clear_top10_wnd = g_game_over_wnd = nullptr;
         g_new_game_needed = false;
@@ -85,6 +91,22 @@ protected:
         return rows;
     }
 
+    // The game is lost with this score: the game-over screen opens over the game screen.
+    void LoseWith(int score)
+    {
+        m_game->m_shown_score = score;
+        m_game->m_game_over_pending = true;
+        g_new_game_needed = false;
+        ShowGameOverWnd();
+        ASSERT_EQ(g_current_screen, m_game_over.get());
+    }
+
+    void Type(const std::string& text)
+    {
+        for (char ch : text)
+            m_env.m_window.OnChar(ch, 0);
+    }
+
     void AddRecord(const std::string& name, int table, int score)
     {
         m_game->m_scores.AddLine("1-1-126\t" + name + "\t" + std::to_string(table) + "\t" +
@@ -96,6 +118,7 @@ protected:
     std::unique_ptr<AGameWnd> m_game;
     std::unique_ptr<ATop10Wnd> m_top10;
     std::unique_ptr<AClearTop10Wnd> m_clear;
+    std::unique_ptr<AGameOverWnd> m_game_over;
     std::string m_saved_prefix;
 };
 
@@ -199,4 +222,116 @@ TEST_F(ScoreScreensTest, ClearingRemovesOnlyTheShownTableAndSavesAtOnce)
     EXPECT_EQ(text.find("Ann"), std::string::npos);
     EXPECT_NE(text.find("Bob\t100\t800"), std::string::npos);
     EXPECT_NE(text.find("USD\tNOBODY\t0\t0"), std::string::npos);
+}
+
+TEST(GameOverRecord, NameAndLineOfARecord)
+{
+    struct Case {
+        std::string typed;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"Ann", "Ann"},
+        {"", "Anonymous"},
+        {"      ", "Anonymous"},
+        {"  Ann  ", "Ann  "},                                             // leading blanks go, trailing stay
+        {"abcdefghijklmnopqrstuvwxyz1234", "abcdefghijklmnopqrstuvwxy"},  // 30 typed, 25 kept
+        {"A\tB\nC\rD\x7f\xe9"
+         "E",
+         "ABCDE"},                                     // never a tab or line end
+        {std::string(60, ' ') + "late", "Anonymous"},  // past the edit's 50
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordName(c.typed), c.name) << c.typed;
+
+    EXPECT_EQ(RecordLine(7, 3, 126, "Ann", 101, 500), "7-3-126\tAnn\t101\t    500");
+    EXPECT_EQ(RecordLine(31, 12, 99, "B", 0, 123456789), "31-12-99\tB\t0\t123456789");  // not cut
+    for (int score : {500, 1234567, 123456789}) {
+        TScoresTable table;
+        table.AddLine(RecordLine(1, 1, 126, "Ann", 2, score));
+        ASSERT_EQ(table.m_records.size(), 1u);
+        EXPECT_EQ(table.m_records.begin()->first, score);
+        EXPECT_EQ(table.m_records.begin()->second.m_table, "2");
+    }
+}
+
+TEST_F(ScoreScreensTest, GameOverAsksForANameOnlyForARecord)
+{
+    struct Case {
+        const char* name;
+        int records;  // in the game's table, scores 100, 200, ...
+        int score;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"score 0 never enters", 0, 0, false},
+        {"empty table, any positive score", 0, 1, true},
+        {"ten records, below all of them", 10, 50, true},
+        {"eleven records, equal to the 11th", 11, 100, true},
+        {"eleven records, below the 11th", 11, 99, false},
+        {"fifteen records, equal to the 11th", 15, 500, true},
+        {"fifteen records, below the 11th", 15, 499, false},
+    };
+    for (const Case& c : cases) {
+        m_game->m_scores.Clear();
+        for (int i = 1; i <= c.records; ++i)
+            AddRecord("P" + std::to_string(i), 101, i * 100);
+        AddRecord("Other", 1, 1000000);  // another table changes nothing
+        m_game->m_game_kind = 1;
+        m_game->m_difficulty = 1;
+        LoseWith(c.score);
+        EXPECT_TRUE(g_new_game_needed) << c.name;
+        EXPECT_EQ(m_game_over->m_name_edit != nullptr, c.asks) << c.name;
+        EXPECT_EQ(m_game_over->m_name_label != nullptr, c.asks) << c.name;
+        ASSERT_NE(m_game_over->m_score_counter, nullptr);
+        m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+        EXPECT_EQ(g_current_screen, m_game.get()) << c.name;
+        EXPECT_FALSE(m_game->m_game_over_pending) << c.name;
+        EXPECT_EQ(m_game_over->m_name_edit, nullptr) << c.name;
+    }
+}
+
+TEST_F(ScoreScreensTest, ContinueWithARecordAddsItAndOpensTheTop10)
+{
+    m_game->m_player_name = "   ";
+    m_game->m_difficulty = 2;
+    LoseWith(4321);
+    ASSERT_NE(m_game_over->m_name_edit, nullptr);
+    EXPECT_EQ(m_game_over->m_name_edit->m_text, "Anonymous");  // a name of spaces only
+    EXPECT_TRUE(m_game_over->m_name_edit->m_focused);
+    for (int i = 0; i < 9; ++i)
+        m_env.m_window.OnChar(8, 0);  // backspace
+    Type("  Zoe\tthe");               // the edit takes no tab
+    Type(std::string(50, 'x'));
+    EXPECT_EQ(m_game_over->m_name_edit->m_text.size(), 50u);  // the edit's length
+    m_env.m_window.OnKeyDown(VK_RETURN, 0);
+
+    EXPECT_EQ(g_current_screen, m_top10.get());
+    EXPECT_FALSE(m_game->m_game_over_pending);
+    EXPECT_TRUE(g_new_game_needed);
+    EXPECT_EQ(m_game_over->m_name_edit, nullptr);
+    // The first 25 characters, then the leading blanks go.
+    const std::string name = "Zoethe" + std::string(17, 'x');
+    EXPECT_EQ(m_game->m_player_name, name);
+    EXPECT_EQ(Rows()[0], name.substr(0, 22) + " 4321");
+    std::string text;
+    m_game->m_scores.ToText(text);
+    EXPECT_NE(text.find("\t" + name + "\t2\t4321\n"), std::string::npos) << text;
+
+    // The next game over offers the name entered last.
+    m_env.m_window.OnKeyDown(VK_RETURN, 0);
+    LoseWith(5000);
+    ASSERT_NE(m_game_over->m_name_edit, nullptr);
+    EXPECT_EQ(m_game_over->m_name_edit->m_text, name);
+}
+
+TEST_F(ScoreScreensTest, EscAfterARecordMakesNone)
+{
+    LoseWith(700);
+    ASSERT_NE(m_game_over->m_name_edit, nullptr);
+    m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(g_current_screen, m_game.get());
+    EXPECT_TRUE(m_game->m_scores.m_records.empty());
+    EXPECT_TRUE(g_new_game_needed);
+    EXPECT_FALSE(m_game->m_game_over_pending);
 }

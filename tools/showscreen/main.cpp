@@ -1,12 +1,15 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
-//   qv_showscreen intro|menu|restart|exit|clear|reklama|help|top10|top10empty [milliseconds]
+//   qv_showscreen
+//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone
+//   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
 // screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/OScreenWindow.h"
 #include "screens/AConfirmWnd.h"
+#include "screens/AGameOverWnd.h"
 #include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
 #include "screens/AManualWnd.h"
@@ -15,6 +18,7 @@
 #include "screens/AReklamaWnd.h"
 #include "screens/ATop10Wnd.h"
 #include "screens/AppPaths.h"
+#include "screens/ScorePublishing.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 
@@ -78,8 +82,10 @@ public:
             g_help_wnd = m_dialog.get();
             ShowHelpWnd();
             m_help = static_cast<AManualWnd*>(m_dialog.get());
-        } else if (m_what == "top10" || m_what == "top10empty") {
-            if (m_what == "top10") {
+        } else if (m_what == "top10" || m_what == "top10empty" || m_what == "top10publish") {
+            if (m_what == "top10publish")
+                g_publish_url_prefix = "https://scores.example.org/post?g=qvt&e=";
+            if (m_what != "top10empty") {
                 const char* names[] = {"Anonymous", "Marie-Claire", "Bob",      "A name of twenty-five ch",
                                        "x",         "Jo",           "Player 7", "WWWWWWWWWWWWWWWWWWWWWWWWW",
                                        "q",         "Last"};
@@ -94,6 +100,18 @@ public:
             m_dialog->m_redraw_mode = 3;
             g_top10_wnd = m_dialog.get();
             ShowTop10Wnd();
+        } else if (m_what == "gameover" || m_what == "gameovernone") {
+            m_game->m_shown_score = m_what == "gameover" ? 123456 : 0;
+            m_game->m_player_name = "Marie-Claire";
+            m_top10 = std::make_unique<ATop10Wnd>(this, 0, 0, 800, 600);
+            m_top10->Build();
+            m_top10->m_redraw_mode = 3;
+            g_top10_wnd = m_top10.get();
+            m_dialog = std::make_unique<AGameOverWnd>(this, 0, 0, 800, 600);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 3;
+            g_game_over_wnd = m_dialog.get();
+            ShowGameOverWnd();
         } else if (m_what == "reklama") {
             m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
             m_reklama->Build();
@@ -124,6 +142,8 @@ public:
     {
         g_current_screen = nullptr;
         m_dialog.reset();
+        m_top10.reset();
+        g_game_over_wnd = nullptr;
         m_reklama.reset();
         m_intro.reset();
         m_game.reset();
@@ -146,6 +166,7 @@ private:
     std::unique_ptr<AGameWnd> m_game;
     std::unique_ptr<AIntroWnd> m_intro;
     std::unique_ptr<AFramedWnd> m_dialog;
+    std::unique_ptr<ATop10Wnd> m_top10;
     std::unique_ptr<AReklamaWnd> m_reklama;
     AManualWnd* m_help = nullptr;  // m_dialog when it is the help screen
 };
@@ -156,7 +177,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: %s intro|menu|restart|exit|clear|reklama|help|top10|top10empty [milliseconds]\n",
+                     "usage: %s "
+                     "intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|"
+                     "gameovernone [milliseconds]\n",
                      argv[0]);
         return 2;
     }
