@@ -1,7 +1,7 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
 //   qv_showscreen
-//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone
+//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|options
 //   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
 // screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
@@ -15,6 +15,7 @@
 #include "screens/AManualWnd.h"
 #include "text/AFileView.h"
 #include "screens/AMenuWnd.h"
+#include "screens/AOptionsWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/ATop10Wnd.h"
 #include "screens/AppPaths.h"
@@ -112,6 +113,15 @@ public:
             m_dialog->m_redraw_mode = 3;
             g_game_over_wnd = m_dialog.get();
             ShowGameOverWnd();
+        } else if (m_what == "options") {
+            m_game->m_difficulty = 1;
+            m_game->m_game_kind = 1;
+            m_game->m_sound = true;
+            m_dialog = std::make_unique<AOptionsWnd>(this, 0, 0, 800, 600);
+            m_dialog->Build();
+            m_dialog->m_redraw_mode = 3;
+            g_options_wnd = m_dialog.get();
+            ShowOptionsWnd();
         } else if (m_what == "reklama") {
             m_reklama = std::make_unique<AReklamaWnd>(this, 0, 0, 800, 600);
             m_reklama->Build();
@@ -144,6 +154,7 @@ public:
         m_dialog.reset();
         m_top10.reset();
         g_game_over_wnd = nullptr;
+        g_options_wnd = nullptr;
         m_reklama.reset();
         m_intro.reset();
         m_game.reset();
