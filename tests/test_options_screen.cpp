@@ -108,6 +108,7 @@ protected:
     }
 
     ui_test::FatalExitCatcher m_data_set;
+    screen_test::TempSaveFolder m_save_folder;
     ScreenEnv m_env{800, 600};
     GameScreen m_game{&m_env.m_window, 0, 0, 800, 600};
     AOptionsWnd m_options{&m_env.m_window, 0, 0, 800, 600};
@@ -265,24 +266,27 @@ TEST_F(OptionsScreenTest, ANewDifficultyOrKindAsksForARestartFirst)
     EXPECT_EQ(m_game.m_game_speed, 4);
 }
 
-TEST_F(OptionsScreenTest, OptionsAcceptedDuringTheDemoAreKeptForTheInterruptedGame)
+TEST_F(OptionsScreenTest, OptionsAcceptedDuringTheDemoSurviveItsEnd)
 {
-    // The demo keeps the interrupted game's settings to bring them back when it stops.
-    m_game.m_settings_backup.SetInt("Level", 0);
-    m_game.m_settings_backup.SetInt("GameSpeed", 2);
-    m_game.m_settings_backup.SetInt("Autosave", 0);
-    m_game.m_settings_backup.SetInt("Score", 777);
-    m_game.m_backup_valid = true;
-    m_game.m_demo = true;
+    m_game.m_difficulty = 0;
+    m_game.m_game_speed = 2;
+    m_game.m_autosave = false;
+    m_game.m_shown_score = 777;
+    m_game.StartDemo(true);    // keeps the interrupted game's settings
+    m_game.m_shown_score = 5;  // the demo's own score
     Show();
     ClickCell(m_options.m_speed_bar, 0);
     ClickLabel(m_options.m_autosave_label);
     ClickLabel(m_options.m_master_label);
     m_env.m_window.OnKeyDown(VK_RETURN, 0);
-    m_env.m_window.OnKeyDown(VK_RETURN, 0);  // the restart confirmation
+    ASSERT_EQ(g_current_screen, &m_restart);
+    m_env.m_window.OnKeyDown(VK_RETURN, 0);
     ASSERT_EQ(g_current_screen, &m_game);
-    EXPECT_EQ(m_game.m_settings_backup.GetInt("Level", -1), 2);
-    EXPECT_EQ(m_game.m_settings_backup.GetInt("GameSpeed", -1), 0);
-    EXPECT_EQ(m_game.m_settings_backup.GetInt("Autosave", -1), 1);
-    EXPECT_EQ(m_game.m_settings_backup.GetInt("Score", -1), 777);
+
+    m_game.StopDemo(true);
+    EXPECT_EQ(m_game.m_difficulty, 2);
+    EXPECT_EQ(m_game.m_game_speed, 0);
+    EXPECT_TRUE(m_game.m_autosave);
+    EXPECT_EQ(m_game.m_shown_score, 777);  // the interrupted game's score comes back
+    EXPECT_TRUE(g_new_game_needed) << "the restart accepted during the demo";
 }

@@ -1,6 +1,7 @@
 // The top-10 screen and the game-over screen over a game screen, on the fake platform with the
 // built data set.
 #include "engine/CBubleButton.h"
+#include "engine/EncipheredFile.h"
 #include "engine/OClipEdit.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AGameOverWnd.h"
@@ -12,7 +13,12 @@
 #include "support/ScreenTestSupport.h"
 #include "support/UiTestSupport.h"
 
+#include "DataKeys.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -114,6 +120,7 @@ protected:
     }
 
     ui_test::FatalExitCatcher m_data_set;
+    screen_test::TempSaveFolder m_save_folder;
     ScreenEnv m_env{800, 600};
     std::unique_ptr<AGameWnd> m_game;
     std::unique_ptr<ATop10Wnd> m_top10;
@@ -208,7 +215,8 @@ TEST_F(ScoreScreensTest, ClearingRemovesOnlyTheShownTableAndSavesAtOnce)
     m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
     EXPECT_EQ(g_current_screen, m_top10.get());
     EXPECT_EQ(Rows()[0], "Ann 700");
-    const int saves = m_game->m_saves;
+    // The clear writes the options file at once.
+    std::filesystem::remove(m_game->m_options_file);
 
     ClickButton(m_top10.get(), m_top10->m_clear_button);
     ASSERT_EQ(g_current_screen, m_clear.get());
@@ -216,7 +224,11 @@ TEST_F(ScoreScreensTest, ClearingRemovesOnlyTheShownTableAndSavesAtOnce)
     EXPECT_EQ(g_current_screen, m_top10.get());
     EXPECT_EQ(Rows(), std::vector<std::string>(10, "NOBODY 0"));
     EXPECT_FALSE(LettersShown(m_top10->m_clear_button));
-    EXPECT_EQ(m_game->m_saves, saves + 1);
+    std::string file;
+    ASSERT_TRUE(ReadEncipheredFile(m_game->m_options_file.c_str(), file, QV_KEY_OPTIONS,
+                                   static_cast<int>(std::strlen(QV_KEY_OPTIONS))));
+    EXPECT_EQ(file.find("Ann"), std::string::npos);
+    EXPECT_NE(file.find("Bob"), std::string::npos);
     std::string text;
     m_game->m_scores.ToText(text);
     EXPECT_EQ(text.find("Ann"), std::string::npos);

@@ -4,10 +4,14 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 namespace screen_test {
 
-ScreenEnv::ScreenEnv(int width, int height)
-    : m_video(m_platform.video), m_clipboard(m_platform.clipboard)
+ScreenEnv::ScreenEnv(int width, int height) : m_video(m_platform.video), m_clipboard(m_platform.clipboard)
 {
     m_window.SetFrameInterval(30);
     m_window.Create("screen test", "OScreenTest", width, height, 0);
@@ -52,6 +56,29 @@ void ExpectSameImagesEveryTick(const std::vector<std::vector<uint32_t>>& expecte
     }
 }
 
+TempSaveFolder::TempSaveFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv_save_XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        m_path = pattern;
+    const char* old = std::getenv("QV_HOME");
+    m_had_old = old != nullptr;
+    if (old)
+        m_old = old;
+    ::setenv("QV_HOME", m_path.c_str(), 1);
+}
+
+TempSaveFolder::~TempSaveFolder()
+{
+    if (m_had_old)
+        ::setenv("QV_HOME", m_old.c_str(), 1);
+    else
+        ::unsetenv("QV_HOME");
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
 void ScreenGlobalsTest::SetUp()
 {
     g_current_screen = nullptr;
@@ -64,4 +91,4 @@ void ScreenGlobalsTest::TearDown()
     g_pressed_screen = nullptr;
 }
 
-} // namespace screen_test
+}  // namespace screen_test

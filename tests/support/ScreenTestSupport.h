@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class OClip;
@@ -42,6 +43,21 @@ void AddSolidGroups(OClip* clip, int width, int height, const std::vector<int>& 
 // first tick that differs and its first differing pixel.
 void ExpectSameImagesEveryTick(const std::vector<std::vector<uint32_t>>& expected,
                                const std::vector<std::vector<uint32_t>>& actual, int width);
+
+// While it lives, QV_HOME names a fresh temporary folder (the save folder), removed at the end.
+class TempSaveFolder {
+public:
+    TempSaveFolder();
+    ~TempSaveFolder();
+    TempSaveFolder(const TempSaveFolder&) = delete;
+    TempSaveFolder& operator=(const TempSaveFolder&) = delete;
+
+    std::string m_path;
+
+private:
+    std::string m_old;
+    bool m_had_old = false;
+};
 
 // Clears the screen stack's globals around each test, so one test's screens never reach the next.
 class ScreenGlobalsTest : public ::testing::Test {

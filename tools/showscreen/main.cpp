@@ -36,6 +36,8 @@ public:
     bool OnCreate() override
     {
         m_game = std::make_unique<AGameWnd>(this, 0, 0, 800, 600);
+        // Full screen is the factory setting; a look at one screen stays in its window.
+        m_game->m_window_mode = false;
         auto* background = new OClip();
         if (background->LoadFromFile(DataFile("clp/10.clp").c_str())) {
             background->m_pos[2] = 1000;
