@@ -346,6 +346,23 @@ public:
     std::vector<std::pair<OEngine*, int>> m_log;
 };
 
+// The menu shown over a game screen that records what closed over it.
+class MenuTest : public DialogScreensTest {
+protected:
+    void SetUp() override
+    {
+        DialogScreensTest::SetUp();
+        g_current_screen = nullptr;
+        g_battle_field = &m_game_log;
+        m_game_log.Show(&g_current_screen);
+        m_menu.Build();
+        g_menu_wnd = &m_menu;
+    }
+
+    Recorder m_game_log{&m_env.m_window, 0, 0, 800, 600};
+    AMenuWnd m_menu{&m_env.m_window, 0, 0, 800, 600};
+};
+
 }  // namespace
 
 TEST_F(DialogScreensTest, MenuButtonsStandCentredInOneColumn)
@@ -366,15 +383,10 @@ TEST_F(DialogScreensTest, MenuButtonsStandCentredInOneColumn)
     EXPECT_EQ(menu.m_title_label, nullptr);
 }
 
-TEST_F(DialogScreensTest, MenuOpensEachScreenAndLeavesWithIt)
+TEST_F(MenuTest, MenuOpensEachScreenAndLeavesWithIt)
 {
-    Recorder game(&m_env.m_window, 0, 0, 800, 600);
-    g_current_screen = nullptr;
-    g_battle_field = &game;
-    game.Show(&g_current_screen);
-    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
-    menu.Build();
-    g_menu_wnd = &menu;
+    Recorder& game = m_game_log;
+    AMenuWnd& menu = m_menu;
     OEngine options(&m_env.m_window, 0, 0, 600, 400), help(&m_env.m_window, 0, 0, 800, 600),
         top10(&m_env.m_window, 0, 0, 800, 600);
     AReklamaWnd promo(&m_env.m_window, 0, 0, 800, 600);
@@ -423,15 +435,10 @@ TEST_F(DialogScreensTest, MenuOpensEachScreenAndLeavesWithIt)
     EXPECT_FALSE(g_quit_requested);
 }
 
-TEST_F(DialogScreensTest, MenuKeysAndPlay)
+TEST_F(MenuTest, MenuKeysAndPlay)
 {
-    Recorder game(&m_env.m_window, 0, 0, 800, 600);
-    g_current_screen = nullptr;
-    g_battle_field = &game;
-    game.Show(&g_current_screen);
-    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
-    menu.Build();
-    g_menu_wnd = &menu;
+    Recorder& game = m_game_log;
+    AMenuWnd& menu = m_menu;
     ShowMenuWnd();
     EXPECT_EQ(menu.m_shadow_bottom, nullptr) << "as wide as the window: no shadow";
     m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
@@ -448,15 +455,10 @@ TEST_F(DialogScreensTest, MenuKeysAndPlay)
     EXPECT_EQ(game.m_log.size(), 2u);
 }
 
-TEST_F(DialogScreensTest, MenuNewGameAsksAndACancelClearsTheRequest)
+TEST_F(MenuTest, MenuNewGameAsksAndACancelClearsTheRequest)
 {
-    Recorder game(&m_env.m_window, 0, 0, 800, 600);
-    g_current_screen = nullptr;
-    g_battle_field = &game;
-    game.Show(&g_current_screen);
-    AMenuWnd menu(&m_env.m_window, 0, 0, 800, 600);
-    menu.Build();
-    g_menu_wnd = &menu;
+    Recorder& game = m_game_log;
+    AMenuWnd& menu = m_menu;
     auto restart = MakeDialog<ARestartWnd>();
     g_restart_wnd = restart.get();
 
