@@ -48,21 +48,27 @@ int ColourOf(const std::string& token)
 
 void AddFieldTemplates(CSrcStorage& store)
 {
+    // The game fixtures may have given the store templates of their own already: these
+    // replace them, so the old ones go.
+    auto replace = [](OClip*& slot, OClip* clip) {
+        delete slot;
+        slot = clip;
+    };
     for (int k = 1; k <= kBonusKinds; ++k) {
-        store.m_bonus_clips[k - 1] = GroupClip(kCell, kCell, 0x010000 * k);
+        replace(store.m_bonus_clips[k - 1], GroupClip(kCell, kCell, 0x010000 * k));
         if (k != 4 && k != 9 && k != 11 && k != 12 && k != 14)
-            store.m_bonus_active_clips[k - 1] = AnimationClip(0x020000 * k);
+            replace(store.m_bonus_active_clips[k - 1], AnimationClip(0x020000 * k));
     }
-    store.m_fuse_clip = SolidClip(12, 12, {0xFF0000, 0xFF8000});
+    replace(store.m_fuse_clip, SolidClip(12, 12, {0xFF0000, 0xFF8000}));
     for (int t = 0; t < 4; ++t)
-        store.m_tank_clips[t] = SolidClip(70, 6, {0x0000FF + t});
+        replace(store.m_tank_clips[t], SolidClip(70, 6, {0x0000FF + t}));
     for (int b = 0; b < 3; ++b)
-        store.m_bubble_clips[b] = SolidClip(6 + b, 6 + b, {0xFFFFFF});
-    store.m_sight_dot_clip = GroupClip(8, 8, 0x303030);
+        replace(store.m_bubble_clips[b], SolidClip(6 + b, 6 + b, {0xFFFFFF}));
+    replace(store.m_sight_dot_clip, GroupClip(8, 8, 0x303030));
     OClip* indicator = new OClip(nullptr);
     for (int f = 0; f < 16; ++f)
         indicator->AddFrame(screen_test::SolidBitmap(20, 20, f));
-    store.m_next_indicator_clip = indicator;
+    replace(store.m_next_indicator_clip, indicator);
 }
 
 void FreeFieldTemplates(CSrcStorage& store)
