@@ -577,9 +577,14 @@ void CGameField::Load(OConfig* config)
     m_net->DeleteAll();
     for (int j = 0; j < m_net->m_height; ++j) {
         for (int i = 0; i < m_net->m_width; ++i) {
-            CBall* ball = LoadBall(config, CellPrefix(i, j, m_net));
-            if (ball && !m_net->PutBall(ball, i, j))
+            const std::string prefix = CellPrefix(i, j, m_net);
+            CBall* ball = LoadBall(config, prefix);
+            if (!ball)
+                continue;
+            if (!m_net->PutBall(ball, i, j))
                 CBall::DeleteWithClip(ball);
+            else
+                ball->Load(config, prefix);  // PutBall snaps and stops it: a row shift resumes
         }
     }
     m_water.SetLevel(m_current_step);

@@ -67,6 +67,8 @@ public:
     // draw_face false gives a plain ball face 0 without touching the face cycle (for loaders,
     // which overwrite the face anyway).
     CBall* CreateBallByCode(int code, bool draw_face);
+    // Loaders make their balls without drawing a face: a restore must not move the face cycle.
+    CBall* CreateBallForLoad(int code) override { return CreateBallByCode(code, false); }
     bool HasMasterBall() const override { return m_master_ball != nullptr; }
     bool IsAddingRows() const override;
     void RemoveBalls();
