@@ -1,0 +1,216 @@
+// The demo player: the leftmost best candidate (a random one when none removes anything),
+// simulations that leave the real game untouched, bonus balls simulated as bombs, flights that
+// cannot end given up, a lost level ended without the animation and a near-empty level won.
+
+#include "engine/OClip.h"
+#include "engine/OConfig.h"
+#include "engine/OEngine.h"
+#include "engine/Random.h"
+#include "game/AddRow.h"
+#include "game/CBall.h"
+#include "game/CBonus1.h"
+#include "game/CBonus2.h"
+#include "game/CBonus3.h"
+#include "game/CBonus4.h"
+#include "game/CBonus7.h"
+#include "game/CDemoExplodeControl.h"
+#include "game/CDemoFallControl.h"
+#include "game/CDemoFlyControl.h"
+#include "game/CDemoNet.h"
+#include "game/CGameField.h"
+#include "game/CGameNet.h"
+#include "game/CSimpleBall.h"
+#include "game/CSrcStorage.h"
+#include "game/CStepGameDemo.h"
+#include "game/FlyControl.h"
+#include "tests/support/GameFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+using game_test::GameEnv;
+
+namespace {
+
+std::string SaveText(CGame& game)
+{
+    OConfig config;
+    game.Save(&config);
+    return config.ToText();
+}
+
+class DemoPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SeedRand(12);
+        m_demo = std::make_unique<CStepGameDemo>(m_env.m_engine.get(), &m_env.m_store, "easy", false);
+        for (int t = 0; t < 1000 && !m_demo->m_thinking; ++t)
+            m_demo->Update(30);
+        ASSERT_TRUE(m_demo->m_thinking);
+    }
+    void TearDown() override { m_demo.reset(); }
+
+    GameEnv m_env{true, game_test::ParamText({{"width", "12"}, {"height", "12"}})};
+    std::unique_ptr<CStepGameDemo> m_demo;
+};
+
+}  // namespace
+
+TEST(DemoChoice, LeftmostBestOrRandomWhenNothingBursts)
+{
+    using List = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(CStepGameDemo::ChooseCandidate(List{{50, 1}, {56, 3}, {62, 3}, {68, 2}}), 1u);
+    EXPECT_EQ(CStepGameDemo::ChooseCandidate(List{{50, 5}, {56, -1}}), 0u);
+    EXPECT_EQ(CStepGameDemo::ChooseCandidate(List{{50, -1}, {56, -1}, {62, 1}}), 2u);
+    // Nothing removes a ball: any of them, drawn with the generator.
+    List none;
+    for (int x = 50; x < 550; x += 6)
+        none.emplace_back(x, -1);
+    SeedRand(3);
+    const size_t pick = CStepGameDemo::ChooseCandidate(none);
+    SeedRand(3);
+    EXPECT_EQ(pick, static_cast<size_t>(Rand()) % none.size());
+    std::set<size_t> picks;
+    for (int k = 0; k < 50; ++k)
+        picks.insert(CStepGameDemo::ChooseCandidate(none));
+    EXPECT_GT(picks.size(), 10u);
+}
+
+TEST_F(DemoPlayer, ThinkingTwoShotsAFrameLeavesTheGameAsItWas)
+{
+    const std::string before = SaveText(*m_demo);
+    const size_t clips = m_env.m_engine->m_clips.size();
+    const int score = m_env.m_store.m_score;
+    for (int frame = 1; frame < 42; ++frame) {
+        m_demo->Think();
+        ASSERT_EQ(m_demo->m_candidates.size(), static_cast<size_t>(2 * frame));
+        EXPECT_EQ(m_demo->m_thinking, 1);
+    }
+    EXPECT_EQ(SaveText(*m_demo), before);
+    EXPECT_EQ(m_env.m_engine->m_clips.size(), clips);
+    EXPECT_EQ(m_env.m_store.m_score, score);
+    EXPECT_EQ(m_demo->m_candidates.front().first, 50);
+    EXPECT_EQ(m_demo->m_candidates.back().first, 50 + 81 * 6);
+
+    // The last pair, then the shot at the chosen point.
+    const OClip* launcher = m_demo->m_field->m_master_ball->m_clp;
+    const double sx = launcher->m_pos[0] + m_env.m_store.cell_size / 2;
+    const double sy = launcher->m_pos[1] + m_env.m_store.cell_size / 2;
+    m_demo->Think();
+    ASSERT_EQ(m_demo->m_candidates.size(), 84u);
+    EXPECT_EQ(m_demo->m_thinking, 0);
+    EXPECT_EQ(m_demo->m_field->m_master_ball, nullptr);
+    ASSERT_EQ(m_demo->m_fly_control->m_status, FlyControl::kFlying);
+    const CBall* shot = m_demo->m_fly_control->m_master_ball;
+    ASSERT_NE(shot, nullptr);
+    // When some point removes balls, the shot goes at the leftmost of the best.
+    int best = 0;
+    for (size_t k = 1; k < m_demo->m_candidates.size(); ++k)
+        if (m_demo->m_candidates[k].second > m_demo->m_candidates[static_cast<size_t>(best)].second)
+            best = static_cast<int>(k);
+    if (m_demo->m_candidates[static_cast<size_t>(best)].second >= 1) {
+        const double x = m_demo->m_candidates[static_cast<size_t>(best)].first;
+        const double ty = std::min(450.0, std::trunc(launcher->m_pos[1] - 10));
+        EXPECT_NEAR(shot->m_clp->m_vel[0] / shot->m_clp->m_vel[1], (x - sx) / (ty - sy), 1e-9);
+    }
+    EXPECT_LT(shot->m_clp->m_vel[1], 0);
+}
+
+TEST_F(DemoPlayer, BonusBallsAreSimulatedAsBombs)
+{
+    CSrcStorage sim;
+    sim.CopyParameters(&m_env.m_store);
+    CDemoNet net(&sim);
+    CDemoFallControl fall(&sim, &net);
+    CDemoExplodeControl explode(&sim, &net, &fall);
+    auto make = [&](int code) -> CBall* {
+        CBall* b = code < 100 ? static_cast<CBall*>(new CSimpleBall(code, 2, new OClip(), &sim, &net))
+                              : new CBonus7(code % 10, 5, new OClip(), &sim, &net);
+        b->m_color = code;
+        return b;
+    };
+    // Kinds that need a screen or templates for their effects are copied as unarmed bombs.
+    for (int code : {505, 609, 702, 801, 1003, 1305}) {
+        CBall* source = make(code);
+        CBall* copy = net.CloneBall(source, nullptr);
+        ASSERT_NE(copy, nullptr) << code;
+        EXPECT_NE(dynamic_cast<CBonus4*>(copy), nullptr) << code;
+        EXPECT_EQ(dynamic_cast<CBonus7*>(copy), nullptr) << code;
+        EXPECT_EQ(copy->m_color, code);
+        EXPECT_EQ(copy->m_character, 5);
+        CBall::DeleteWithClip(copy);
+        CBall::DeleteWithClip(source);
+    }
+    CBall* plain = make(3);
+    CBall* plain_copy = net.CloneBall(plain, nullptr);
+    EXPECT_NE(dynamic_cast<CSimpleBall*>(plain_copy), nullptr);
+    EXPECT_EQ(plain_copy->m_color, 3);
+    EXPECT_EQ(plain_copy->m_character, 2);
+    CBall::DeleteWithClip(plain_copy);
+    CBall::DeleteWithClip(plain);
+}
+
+TEST_F(DemoPlayer, AFlightThatCannotEndIsGivenUp)
+{
+    CSrcStorage sim;
+    sim.CopyParameters(&m_env.m_store);
+    CDemoNet net(&sim);
+    CDemoFallControl fall(&sim, &net);
+    CDemoExplodeControl explode(&sim, &net, &fall);
+    CDemoFlyControl fly(&sim, &net, &explode);
+    OClip* clip = new OClip();
+    clip->m_pos[0] = 200;
+    clip->m_pos[1] = 530;
+    clip->m_vel[1] = 20;  // downwards: never caught
+    EXPECT_FALSE(fly.FlyToEnd(new CSimpleBall(1, 0, clip, &sim, &net)));
+    EXPECT_EQ(fly.m_status, FlyControl::kIdle);
+    EXPECT_EQ(fly.m_master_ball, nullptr);
+
+    // A launcher ball that jumped low is still aimed upwards: its shot ends.
+    m_demo->m_field->m_master_ball->m_clp->m_pos[1] = 445;
+    for (int x : {50, 300, 548})
+        EXPECT_GE(m_demo->Simulate(x), -1);
+}
+
+TEST(DemoLevel, ALostDemoLevelEndsWithoutTheAnimation)
+{
+    SeedRand(2);
+    GameEnv env;
+    CStepGameDemo demo(env.m_engine.get(), &env.m_store, "easy", false);
+    for (int t = 0; t < 1000 && demo.m_new_game; ++t)
+        demo.Update(30);
+    CBall* low = env.MakeBall("4");
+    low->m_net = demo.m_net;
+    ASSERT_TRUE(demo.m_net->PutBall(low, 0, game_test::kRows - 1));
+    demo.Update(30);
+    EXPECT_EQ(demo.m_is_over, 1);
+    EXPECT_EQ(demo.m_is_level_complete, 0);
+    EXPECT_EQ(demo.m_end_game, nullptr);
+}
+
+TEST(DemoLevel, FewerThanTwoColoursWinsWhenTheNextShotIsChosen)
+{
+    SeedRand(2);
+    GameEnv env;
+    CStepGameDemo demo(env.m_engine.get(), &env.m_store, "easy", false);
+    for (int t = 0; t < 1000 && demo.m_new_game; ++t)
+        demo.Update(30);
+    // One colour left in the grid; the census then keeps only the colours still about.
+    demo.m_net->DeleteAll();
+    for (int i = 0; i < 3; ++i) {
+        CBall* b = env.MakeBall("2");
+        b->m_net = demo.m_net;
+        demo.m_net->PutBall(b, i, 0);
+    }
+    const int level = env.m_store.m_level;
+    for (int t = 0; t < 20 && !demo.m_is_over; ++t)
+        demo.Update(30);
+    EXPECT_EQ(demo.m_is_over, 1);
+    EXPECT_EQ(demo.m_is_level_complete, 1);
+    EXPECT_EQ(env.m_store.m_level, level + 1);
+}
