@@ -1,78 +1,72 @@
-// Program entry: a placeholder window that runs the frame loop until the real main window
-// exists. Esc or closing the window quits.
-#include <algorithm>
+// Program entry: finds the data set, opens the audio device, builds the main window and runs
+// the frame loop until the window closes. The command line is ignored.
+//
+// Exit codes: 0 after a normal close, 1 when the window cannot be created, 255 when a file of the
+// data set that the start-up needs is missing (its message also goes to standard error).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
-#include "engine/OBitmap.h"
-#include "engine/OWindow.h"
-#include "engine/TextStyle.h"
+#include "engine/OAudioSystem.h"
+#include "screens/AppPaths.h"
+#include "screens/OMainWindow.h"
+#include "screens/UiResources.h"
 
 namespace {
 
-constexpr int kBackground = 0x102040;
+constexpr int kWindowFailedExitCode = 1;
 
-class PlaceholderWindow : public OWindow {
-public:
-    bool OnCreate() override
-    {
-        int sw = 0, sh = 0;
-        GetScreenSize(&sw, &sh);
-        SetPosition((sw - 800) / 2, (sh - 600) / 2, 800, 600);
-        if (!m_background.Create(800, 600, kBackground) || !m_picture.Create(800, 600, kBackground))
-            return false;
-        g_text_style.m_text_color = 0xFFFFFF;
-        g_text_style.m_background_color = kBackground;
-        g_text_style.m_size = 28;
-        g_text_style.m_flags = TextStyle::kBold;
-        m_background.TextOut("Qorvanet", 320, 240);
-        g_text_style.m_size = 12;
-        g_text_style.m_flags = 0;
-        m_background.TextOut("Esc quits", 365, 300);
-        m_picture.Draw(&m_background, 0, 0);
-        return true;
-    }
-    void OnTimer(int elapsed_ms) override
-    {
-        // A square moving along the bottom shows the frame loop running; only the area it
-        // left and the area it entered are drawn again.
-        m_time += elapsed_ms;
-        const int x = 100 + static_cast<int>((m_time / 5) % 600);
-        RECT dirty = {std::min(x, m_ball_x), 420, std::max(x, m_ball_x) + 40, 460};
-        if (x < m_ball_x)  // wrapped round: two separate areas
-            dirty = {100, 420, 740, 460};
-        m_picture.Draw(&m_background, 0, 0, &dirty);
-        RECT ball = {x, 420, x + 40, 460};
-        m_picture.m_fill_color = 0xE04030;
-        m_picture.Fill(&ball);
-        m_ball_x = x;
-        BlitToWindow(&m_picture, 0, 0, &dirty);
-    }
-    void OnPaint() override { BlitToWindow(&m_picture, 0, 0, nullptr); }
-    void OnKeyDown(int key, int /*modifiers*/) override
-    {
-        if (key == VK_ESCAPE) {
-            m_close_allowed = true;
-            Close();
-        }
-    }
-
-private:
-    OBitmap m_background;
-    OBitmap m_picture;
-    long long m_time = 0;
-    int m_ball_x = 100;
-};
-
-}  // namespace
-
-int main()
+void OnQuitSignal(int)
 {
-    static PlaceholderWindow window;
+    OMainWindow::RequestCloseFromSignal();
+}
+
+// SIGTERM and SIGINT close the window the normal way; a second one ends the program at once
+// (the handler is reset after the first).
+void InstallQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// A fatal start-up failure: the music worker and the audio device are closed before the
+// program ends, as they are after a normal run.
+void ExitAfterFatalError(int code)
+{
+    CloseAudio();
+    std::exit(code);
+}
+
+int RunMainWindow()
+{
+    static OMainWindow window;
     window.m_background_color = 0;
     window.m_no_caption = true;
     window.m_fixed_size = true;
     window.SetFrameInterval(30);
     if (!window.Create("Qorvanet", "OMainWindow", 800, 600, 1))
-        return 0;
+        return kWindowFailedExitCode;
     window.Show();
     return window.Run();
+}
+
+}  // namespace
+
+int main()
+{
+    g_data_folder = FindDataFolder(ExecutablePath());
+    InstallQuitSignals();
+    g_fatal_exit = ExitAfterFatalError;
+    InitScreenGlobals();
+    // Before the options apply any volume; without a device the game runs silently.
+    if (!OpenAudio())
+        std::fprintf(stderr, "No audio output: the game runs without sound and music.\n");
+    const int code = RunMainWindow();
+    CloseAudio();
+    FreeScreenGlobals();
+    return code;
 }

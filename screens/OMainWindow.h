@@ -1,0 +1,29 @@
+#pragma once
+// The program's one window. It builds every screen once at start-up (the intro shows while the
+// rest loads), hands each frame tick and input event to the current screen, handles F1, F2 and
+// F3 itself, lets the music follow the window's focus, and at shut-down saves the options and
+// the unfinished game and deletes every screen in a fixed order.
+#include <csignal>
+
+#include "engine/OScreenWindow.h"
+
+class AGameWnd;
+
+class OMainWindow : public OScreenWindow {
+public:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnTimer(int elapsed_ms) override;
+    void OnKeyDown(int virtual_key, int modifiers) override;
+
+    // Safe inside a signal handler: the next tick closes the window the normal way, so the
+    // options and the running game are saved.
+    static void RequestCloseFromSignal();
+
+protected:
+    // The game screen, the root of the screen stack once the intro has gone.
+    virtual AGameWnd* CreateGameScreen();
+
+private:
+    static volatile std::sig_atomic_t s_close_signalled;
+};

@@ -1,0 +1,246 @@
+// The main window on the fake platform with the built data set: the start-up builds every screen
+// and shows the intro in a small window, the intro hands over to the game screen, F1, F2 and F3,
+// the music following the focus, a quit request, and the shut-down's order.
+#include "engine/OMusic.h"
+#include "engine/OSound.h"
+#include "platform/VirtualKeys.h"
+#include "platform/fake/FakePlatform.h"
+#include "screens/AGameWnd.h"
+#include "screens/AIntroWnd.h"
+#include "screens/OMainWindow.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+#include "support/ScreenTestSupport.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_log;
+
+// The real shell of the game screen, recording what the main window asks of it.
+class RecordingGame : public AGameWnd {
+public:
+    using AGameWnd::AGameWnd;
+    bool Build() override
+    {
+        g_log.push_back("build");
+        return AGameWnd::Build();
+    }
+    void StopDemo(bool restore) override
+    {
+        g_log.push_back(restore ? "stop demo, restore" : "stop demo");
+        AGameWnd::StopDemo(restore);
+    }
+    bool SaveOptions() override
+    {
+        g_log.push_back("save");
+        return AGameWnd::SaveOptions();
+    }
+    int OnKeyDown(int key, int modifiers) override
+    {
+        m_keys.push_back(key);
+        return AGameWnd::OnKeyDown(key, modifiers);
+    }
+    ~RecordingGame() override { g_log.push_back("game deleted"); }
+    std::vector<int> m_keys;
+};
+
+class TestMainWindow : public OMainWindow {
+protected:
+    AGameWnd* CreateGameScreen() override { return new RecordingGame(this, 0, 0, 800, 600); }
+};
+
+class MainWindowTest : public screen_test::ScreenGlobalsTest {
+protected:
+    void SetUp() override
+    {
+        ScreenGlobalsTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "qv_main_XXXXXX").string();
+        m_home = ::mkdtemp(pattern.data());
+        ::setenv("QV_HOME", m_home.c_str(), 1);
+        g_log.clear();
+        g_quit_requested = false;
+        g_music_enabled = true;
+        m_window.m_background_color = 0;
+        m_window.m_no_caption = true;
+        m_window.m_fixed_size = true;
+        m_window.SetFrameInterval(30);
+        ASSERT_TRUE(m_window.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+        m_window.Show();
+    }
+    void TearDown() override
+    {
+        if (g_battle_field) {  // the test did not run the window to its end
+            m_window.OnDestroy();
+        }
+        g_music.Stop();
+        g_music_enabled = false;
+        ::unsetenv("QV_HOME");
+        fs::remove_all(m_home);
+        ScreenGlobalsTest::TearDown();
+    }
+    RecordingGame* Game() { return static_cast<RecordingGame*>(g_battle_field); }
+    // Past the intro: the game screen is the root of the stack.
+    void LeaveIntro() { m_window.OnTimer(static_cast<int>(AIntroWnd::kShowTimeMs) + 30); }
+    void PressKey(int key, int modifiers = 0)
+    {
+        PlatformEvent e;
+        e.type = PlatformEventType::kKeyDown;
+        e.key = key;
+        e.modifiers = modifiers;
+        m_window.HandleEvent(e);
+    }
+
+    FakePlatform m_platform;
+    ui_test::FatalExitCatcher m_catcher;
+    std::string m_home;
+    TestMainWindow m_window;
+};
+
+TEST_F(MainWindowTest, StartUpBuildsEveryScreenAndShowsTheIntroInASmallCentredWindow)
+{
+    EXPECT_EQ(ui_test::FatalExitCatcher::s_count, 0);
+    ASSERT_NE(g_intro_wnd, nullptr);
+    EXPECT_EQ(g_current_screen, g_intro_wnd);
+    EXPECT_EQ(g_intro_wnd->m_background_color, 0xC8C8C8);
+    EXPECT_EQ(g_intro_wnd->m_redraw_mode, 1);
+    const FakeVideo& video = m_platform.video;
+    EXPECT_EQ(video.m_width, 400);
+    EXPECT_EQ(video.m_height, 400);
+    EXPECT_EQ(video.m_x, (video.m_screen_width - 400) / 2);
+    EXPECT_EQ(video.m_y, (video.m_screen_height - 400) / 2);
+    EXPECT_TRUE(video.m_shown);
+
+    ASSERT_NE(g_battle_field, nullptr);
+    EXPECT_EQ(g_log, std::vector<std::string>{"build"});
+    EXPECT_EQ(g_battle_field->m_redraw_mode, 3);
+    EXPECT_EQ(g_battle_field->m_background_color, 0);
+    for (OEngine* screen : {g_help_wnd, g_menu_wnd, g_reklama_wnd}) {
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->m_view_width, 800);
+        EXPECT_EQ(screen->m_view_height, 600);
+        EXPECT_EQ(screen->m_redraw_mode, 3);
+    }
+    for (OEngine* dialog : {g_restart_wnd, g_clear_top10_wnd, g_exit_wnd}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->m_view_width, g_dialog_frames[1]->m_width + 5);
+        EXPECT_EQ(dialog->m_view_height, g_dialog_frames[1]->m_height + 5);
+        EXPECT_EQ(dialog->m_redraw_mode, 1);
+    }
+    EXPECT_EQ(g_sound.m_sounds.count(kClickSound), 1u);
+}
+
+TEST_F(MainWindowTest, IntroHandsOverToTheGameScreenInTheFactoryFullScreen)
+{
+    m_window.OnTimer(30);
+    EXPECT_EQ(g_current_screen, g_intro_wnd);
+    LeaveIntro();
+    EXPECT_EQ(g_current_screen, g_battle_field);
+    EXPECT_TRUE(m_platform.video.m_full_screen);
+    EXPECT_EQ(m_platform.video.m_width, 800);
+    EXPECT_EQ(m_platform.video.m_height, 600);
+}
+
+TEST_F(MainWindowTest, FunctionKeysActOnTheKeyCodeWhateverTheModifiers)
+{
+    LeaveIntro();
+    for (int modifiers : {0, QV_MOD_SHIFT, QV_MOD_CTRL}) {
+        SCOPED_TRACE(modifiers);
+        Game()->m_keys.clear();
+        g_music_enabled = true;
+        m_window.OnTimer(30);
+        ASSERT_TRUE(g_music.m_playing);
+
+        // F1: music off for good, the screen never sees the key.
+        PressKey(VK_F1, modifiers);
+        EXPECT_FALSE(g_music_enabled);
+        EXPECT_FALSE(g_music.m_playing);
+        m_window.OnTimer(30);
+        EXPECT_FALSE(g_music.m_playing);
+
+        // F2: back to a window; the window-mode option follows, the key stays here.
+        ASSERT_TRUE(m_window.EnterFullScreen());
+        Game()->m_window_mode = true;
+        PressKey(VK_F2, modifiers);
+        EXPECT_FALSE(m_platform.video.m_full_screen);
+        EXPECT_FALSE(Game()->m_window_mode);
+
+        // F3: music stopped, window minimised, and the screen gets the key as well.
+        g_music_enabled = true;
+        m_window.OnTimer(30);
+        m_platform.video.m_minimized = false;
+        PressKey(VK_F3, modifiers);
+        EXPECT_FALSE(g_music.m_playing);
+        EXPECT_TRUE(m_platform.video.m_minimized);
+        EXPECT_EQ(Game()->m_keys, std::vector<int>{VK_F3});
+    }
+    PressKey('P');
+    EXPECT_EQ(Game()->m_keys, (std::vector<int>{VK_F3, 'P'}));
+}
+
+TEST_F(MainWindowTest, MusicFollowsTheWindowsFocus)
+{
+    LeaveIntro();
+    g_music_enabled = true;
+    m_window.OnTimer(30);
+    EXPECT_TRUE(g_music.m_playing);
+    m_platform.video.m_focus = false;
+    m_window.OnTimer(30);
+    EXPECT_FALSE(g_music.m_playing);
+    m_window.OnTimer(30);
+    EXPECT_FALSE(g_music.m_playing);
+    m_platform.video.m_focus = true;
+    m_window.OnTimer(30);
+    EXPECT_TRUE(g_music.m_playing);
+    // Music off: the focus starts nothing.
+    g_music.Stop();
+    g_music_enabled = false;
+    m_window.OnTimer(30);
+    EXPECT_FALSE(g_music.m_playing);
+}
+
+TEST_F(MainWindowTest, QuitRequestClosesAtTheNextTickBeforeTheScreenTicks)
+{
+    g_quit_requested = true;
+    const unsigned intro_time = static_cast<AIntroWnd*>(g_intro_wnd)->m_intro_elapsed;
+    m_window.OnTimer(30);
+    EXPECT_FALSE(m_platform.video.m_open);
+    EXPECT_EQ(static_cast<AIntroWnd*>(g_intro_wnd)->m_intro_elapsed, intro_time);
+}
+
+TEST_F(MainWindowTest, SignalClosesTheWindowTheNormalWay)
+{
+    LeaveIntro();
+    OMainWindow::RequestCloseFromSignal();
+    EXPECT_EQ(m_window.Run(), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"build", "save", "game deleted"}));
+    EXPECT_TRUE(fs::exists(fs::path(m_home) / "qorvanet.dat"));
+}
+
+TEST_F(MainWindowTest, ShutDownStopsTheDemoSavesAndDeletesEveryScreen)
+{
+    LeaveIntro();
+    Game()->StartDemo(true);
+    ASSERT_TRUE(Game()->m_demo);
+    g_log.clear();
+    g_quit_requested = true;
+    EXPECT_EQ(m_window.Run(), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"stop demo, restore", "save", "game deleted"}));
+    for (OEngine* screen : {g_intro_wnd, g_battle_field, g_help_wnd, g_menu_wnd, g_reklama_wnd, g_restart_wnd,
+                            g_clear_top10_wnd, g_exit_wnd, g_game_over_wnd, g_options_wnd, g_top10_wnd})
+        EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(g_current_screen, nullptr);
+    EXPECT_EQ(g_dialog_frames.size(), 0u);
+    EXPECT_EQ(g_letter_bubble_clip, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The real program, run as a child process on SDL's dummy drivers: each file the start-up needs,
+// taken away, ends it with its message on standard error and exit code 255; a window that cannot
+// be made ends it with 1; SIGTERM and SIGINT close it the normal way (exit 0, options saved).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program, hard-linked (or copied) into a temporary folder beside a "data" folder of
+// symbolic links to the built data set, less the files a case takes away.
+class ProgramRun {
+public:
+    ProgramRun()
+    {
+        m_root = fs::temp_directory_path() /
+                 ("qv_entry_" + std::to_string(getpid()) + "_" + std::to_string(s_counter++));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "home");
+        std::error_code ec;
+        fs::create_hard_link(QV_PROGRAM_PATH, m_root / "qorvanet", ec);
+        if (ec)
+            fs::copy_file(QV_PROGRAM_PATH, m_root / "qorvanet");
+    }
+    ~ProgramRun() { fs::remove_all(m_root); }
+
+    // The data set without the given files (paths relative to the data folder).
+    void MakeDataSet(const std::vector<std::string>& missing)
+    {
+        const fs::path source = QV_TEST_DATA_DIR;
+        for (const auto& entry : fs::recursive_directory_iterator(source)) {
+            const fs::path rel = fs::relative(entry.path(), source);
+            const fs::path target = m_root / "data" / rel;
+            if (entry.is_directory()) {
+                fs::create_directories(target);
+                continue;
+            }
+            bool skip = false;
+            for (const std::string& m : missing)
+                skip = skip || rel == fs::path(m);
+            if (!skip)
+                fs::create_symlink(entry.path(), target);
+        }
+    }
+
+    // Starts the program with the dummy drivers (or the given video driver) and the save folder
+    // inside the temporary folder; standard error goes to a file.
+    void Start(const char* video_driver = "dummy", const char* display = nullptr)
+    {
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=" + std::string(video_driver), "SDL_AUDIODRIVER=dummy",
+                                        "QV_HOME=" + (m_root / "home").string(),
+                                        "HOME=" + (m_root / "home").string()};
+        if (display)
+            env.push_back(std::string("DISPLAY=") + display);
+        if (const char* path = getenv("PATH"))
+            env.push_back(std::string("PATH=") + path);
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = (m_root / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, m_root.c_str());
+        const std::string program = (m_root / "qorvanet").string();
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The exit code, or 1000 + the signal that ended it. A program that never ends is killed
+    // after a generous while, so a hang fails the test instead of stalling the suite.
+    int Wait()
+    {
+        int status = 0;
+        for (int i = 0; i < 6000; ++i) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+    }
+
+    // True once the options file exists: the program is past its signal set-up and building.
+    bool WaitForOptionsFile()
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (fs::exists(OptionsFile()))
+                return true;
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                ADD_FAILURE() << "ended early: " << StdErr();
+                m_pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string StdErr() const
+    {
+        std::ifstream in(m_root / "stderr.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path OptionsFile() const { return m_root / "home" / "qorvanet.dat"; }
+    fs::path DataFolder() const { return m_root / "data"; }
+    pid_t m_pid = -1;
+
+private:
+    static int s_counter;
+    fs::path m_root;
+};
+
+int ProgramRun::s_counter = 0;
+
+struct MissingFileCase {
+    const char* file;     // relative to the data folder
+    const char* message;  // what standard error must hold
+    bool full_path;       // the message names the file by its full path
+};
+
+// Every file the start-up cannot do without, in the order the start-up loads them.
+const MissingFileCase kStartUpFiles[] = {
+    {"clp/i1.clp", "File i1.clp not found!!!", false},
+    {"clp/but0.clp", "clp/but0.clp not found!", true},
+    {"clp/but7.clp", "clp/but7.clp not found!", true},
+    {"clp/jp0.clp", "clp/jp0.clp not found!", true},
+    {"clp/jp2.clp", "clp/jp2.clp not found!", true},
+    {"clp/a1.clp", "clp/a1.clp not found!", true},
+    {"clp/a2.clp", "clp/a2.clp not found!", true},
+    {"clp/0al.clp", "Error: file clp/0al.clp not found! Please reinstall.", false},
+    {"clp/b0/00.clp", "clp/b0/00.clp not found!", true},
+    {"clp/b0/45.clp", "clp/b0/45.clp not found!", true},
+    {"clp/bck.clp", "Error: file clp/bck.clp not found!", false},
+    {"clp/bd.clp", "Error: file clp/bd.clp not found!", false},
+    {"clp/ba.clp", "Error: file clp/ba.clp not found!", false},
+    {"clp/bc.clp", "Error: file clp/bc.clp not found!", false},
+};
+
+void PrintTo(const MissingFileCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class MissingStartUpFile : public ::testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(MissingStartUpFile, EndsWithItsMessageAndExitCode255)
+{
+    const MissingFileCase& c = GetParam();
+    ProgramRun run;
+    run.MakeDataSet({c.file});
+    run.Start();
+    EXPECT_EQ(run.Wait(), 255);
+    const std::string err = run.StdErr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.full_path) {
+        EXPECT_NE(err.find((run.DataFolder() / c.file).string()), std::string::npos) << err;
+    }
+    // Exactly one message: the program ends at the first missing file.
+    EXPECT_EQ(err.find("not found"), err.rfind("not found")) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, MissingStartUpFile, ::testing::ValuesIn(kStartUpFiles),
+                         [](const ::testing::TestParamInfo<MissingFileCase>& info) {
+    std::string name = info.param.file;
+    for (char& ch : name) {
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+});
+
+TEST(ProgramEntry, WindowThatCannotBeCreatedExitsWithOne)
+{
+    ProgramRun run;
+    run.MakeDataSet({});
+    // No display server behind this address: the video driver cannot start.
+    run.Start("x11", ":4999");
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_NE(run.StdErr().find("Can't create window"), std::string::npos) << run.StdErr();
+}
+
+class QuitSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitSignal, ClosesTheWindowNormallyAndSavesTheOptions)
+{
+    ProgramRun run;
+    run.MakeDataSet({});
+    run.Start();
+    ASSERT_TRUE(run.WaitForOptionsFile());
+    // The file written at start-up is replaced at shut-down; removing it shows the save.
+    fs::remove(run.OptionsFile());
+    kill(run.m_pid, GetParam());
+    EXPECT_EQ(run.Wait(), 0) << run.StdErr();
+    EXPECT_TRUE(fs::exists(run.OptionsFile())) << run.StdErr();
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndInt, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
+
+}  // namespace
