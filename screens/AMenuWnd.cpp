@@ -1,6 +1,7 @@
 #include "screens/AMenuWnd.h"
 
 #include "engine/CBubleButton.h"
+#include "screens/AGameWnd.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 
@@ -36,12 +37,26 @@ void AMenuWnd::OnClick(void* source)
 {
     if (!source)
         return;
+    AGameWnd* game = dynamic_cast<AGameWnd*>(g_battle_field);
     if (source == m_new_game_button) {
-        // Asks first; its Ok leaves the new game to the game screen's next tick. The game
-        // screen's Autosave option and score decide whether to ask once that screen exists.
-        ShowRestartWnd();
+        // A score that would be lost asks first; its Ok leaves the new game to the game
+        // screen's next tick. With Autosave the running game is kept anyway.
+        if (!game || (!game->m_autosave && game->m_shown_score != 0)) {
+            ShowRestartWnd();
+            return;
+        }
+        Close(0);
+        if (game->m_demo)
+            game->StopDemo(true);
+        game->NewGame();
     } else if (source == m_demo_button) {
-        // The demo starts from the game screen, which does not exist yet.
+        if (game) {
+            if (game->m_demo)
+                game->StopDemo(true);
+            if (game->m_paused)
+                game->Resume();
+            game->StartDemo(true);
+        }
         Close(0);
     } else if (source == m_options_button) {
         ShowOptionsWnd();
@@ -54,7 +69,12 @@ void AMenuWnd::OnClick(void* source)
     } else if (source == m_play_button) {
         OnOk();
     } else if (source == m_exit_button) {
-        // Asks first; with the game screen's Autosave option on it will quit at once.
+        // With Autosave on nothing is lost: the next tick closes the window.
+        if (game && game->m_autosave) {
+            g_quit_requested = true;
+            Close(0);
+            return;
+        }
         ShowExitWnd();
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
+#include "screens/AMenuWnd.h"
 #include "screens/OMainWindow.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -44,6 +45,21 @@ public:
     {
         g_log.push_back("save");
         return AGameWnd::SaveOptions();
+    }
+    void NewGame() override
+    {
+        g_log.push_back("new game");
+        AGameWnd::NewGame();
+    }
+    void StartDemo(bool backup) override
+    {
+        g_log.push_back(backup ? "start demo, backup" : "start demo");
+        AGameWnd::StartDemo(backup);
+    }
+    void Resume() override
+    {
+        g_log.push_back("resume");
+        AGameWnd::Resume();
     }
     int OnKeyDown(int key, int modifiers) override
     {
@@ -241,6 +257,96 @@ TEST_F(MainWindowTest, ShutDownStopsTheDemoSavesAndDeletesEveryScreen)
     EXPECT_EQ(g_current_screen, nullptr);
     EXPECT_EQ(g_dialog_frames.size(), 0u);
     EXPECT_EQ(g_letter_bubble_clip, nullptr);
+}
+
+// The menu's actions on the game screen --------------------------------------------------------
+
+class MenuActionsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        LeaveIntro();
+        ShowMenuWnd();
+        ASSERT_EQ(g_current_screen, g_menu_wnd);
+        g_log.clear();
+    }
+    AMenuWnd* Menu() { return static_cast<AMenuWnd*>(g_menu_wnd); }
+};
+
+TEST_F(MenuActionsTest, NewGameAsksOnlyWhenAScoreWouldBeLost)
+{
+    struct Case {
+        bool autosave;
+        int score;
+        bool demo;
+        bool asks;
+    };
+    const Case cases[] = {
+        {false, 0, false, false}, {false, 120, false, true}, {true, 120, false, false},
+        {true, 0, true, false},   {false, 120, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "autosave " << c.autosave << " score " << c.score << " demo " << c.demo);
+        if (c.demo)
+            Game()->StartDemo(true);
+        Game()->m_autosave = c.autosave;
+        Game()->m_shown_score = c.score;
+        if (g_current_screen != g_menu_wnd)
+            ShowMenuWnd();
+        g_log.clear();
+        Menu()->OnClick(Menu()->m_new_game_button);
+        if (c.asks) {
+            EXPECT_EQ(g_current_screen, g_restart_wnd);
+            EXPECT_TRUE(g_log.empty());
+            g_restart_wnd->Close(1);
+            EXPECT_EQ(g_current_screen, g_battle_field) << "the menu leaves with the dialog";
+            if (Game()->m_demo)
+                Game()->StopDemo(false);
+            continue;
+        }
+        EXPECT_EQ(g_current_screen, g_battle_field);
+        const std::vector<std::string> expected = c.demo ? std::vector<std::string>{"stop demo, restore",
+                                                                                    "new game"}
+                                                         : std::vector<std::string>{"new game"};
+        EXPECT_EQ(g_log, expected);
+        EXPECT_FALSE(Game()->m_demo);
+    }
+}
+
+TEST_F(MenuActionsTest, DemoStartsUnpausedAndAfterAnyRunningDemo)
+{
+    Game()->Pause();
+    Menu()->OnClick(Menu()->m_demo_button);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"resume", "start demo, backup"}));
+    EXPECT_EQ(g_current_screen, g_battle_field);
+    EXPECT_TRUE(Game()->m_demo);
+    EXPECT_FALSE(Game()->m_paused);
+
+    ShowMenuWnd();
+    g_log.clear();
+    Menu()->OnClick(Menu()->m_demo_button);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"stop demo, restore", "start demo, backup"}));
+    EXPECT_TRUE(Game()->m_demo);
+}
+
+TEST_F(MenuActionsTest, ExitQuitsAtOnceWithAutosaveElseAsks)
+{
+    Game()->m_autosave = false;
+    Menu()->OnClick(Menu()->m_exit_button);
+    EXPECT_EQ(g_current_screen, g_exit_wnd);
+    g_exit_wnd->Close(1);
+    EXPECT_EQ(g_current_screen, g_battle_field);
+    EXPECT_FALSE(g_quit_requested);
+
+    ShowMenuWnd();
+    Game()->m_autosave = true;
+    Menu()->OnClick(Menu()->m_exit_button);
+    EXPECT_TRUE(g_quit_requested);
+    EXPECT_EQ(g_current_screen, g_battle_field);
+    m_window.OnTimer(30);
+    EXPECT_FALSE(m_platform.video.m_open);
 }
 
 }  // namespace
