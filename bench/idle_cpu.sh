@@ -7,6 +7,9 @@
 # Starts its own Xvfb when there is no display (the display server's pid is then known; on an
 # existing display it is looked up, or taken from QV_SERVER_PID).
 # Usage: bench/idle_cpu.sh [seconds per case] [build dir]
+# With QV_PROGRAM=<path of the built qorvanet> it measures the real program instead: the game
+# screen after the intro, the menu and the demo (the last two need xdotool to click), each
+# beside the still window's limit. Nothing of the real save folder is touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-10}"
@@ -45,6 +48,48 @@ elif [ -z "$server_pid" ] && [ -n "${DISPLAY:-}" ]; then
   done
 fi
 [ -n "$server_pid" ] || echo "(display server not found: its share is not counted; set QV_SERVER_PID)"
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Processor use of the program (and of the server) over the given seconds, in % of one core.
+measure() {  # label seconds pid
+  local hz p0 s0 p1 s1
+  hz="$(getconf CLK_TCK)"
+  p0="$(cpu_ticks "$3")"; s0="$(cpu_ticks "${server_pid:-0}")"
+  sleep "$2"
+  p1="$(cpu_ticks "$3")"; s1="$(cpu_ticks "${server_pid:-0}")"
+  awk -v l="$1" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v t="$2" -v hz="$hz" -v rss="$(awk '/VmHWM/ { print $2 }' "/proc/$3/status")" \
+    'BEGIN { printf "%s: program %.2f%% of one core, display server %.2f%%, together %.2f%%, peak memory %.1f MB\n", l, 100 * p / (t * hz), 100 * s / (t * hz), 100 * (p + s) / (t * hz), rss / 1024 }'
+}
+
+if [ -n "${QV_PROGRAM:-}" ]; then
+  home="$(mktemp -d)"
+  QV_HOME="$home" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$QV_PROGRAM" >/dev/null 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; cleanup' EXIT
+  sleep 9  # the intro closes after seven seconds
+  measure "game screen" "$secs" "$pid"
+  if command -v xdotool >/dev/null; then
+    # Points of the 800 x 600 picture; in full screen the picture is scaled to the window.
+    click() {
+      local win w h
+      win="$(xdotool search --name '^Qorvanet$' | head -n1)"
+      eval "$(xdotool getwindowgeometry --shell "$win")"
+      w="$WIDTH"; h="$HEIGHT"
+      xdotool mousemove --window "$win" "$(($1 * w / 800))" "$(($2 * h / 600))" click 1
+    }
+    click 698 86  # the panel's "Menu"
+    sleep 2
+    measure "menu" "$secs" "$pid"
+    click 400 128  # the menu's "Demo"
+    sleep 3
+    measure "demo" "$secs" "$pid"
+  else
+    echo "(xdotool not found: the menu and the demo are not measured)"
+  fi
+  kill -TERM "$pid"
+  wait "$pid" && echo "closed normally" || echo "exit code $?"
+  exit 0
+fi
 
 status=0
 run() { "$build/bench_window" "$@" --server-pid="${server_pid:-0}"; }
