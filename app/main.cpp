@@ -33,10 +33,12 @@ void InstallQuitSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// A fatal start-up failure: the music worker and the audio device are closed before the
-// program ends, as they are after a normal run.
+// A fatal start-up failure: what was built is freed and the music worker and the audio device
+// are closed before the program ends, as after a normal run. Nothing is saved: the options file
+// was written when the game screen was made.
 void ExitAfterFatalError(int code)
 {
+    OMainWindow::DeleteEveryScreen();
     CloseAudio();
     std::exit(code);
 }

@@ -4,11 +4,14 @@
 #include "engine/OMusic.h"
 #include "platform/VirtualKeys.h"
 #include "screens/AConfirmWnd.h"
+#include "screens/AGameOverWnd.h"
 #include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
 #include "screens/AManualWnd.h"
 #include "screens/AMenuWnd.h"
+#include "screens/AOptionsWnd.h"
 #include "screens/AReklamaWnd.h"
+#include "screens/ATop10Wnd.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 
@@ -80,8 +83,11 @@ bool OMainWindow::OnCreate()
     game->m_redraw_mode = 3;
 
     BuildScreen<AManualWnd>(this, &g_help_wnd, 800, 600, 3);
+    BuildScreen<AGameOverWnd>(this, &g_game_over_wnd, 800, 600, 3);
     BuildScreen<AMenuWnd>(this, &g_menu_wnd, 800, 600, 3);
+    BuildScreen<AOptionsWnd>(this, &g_options_wnd, 800, 600, 3);
     BuildScreen<AReklamaWnd>(this, &g_reklama_wnd, 800, 600, 3);
+    BuildScreen<ATop10Wnd>(this, &g_top10_wnd, 800, 600, 3);
 
     const int dialog_w = g_dialog_frames[1]->m_width + 5, dialog_h = g_dialog_frames[1]->m_height + 5;
     BuildScreen<ARestartWnd>(this, &g_restart_wnd, dialog_w, dialog_h, 1);
@@ -141,6 +147,11 @@ void OMainWindow::OnDestroy()
         game->SaveOptions();
     }
     s_close_signalled = 0;
+    DeleteEveryScreen();
+}
+
+void OMainWindow::DeleteEveryScreen()
+{
     g_current_screen = nullptr;
     g_pressed_screen = nullptr;
     DeleteScreen(g_intro_wnd);

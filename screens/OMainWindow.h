@@ -19,6 +19,9 @@ public:
     // Safe inside a signal handler: the next tick closes the window the normal way, so the
     // options and the running game are saved.
     static void RequestCloseFromSignal();
+    // Deletes every screen in the shut-down's order and frees the shared pictures; also for a
+    // start-up that ends on a missing file, so the program ends with nothing left behind.
+    static void DeleteEveryScreen();
 
 protected:
     // The game screen, the root of the screen stack once the intro has gone.

@@ -140,7 +140,8 @@ TEST_F(MainWindowTest, StartUpBuildsEveryScreenAndShowsTheIntroInASmallCentredWi
     EXPECT_EQ(g_log, std::vector<std::string>{"build"});
     EXPECT_EQ(g_battle_field->m_redraw_mode, 3);
     EXPECT_EQ(g_battle_field->m_background_color, 0);
-    for (OEngine* screen : {g_help_wnd, g_menu_wnd, g_reklama_wnd}) {
+    for (OEngine* screen :
+         {g_help_wnd, g_game_over_wnd, g_menu_wnd, g_options_wnd, g_reklama_wnd, g_top10_wnd}) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->m_view_width, 800);
         EXPECT_EQ(screen->m_view_height, 600);
