@@ -1,0 +1,303 @@
+// The game screen headless on the fake platform with the built data set: levels won and lost,
+// the demo and the game it interrupts, and the game kept in the options file.
+#include "DataKeys.h"
+#include "engine/CLabel.h"
+#include "engine/EncipheredFile.h"
+#include "engine/OConfig.h"
+#include "game/CGame.h"
+#include "game/CStepGame.h"
+#include "game/CStepGameDemo.h"
+#include "game/CTimeGame.h"
+#include "screens/AppPaths.h"
+#include "screens/BattleField.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+#include "support/ScreenTestSupport.h"
+#include "support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using screen_test::ScreenEnv;
+
+unsigned int FixedSeed()
+{
+    return 12345;
+}
+
+// Stands in for the game-over screen: counts what reaches it.
+class FakeScreen : public OEngine {
+public:
+    using OEngine::OEngine;
+    OClipControl* OnLButtonUp(int, int) override
+    {
+        ++m_releases;
+        return nullptr;
+    }
+    int m_releases = 0;
+};
+
+class GameScreenTest : public screen_test::ScreenGlobalsTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(ui_test::LoadSharedResources()); }
+    static void TearDownTestSuite() { ui_test::FreeSharedResources(); }
+    void SetUp() override
+    {
+        ScreenGlobalsTest::SetUp();
+        // The game store deleted the sprites of the last test's screen.
+        if (!g_ball_sprites[0]) {
+            ASSERT_TRUE(LoadBallSprites());
+        }
+        m_saved_seed = g_level_seed;
+        g_level_seed = FixedSeed;
+        std::string pattern = (fs::temp_directory_path() / "qv_game_XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+        const char* old = std::getenv("QV_HOME");
+        m_had_home = old != nullptr;
+        if (old)
+            m_old_home = old;
+        ::setenv("QV_HOME", m_root.c_str(), 1);
+        g_new_game_needed = false;
+        g_game_over_wnd = &m_game_over;
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        g_game_over_wnd = nullptr;
+        g_new_game_needed = false;
+        g_level_seed = m_saved_seed;
+        if (m_had_home)
+            ::setenv("QV_HOME", m_old_home.c_str(), 1);
+        else
+            ::unsetenv("QV_HOME");
+        fs::remove_all(m_root);
+        ScreenGlobalsTest::TearDown();
+    }
+    void Open()
+    {
+        if (!g_ball_sprites[0]) {
+            ASSERT_TRUE(LoadBallSprites());
+        }
+        m_field = std::make_unique<BattleField>(&m_env.m_window, 0, 0, 800, 600);
+        m_field->Build();
+        g_battle_field = m_field.get();
+        m_field->Show(&g_current_screen);
+    }
+    void Close()
+    {
+        g_current_screen = nullptr;
+        m_field.reset();
+        g_battle_field = nullptr;
+    }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            m_env.m_window.OnTimer(30);
+    }
+    std::string SavedText(CGame* game)
+    {
+        OConfig tree;
+        game->Save(&tree);
+        return tree.ToText();
+    }
+    OConfig ReadFile()
+    {
+        std::string text;
+        EXPECT_TRUE(ReadEncipheredFile(SaveFile(kOptionsFileName).c_str(), text, QV_KEY_OPTIONS, 8));
+        OConfig cfg;
+        cfg.LoadFromString(text);
+        return cfg;
+    }
+
+    ui_test::FatalExitCatcher m_data_set;
+    ScreenEnv m_env{800, 600};
+    FakeScreen m_game_over{&m_env.m_window, 0, 0, 400, 300};
+    std::unique_ptr<BattleField> m_field;
+    std::string m_root, m_old_home;
+    bool m_had_home = false;
+    unsigned int (*m_saved_seed)() = nullptr;
+};
+
+TEST_F(GameScreenTest, FirstTickStartsAGameOfTheChosenKind)
+{
+    EXPECT_EQ(ui_test::FatalExitCatcher::s_count, 0) << "every resource of the data set loads";
+    EXPECT_EQ(m_field->m_game, nullptr);
+    Tick();
+    ASSERT_NE(m_field->m_game, nullptr);
+    EXPECT_NE(dynamic_cast<CStepGame*>(m_field->m_game), nullptr);
+    EXPECT_EQ(m_field->m_running_kind, BattleField::kStrategy);
+
+    m_field->m_game_kind = 1;
+    m_field->m_difficulty = 2;
+    g_new_game_needed = true;
+    Tick();
+    EXPECT_NE(dynamic_cast<CTimeGame*>(m_field->m_game), nullptr);
+    EXPECT_EQ(m_field->m_running_kind, BattleField::kArcade);
+    EXPECT_EQ(m_field->m_level_label->m_text, "Master");
+    EXPECT_GT(m_field->m_params.m_k_speed, 0.0);
+}
+
+TEST_F(GameScreenTest, WonLevelGoesOnWithTheScoreAndALostOneRaisesGameOverOnce)
+{
+    Tick();
+    m_field->m_params.m_score = 500;
+    m_field->m_game->m_is_over = 1;
+    m_field->m_game->m_is_level_complete = 1;
+    Tick();
+    ASSERT_NE(m_field->m_game, nullptr);
+    EXPECT_EQ(m_field->m_game->m_is_over, 0);
+    EXPECT_EQ(m_field->m_params.m_score, 500);
+    EXPECT_EQ(g_current_screen, m_field.get());
+
+    Tick(3);
+    m_field->m_params.m_score = 777;
+    m_field->m_game->m_is_over = 1;
+    m_field->m_game->m_is_level_complete = 0;
+    Tick();
+    EXPECT_EQ(g_current_screen, &m_game_over);
+    EXPECT_TRUE(m_field->m_game_over_pending);
+    EXPECT_EQ(m_field->m_shown_score, 777) << "the score as the level ended";
+    // Back at the game with the lost game still there: no second game-over screen.
+    m_game_over.Close(1);
+    m_field->m_game_over_pending = false;
+    Tick(3);
+    EXPECT_EQ(g_current_screen, m_field.get());
+}
+
+TEST_F(GameScreenTest, DemoStartsAndStopsAndTheGameComesBackAsItWas)
+{
+    Tick(40);
+    m_field->m_shown_score = 250;
+    const std::string before = SavedText(m_field->m_game);
+    m_field->StartDemo(true);
+    EXPECT_NE(dynamic_cast<CStepGameDemo*>(m_field->m_game), nullptr);
+    EXPECT_EQ(m_field->m_running_kind, BattleField::kDemo);
+    ASSERT_NE(m_field->m_snapshot, nullptr);
+    Tick(60);
+    // A lost demo level starts a new demo, never the game-over screen.
+    m_field->m_game->m_is_over = 1;
+    m_field->m_game->m_is_level_complete = 0;
+    Tick();
+    EXPECT_NE(dynamic_cast<CStepGameDemo*>(m_field->m_game), nullptr);
+    EXPECT_EQ(g_current_screen, m_field.get());
+
+    // A key ends the demo.
+    m_env.m_window.OnKeyDown('A', 0);
+    EXPECT_FALSE(m_field->m_demo);
+    ASSERT_NE(m_field->m_game, nullptr);
+    EXPECT_EQ(m_field->m_running_kind, BattleField::kStrategy);
+    EXPECT_FALSE(g_new_game_needed);
+    EXPECT_EQ(m_field->m_snapshot, nullptr);
+    EXPECT_EQ(SavedText(m_field->m_game), before);
+    EXPECT_EQ(m_field->m_shown_score, 250);
+}
+
+TEST_F(GameScreenTest, DemoWithoutAGameAndARestartAcceptedDuringTheDemoStartAFreshGame)
+{
+    for (const bool game_first : {false, true}) {
+        if (game_first) {
+            Tick(10);
+            m_field->m_params.m_score = 90;
+        }
+        m_field->StartDemo(true);
+        Tick(5);
+        if (game_first)
+            g_new_game_needed = true;  // the restart confirmation accepted over the demo
+        m_field->StopDemo(true);
+        EXPECT_EQ(m_field->m_game, nullptr) << game_first;
+        EXPECT_TRUE(g_new_game_needed) << game_first;
+        Tick();
+        ASSERT_NE(m_field->m_game, nullptr) << game_first;
+        EXPECT_EQ(m_field->m_params.m_score, 0) << game_first;
+        EXPECT_FALSE(g_new_game_needed) << game_first;
+    }
+}
+
+TEST_F(GameScreenTest, ReleaseAfterTheScreenChangedIsDropped)
+{
+    Tick();
+    m_env.m_window.OnLButtonDown(300, 300);
+    ShowGameOverWnd();
+    m_env.m_window.OnLButtonUp(300, 300);
+    EXPECT_EQ(m_game_over.m_releases, 0);
+    m_env.m_window.OnLButtonDown(300, 300);
+    m_env.m_window.OnLButtonUp(300, 300);
+    EXPECT_EQ(m_game_over.m_releases, 1);
+    m_game_over.Close(1);
+}
+
+TEST_F(GameScreenTest, GameInPlayIsRestoredAtTheNextStartWithAutosave)
+{
+    Tick(40);
+    m_field->m_autosave = true;
+    m_field->m_params.m_score = 1234;
+    const std::string before = SavedText(m_field->m_game);
+    ASSERT_TRUE(m_field->SaveOptions());
+    Close();
+    Open();
+    ASSERT_NE(m_field->m_game, nullptr);
+    EXPECT_FALSE(g_new_game_needed);
+    EXPECT_EQ(m_field->m_params.m_score, 1234);
+    EXPECT_EQ(SavedText(m_field->m_game), before);
+
+    // Without Autosave nothing is restored, whatever the file holds.
+    m_field->m_autosave = false;
+    m_field->m_options.SetString("my_treashure", before);
+    ASSERT_TRUE(m_field->AGameWnd::SaveOptions());
+    Close();
+    Open();
+    EXPECT_EQ(m_field->m_game, nullptr);
+    EXPECT_TRUE(g_new_game_needed);
+}
+
+TEST_F(GameScreenTest, WhatASaveKeepsDuringTheDemoAndAfterALostLevel)
+{
+    m_field->m_autosave = true;
+    Tick(40);
+    const std::string game = SavedText(m_field->m_game);
+    m_field->StartDemo(true);
+    Tick(30);
+    // A top-10 table cleared during the demo saves the interrupted game, not the demo.
+    ASSERT_TRUE(m_field->SaveOptions());
+    EXPECT_EQ(ReadFile().GetString("my_treashure", ""), game);
+    m_field->StopDemo(true);
+
+    m_field->m_game->m_is_over = 1;
+    m_field->m_game->m_is_level_complete = 0;
+    Tick();
+    ASSERT_TRUE(m_field->m_game_over_pending);
+    m_game_over.Close(1);
+    ASSERT_TRUE(m_field->SaveOptions());
+    OConfig file = ReadFile();
+    file.GetString("my_treashure", "");
+    EXPECT_TRUE(file.m_not_found) << "a lost game is never kept";
+}
+
+TEST_F(GameScreenTest, RefusedOrShortSavedGameLeavesAFreshGame)
+{
+    for (const std::string& saved : {std::string("All_Saved=1"),
+                                     std::string("m_level=3\nAll_Saved=1\nball0={}\n"), std::string("short")}) {
+        m_field->m_autosave = true;
+        m_field->m_options.SetString("my_treashure", saved);
+        ASSERT_TRUE(m_field->AGameWnd::SaveOptions());
+        Close();
+        testing::internal::CaptureStderr();
+        Open();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(g_new_game_needed) << saved;
+        Tick();
+        ASSERT_NE(m_field->m_game, nullptr) << saved;
+        EXPECT_EQ(m_field->m_params.m_level, 1) << saved;
+        EXPECT_FALSE(g_new_game_needed) << saved;
+    }
+}
+
+}  // namespace
