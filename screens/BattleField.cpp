@@ -389,7 +389,9 @@ void BattleField::Tick(int elapsed_ms)
         return;
     if (m_params.m_sound_cooldown >= 0)
         m_params.m_sound_cooldown -= elapsed_ms;
-    if (!m_game)
+    // A lost game waits hidden, ended, for the game-over and top-10 screens: moving it on
+    // could only turn its emptied grid into a level won.
+    if (!m_game || m_game_over_raised)
         return;
     if (m_game_sounds)
         m_game_sounds->Update(elapsed_ms);

@@ -5,6 +5,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "game/CGame.h"
+#include "game/CGameNet.h"
 #include "game/CStepGame.h"
 #include "game/CStepGameDemo.h"
 #include "game/CTimeGame.h"
@@ -157,19 +158,36 @@ TEST_F(GameScreenTest, WonLevelGoesOnWithTheScoreAndALostOneRaisesGameOverOnce)
     EXPECT_EQ(m_field->m_params.m_score, 500);
     EXPECT_EQ(g_current_screen, m_field.get());
 
-    Tick(3);
+    // Past the level start, so the lost game would move on if it were updated.
+    for (int i = 0; i < 2000 && m_field->m_game->m_new_game; ++i)
+        Tick();
+    ASSERT_EQ(m_field->m_game->m_new_game, nullptr);
     m_field->m_params.m_score = 777;
     m_field->m_game->m_is_over = 1;
     m_field->m_game->m_is_level_complete = 0;
-    Tick();
+    // The end animation runs, then waits for a click.
+    for (int i = 0; i < 3000 && g_current_screen == m_field.get(); ++i) {
+        Tick();
+        if (i % 50 == 49) {
+            m_env.m_window.OnLButtonDown(300, 300);
+            m_env.m_window.OnLButtonUp(300, 300);
+        }
+    }
     EXPECT_EQ(g_current_screen, &m_game_over);
     EXPECT_TRUE(m_field->m_game_over_pending);
     EXPECT_EQ(m_field->m_shown_score, 777) << "the score as the level ended";
-    // Back at the game with the lost game still there: no second game-over screen.
+    // Back at the game with the lost game still there: no second game-over screen, and the
+    // lost game, its grid emptied by the end animation, never turns into a level won.
     m_game_over.Close(1);
     m_field->m_game_over_pending = false;
+    const int level = m_field->m_params.m_level;
+    CGame* lost = m_field->m_game;
+    lost->m_net->DeleteAll();
     Tick(3);
     EXPECT_EQ(g_current_screen, m_field.get());
+    EXPECT_EQ(m_field->m_game, lost);
+    EXPECT_EQ(m_field->m_params.m_level, level);
+    EXPECT_EQ(m_field->m_shown_score, 777);
 }
 
 TEST_F(GameScreenTest, DemoStartsAndStopsAndTheGameComesBackAsItWas)

@@ -1,7 +1,8 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
 //   qv_showscreen
-//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|options
+//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|options|
+//   game|demo|lose
 //   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
 // screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
@@ -18,7 +19,12 @@
 #include "screens/AOptionsWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/ATop10Wnd.h"
+#include "engine/Random.h"
+#include "game/CGame.h"
+#include "game/CGameField.h"
+#include "game/CGameNet.h"
 #include "screens/AppPaths.h"
+#include "screens/BattleField.h"
 #include "screens/ScorePublishing.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -35,6 +41,8 @@ class ShowWindow : public OScreenWindow {
 public:
     bool OnCreate() override
     {
+        if (m_what == "game" || m_what == "demo" || m_what == "lose")
+            return CreateGame();
         m_game = std::make_unique<AGameWnd>(this, 0, 0, 800, 600);
         // Full screen is the factory setting; a look at one screen stays in its window.
         m_game->m_window_mode = false;
@@ -147,11 +155,65 @@ public:
             Close();
             return;
         }
+        if (m_what == "lose")
+            PlayToLose(elapsed_ms);
         OScreenWindow::OnTimer(elapsed_ms);
+    }
+
+    // The game screen itself, playable; "demo" starts the demo at once, "lose" plays a level
+    // to its loss.
+    bool CreateGame()
+    {
+        if (!LoadButtonClips() || !LoadDialogFrames() || !LoadBubbleFonts() || !LoadBallSprites())
+            return false;
+        LoadUiSounds(this);
+        auto battle = std::make_unique<BattleField>(this, 0, 0, 800, 600);
+        m_battle = battle.get();
+        m_game = std::move(battle);
+        g_battle_field = m_battle;
+        m_battle->Build();
+        m_battle->m_window_mode = false;
+        m_battle->m_redraw_mode = 3;
+        int sw = 0, sh = 0;
+        GetScreenSize(&sw, &sh);
+        SetPosition((sw - 800) / 2, (sh - 600) / 2, 800, 600);
+        m_battle->Show(&g_current_screen);
+        if (m_what == "demo")
+            m_battle->StartDemo(true);
+        else if (m_what == "lose")
+            m_battle->m_autosave = false;
+        return true;
+    }
+
+    // Fills the field down to the row above the bottom once the level has started, then
+    // shoots every second until the level is lost.
+    void PlayToLose(int elapsed_ms)
+    {
+        CGame* game = m_battle ? m_battle->m_game : nullptr;
+        if (!game || game->m_new_game)
+            return;
+        if (!m_filled) {
+            m_filled = true;
+            const int width = m_battle->m_params.width, height = m_battle->m_params.height;
+            for (int j = 0; j < height - 2; ++j)
+                for (int i = 0; i < width; ++i)
+                    if (!game->m_net->GetBall(i, j))
+                        game->m_net->PutBall(game->m_field->CreateBallByCode(Rand() % 6, true), i, j);
+        }
+        m_shot_timer += elapsed_ms;
+        if (m_shot_timer > 1000 && !game->m_is_over) {
+            m_shot_timer = 0;
+            m_battle->OnLButtonUp(300, 300);
+        }
     }
 
     void OnDestroy() override
     {
+        if (m_battle) {
+            if (m_battle->m_demo)
+                m_battle->StopDemo(true);
+            m_battle->SaveOptions();
+        }
         g_current_screen = nullptr;
         m_dialog.reset();
         m_top10.reset();
@@ -160,6 +222,7 @@ public:
         m_reklama.reset();
         m_intro.reset();
         m_game.reset();
+        m_battle = nullptr;
         g_battle_field = nullptr;
         g_reklama_wnd = nullptr;
         g_menu_wnd = nullptr;
@@ -176,7 +239,10 @@ public:
 
 private:
     int m_elapsed = 0;
+    bool m_filled = false;
+    int m_shot_timer = 0;
     std::unique_ptr<AGameWnd> m_game;
+    BattleField* m_battle = nullptr;  // m_game when it is the game screen
     std::unique_ptr<AIntroWnd> m_intro;
     std::unique_ptr<AFramedWnd> m_dialog;
     std::unique_ptr<ATop10Wnd> m_top10;
@@ -192,7 +258,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s "
                      "intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|"
-                     "gameovernone [milliseconds]\n",
+                     "gameovernone|game|demo|lose [milliseconds]\n",
                      argv[0]);
         return 2;
     }

@@ -1,0 +1,141 @@
+// The game screen on the fake platform with the built data set (build*/data): one tick in
+// mid-game with a full grid (update, dirty-rectangle redraw, present to the fake window), and
+// the start-up from nothing to the first game frame with every resource the screen loads.
+#include "engine/OScreenWindow.h"
+#include "engine/Random.h"
+#include "game/CGame.h"
+#include "game/CGameField.h"
+#include "game/CGameNet.h"
+#include "platform/fake/FakePlatform.h"
+#include "screens/AppPaths.h"
+#include "screens/BattleField.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class BenchWindow : public OScreenWindow {
+public:
+    bool OnCreate() override { return true; }
+};
+
+// The fake platform, a window on it, the data set and a save folder of its own.
+struct Scene {
+    Scene()
+    {
+        g_data_folder = FindDataFolder(ExecutablePath());
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv_bench_XXXXXX").string();
+        m_home = ::mkdtemp(pattern.data());
+        ::setenv("QV_HOME", m_home.c_str(), 1);
+        m_window.SetFrameInterval(30);
+        m_window.Create("bench", "OMainWindow", 800, 600, 0);
+    }
+    ~Scene() { std::filesystem::remove_all(m_home); }
+
+    // Shared resources, the game screen built and shown, its first frame drawn.
+    bool Start()
+    {
+        if (!LoadButtonClips() || !LoadDialogFrames() || !LoadBubbleFonts() || !LoadBallSprites())
+            return false;
+        m_field = std::make_unique<BattleField>(&m_window, 0, 0, 800, 600);
+        m_field->Build();
+        m_field->m_window_mode = false;
+        m_field->m_redraw_mode = OEngine::kRedrawDirty;
+        g_battle_field = m_field.get();
+        m_field->Show(&g_current_screen);
+        m_window.OnTimer(30);
+        return m_field->m_game != nullptr;
+    }
+    void Stop()
+    {
+        g_current_screen = nullptr;
+        m_field.reset();
+        g_battle_field = nullptr;
+        FreeBubbleFonts();
+        FreeButtonClips();
+        FreeDialogFrames();
+        FreeBallSprites();
+    }
+
+    FakePlatform m_platform;
+    BenchWindow m_window;
+    std::unique_ptr<BattleField> m_field;
+    std::string m_home;
+};
+
+void BM_StartUpToFirstGameFrame(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        if (!scene.Start()) {
+            state.SkipWithError("the data set did not load");
+            break;
+        }
+        state.PauseTiming();
+        scene.Stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToFirstGameFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GameScreenTickFullGrid(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    BattleField& field = *scene.m_field;
+    // Past the level start, to the first ball on the launcher.
+    for (int t = 0; t < 2000 && field.m_game->m_new_game; ++t)
+        scene.m_window.OnTimer(30);
+    SeedRand(7);
+    CGameNet* net = field.m_game->m_net;
+    const int width = field.m_params.width, height = field.m_params.height;
+    // A full field: every cell down to three rows above the bottom.
+    for (int j = 0; j < height - 3; ++j)
+        for (int i = 0; i < width; ++i)
+            if (!net->GetBall(i, j))
+                net->PutBall(field.m_game->m_field->CreateBallByCode(Rand() % 6, true), i, j);
+    int balls = 0;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            balls += net->GetBall(i, j) != nullptr;
+    state.counters["balls"] = balls;
+    for (int t = 0; t < 10; ++t)
+        scene.m_window.OnTimer(30);
+    for (auto _ : state)
+        scene.m_window.OnTimer(30);
+    scene.Stop();
+}
+BENCHMARK(BM_GameScreenTickFullGrid)->Unit(benchmark::kMicrosecond);
+
+// The demo at play: shots choosing, flying, bursting and falling, the sight and the panel.
+void BM_GameScreenTickDemo(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    SeedRand(11);
+    scene.m_field->StartDemo(true);
+    for (int t = 0; t < 300; ++t)
+        scene.m_window.OnTimer(30);
+    for (auto _ : state)
+        scene.m_window.OnTimer(30);
+    scene.Stop();
+}
+BENCHMARK(BM_GameScreenTickDemo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
