@@ -12,6 +12,7 @@
 #include "screens/AOptionsWnd.h"
 #include "screens/AReklamaWnd.h"
 #include "screens/ATop10Wnd.h"
+#include "screens/BattleField.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 
@@ -51,7 +52,7 @@ void OMainWindow::RequestCloseFromSignal()
 
 AGameWnd* OMainWindow::CreateGameScreen()
 {
-    return new AGameWnd(this, 0, 0, 800, 600);
+    return new BattleField(this, 0, 0, 800, 600);
 }
 
 bool OMainWindow::OnCreate()
