@@ -8,6 +8,7 @@
 #include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
 #include "screens/AMenuWnd.h"
+#include "screens/BattleField.h"
 #include "screens/OMainWindow.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -28,43 +29,43 @@ namespace fs = std::filesystem;
 std::vector<std::string> g_log;
 
 // The real shell of the game screen, recording what the main window asks of it.
-class RecordingGame : public AGameWnd {
+class RecordingGame : public BattleField {
 public:
-    using AGameWnd::AGameWnd;
+    using BattleField::BattleField;
     bool Build() override
     {
         g_log.push_back("build");
-        return AGameWnd::Build();
+        return BattleField::Build();
     }
     void StopDemo(bool restore) override
     {
         g_log.push_back(restore ? "stop demo, restore" : "stop demo");
-        AGameWnd::StopDemo(restore);
+        BattleField::StopDemo(restore);
     }
     bool SaveOptions() override
     {
         g_log.push_back("save");
-        return AGameWnd::SaveOptions();
+        return BattleField::SaveOptions();
     }
     void NewGame() override
     {
         g_log.push_back("new game");
-        AGameWnd::NewGame();
+        BattleField::NewGame();
     }
     void StartDemo(bool backup) override
     {
         g_log.push_back(backup ? "start demo, backup" : "start demo");
-        AGameWnd::StartDemo(backup);
+        BattleField::StartDemo(backup);
     }
     void Resume() override
     {
         g_log.push_back("resume");
-        AGameWnd::Resume();
+        BattleField::Resume();
     }
     int OnKeyDown(int key, int modifiers) override
     {
         m_keys.push_back(key);
-        return AGameWnd::OnKeyDown(key, modifiers);
+        return BattleField::OnKeyDown(key, modifiers);
     }
     ~RecordingGame() override { g_log.push_back("game deleted"); }
     std::vector<int> m_keys;

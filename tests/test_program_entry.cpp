@@ -108,10 +108,11 @@ public:
     }
 
     // True once the options file exists: the program is past its signal set-up and building.
-    bool WaitForOptionsFile()
+    bool WaitForOptionsFile() { return WaitForFile(OptionsFile()); }
+    bool WaitForFile(const fs::path& file)
     {
         for (int i = 0; i < 6000; ++i) {
-            if (fs::exists(OptionsFile()))
+            if (fs::exists(file))
                 return true;
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -160,6 +161,19 @@ const MissingFileCase kStartUpFiles[] = {
     {"clp/0al.clp", "Error: file clp/0al.clp not found! Please reinstall.", false},
     {"clp/b0/00.clp", "clp/b0/00.clp not found!", true},
     {"clp/b0/45.clp", "clp/b0/45.clp not found!", true},
+    // The game screen's own: the parameter file, the sound list and the game's pictures.
+    {"qorvanet.cfg", "Error: file qorvanet.cfg not found!", false},
+    {"wav/sounds.cfg", "Error: file wav/sounds.cfg not found!", false},
+    {"clp/10.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b0/11a.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b0/3e.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b1/10.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b1/3.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b1/1_s.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/1t.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/1wsb.clp", "Error: file not found! Please reinstall.", false},
+    {"clp/b3.clp", "Error: file not found! Please reinstall.", false},
+    // The screens built after it.
     {"clp/bck.clp", "Error: file clp/bck.clp not found!", false},
     {"clp/bd.clp", "Error: file clp/bd.clp not found!", false},
     {"clp/ba.clp", "Error: file clp/ba.clp not found!", false},
@@ -207,6 +221,29 @@ TEST(ProgramEntry, WindowThatCannotBeCreatedExitsWithOne)
     run.Start("x11", ":4999");
     EXPECT_EQ(run.Wait(), 1);
     EXPECT_NE(run.StdErr().find("Can't create window"), std::string::npos) << run.StdErr();
+}
+
+TEST(ProgramEntry, DamagedOptionsFileIsKeptAndTheGameStartsWithFactorySettings)
+{
+    ProgramRun run;
+    run.MakeDataSet({});
+    const std::string damaged = "not an options file\n";
+    {
+        std::ofstream out(run.OptionsFile(), std::ios::binary);
+        out << damaged;
+    }
+    run.Start();
+    ASSERT_TRUE(run.WaitForFile(run.OptionsFile().string() + ".bad"));
+    kill(run.m_pid, SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.StdErr();
+    std::ifstream kept(run.OptionsFile().string() + ".bad", std::ios::binary);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+    EXPECT_TRUE(fs::exists(run.OptionsFile()));
+    const std::string err = run.StdErr();
+    EXPECT_NE(err.find("kept as"), std::string::npos) << err;
+    EXPECT_EQ(err.find("kept as"), err.rfind("kept as")) << "said once: " << err;
 }
 
 class QuitSignal : public ::testing::TestWithParam<int> {};
