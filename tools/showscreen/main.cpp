@@ -2,7 +2,7 @@
 // screen (its background picture), so the screen can be looked at or captured:
 //   qv_showscreen
 //   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|options|
-//   game|demo|lose
+//   game|arcade|demo|lose
 //   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
 // screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
@@ -41,7 +41,7 @@ class ShowWindow : public OScreenWindow {
 public:
     bool OnCreate() override
     {
-        if (m_what == "game" || m_what == "demo" || m_what == "lose")
+        if (m_what == "game" || m_what == "arcade" || m_what == "demo" || m_what == "lose")
             return CreateGame();
         m_game = std::make_unique<AGameWnd>(this, 0, 0, 800, 600);
         // Full screen is the factory setting; a look at one screen stays in its window.
@@ -178,6 +178,12 @@ public:
         GetScreenSize(&sw, &sh);
         SetPosition((sw - 800) / 2, (sh - 600) / 2, 800, 600);
         m_battle->Show(&g_current_screen);
+        if (m_what == "arcade") {
+            // An arcade game of the highest difficulty, whatever the options say.
+            m_battle->m_game_kind = 1;
+            m_battle->m_difficulty = 2;
+            g_new_game_needed = true;
+        }
         if (m_what == "demo")
             m_battle->StartDemo(true);
         else if (m_what == "lose")
@@ -258,7 +264,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s "
                      "intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|"
-                     "gameovernone|game|demo|lose [milliseconds]\n",
+                     "gameovernone|game|arcade|demo|lose [milliseconds]\n",
                      argv[0]);
         return 2;
     }
