@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -316,6 +317,33 @@ TEST_F(GameScreenTest, RefusedOrShortSavedGameLeavesAFreshGame)
         EXPECT_EQ(m_field->m_params.m_level, 1) << saved;
         EXPECT_FALSE(g_new_game_needed) << saved;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each difficulty reads the game parameters under its own prefix; the demo always under "easy".
+TEST_F(GameScreenTest, DifficultyChoosesTheParameterPrefix)
+{
+    auto lists = [this](const char* prefix) {
+        CSrcStorage store;
+        store.m_params_text = m_field->m_params.m_params_text;
+        store.ReadParameters(prefix, nullptr);
+        return std::make_pair(store.waves, store.AddRows);
+    };
+    const char* const prefixes[] = {"easy", "medium", "hard"};
+    EXPECT_NE(lists("easy"), lists("hard")) << "the data set's difficulties differ";
+    for (int difficulty = 0; difficulty < 3; ++difficulty) {
+        m_field->m_difficulty = difficulty;
+        g_new_game_needed = true;
+        Tick();
+        EXPECT_EQ(std::make_pair(m_field->m_params.waves, m_field->m_params.AddRows),
+                  lists(prefixes[difficulty]))
+            << difficulty;
+    }
+    m_field->StartDemo(true);
+    EXPECT_EQ(std::make_pair(m_field->m_params.waves, m_field->m_params.AddRows), lists("easy"));
 }
 
 }  // namespace
