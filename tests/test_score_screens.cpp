@@ -12,6 +12,7 @@
 #include "screens/UiResources.h"
 #include "support/ScreenTestSupport.h"
 #include "support/UiTestSupport.h"
+#include "text/AClipNum.h"
 
 #include "DataKeys.h"
 
@@ -218,9 +219,12 @@ TEST_F(ScoreScreensTest, ClearingRemovesOnlyTheShownTableAndSavesAtOnce)
     // The clear writes the options file at once.
     std::filesystem::remove(m_game->m_options_file);
 
+    // Cleared while the demo runs: the end of the demo does not bring the records back.
+    m_game->StartDemo(true);
     ClickButton(m_top10.get(), m_top10->m_clear_button);
     ASSERT_EQ(g_current_screen, m_clear.get());
     m_env.m_window.OnKeyDown(VK_RETURN, 0);
+    m_game->StopDemo(true);
     EXPECT_EQ(g_current_screen, m_top10.get());
     EXPECT_EQ(Rows(), std::vector<std::string>(10, "NOBODY 0"));
     EXPECT_FALSE(LettersShown(m_top10->m_clear_button));
@@ -339,8 +343,13 @@ TEST_F(ScoreScreensTest, ContinueWithARecordAddsItAndOpensTheTop10)
 
 TEST_F(ScoreScreensTest, EscAfterARecordMakesNone)
 {
-    LoseWith(700);
+    LoseWith(123456789);
     ASSERT_NE(m_game_over->m_name_edit, nullptr);
+    // A score wider than six digits keeps every digit.
+    int shown = 0;
+    for (const OClip* digit : m_game_over->m_score_counter->m_digits)
+        shown = shown * 10 + digit->m_cFrame;
+    EXPECT_EQ(shown, 123456789);
     m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
     EXPECT_EQ(g_current_screen, m_game.get());
     EXPECT_TRUE(m_game->m_scores.m_records.empty());

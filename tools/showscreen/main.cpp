@@ -1,7 +1,7 @@
 // Shows one application screen in a real window for a while, over a stand-in for the game
 // screen (its background picture), so the screen can be looked at or captured:
 //   qv_showscreen
-//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|options|
+//   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|gameoverbig|options|
 //   game|arcade|demo|lose
 //   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
@@ -111,8 +111,8 @@ public:
             m_dialog->m_redraw_mode = 3;
             g_top10_wnd = m_dialog.get();
             ShowTop10Wnd();
-        } else if (m_what == "gameover" || m_what == "gameovernone") {
-            m_game->m_shown_score = m_what == "gameover" ? 123456 : 0;
+        } else if (m_what == "gameover" || m_what == "gameovernone" || m_what == "gameoverbig") {
+            m_game->m_shown_score = m_what == "gameover" ? 123456 : m_what == "gameoverbig" ? 123456789 : 0;
             m_game->m_player_name = "Marie-Claire";
             m_top10 = std::make_unique<ATop10Wnd>(this, 0, 0, 800, 600);
             m_top10->Build();
