@@ -4,8 +4,7 @@
 
 #include "engine/CLabel.h"
 
-class CBubleButton : public CLabel
-{
+class CBubleButton : public CLabel {
 public:
     CBubleButton(OEngine* engine, OClip* const* glyphs, int depth, OClip* particle_clip);
 

@@ -20,7 +20,7 @@ OClip* CopyClip(const OClip* source)
     return new OClip(source, 0);
 }
 
-} // namespace
+}  // namespace
 
 void RotateVector(double out[3], const double v[3], double angle)
 {

@@ -15,8 +15,7 @@ void RotateVector(double out[3], const double v[3], double angle);
 // Glyph index of a character, or -1 for a character without a letter.
 int GlyphIndex(char ch);
 
-class CLabel
-{
+class CLabel {
 public:
     struct Home {
         double x, y, z;

@@ -88,8 +88,7 @@ bool ProbeJpegSize(const uint8_t* data, size_t size, int* width, int* height)
     return false;
 }
 
-bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileImage* image,
-                   std::string* error)
+bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileImage* image, std::string* error)
 {
     *image = ClipFileImage();
     Reader in(data, size);
@@ -124,8 +123,8 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
         const int32_t h = ReadLe32(rec + 4);
         b.m_type = ReadLe32(rec + 8);
         if (w < 1 || w > kClipMaxSide || h < 1 || h > kClipMaxSide)
-            return Fail(error, which + "size " + std::to_string(w) + "x" + std::to_string(h) +
-                                   " outside 1..65535");
+            return Fail(error,
+                        which + "size " + std::to_string(w) + "x" + std::to_string(h) + " outside 1..65535");
         b.m_record_width = b.m_width = w;
         b.m_record_height = b.m_height = h;
         const uint64_t area = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
@@ -144,8 +143,8 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
             if (!cipher)
                 return Fail(error, which + "picture data cut short");
             b.m_jpeg.resize(static_cast<size_t>(stored) + 10);
-            const int n = DesDecipherCbc(cipher, stored, b.m_jpeg.data(),
-                                         static_cast<int>(b.m_jpeg.size()), key);
+            const int n = DesDecipherCbc(cipher, stored, b.m_jpeg.data(), static_cast<int>(b.m_jpeg.size()),
+                                         key);
             if (n != plain)
                 return Fail(error, which + "picture does not decipher to its stated length");
             b.m_jpeg.resize(static_cast<size_t>(plain));
@@ -163,8 +162,7 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
             b.m_in_atlas = atlas != 0;
         }
         if (ClipTypeHasMask(b.m_type)) {
-            const uint64_t mask_size =
-                static_cast<uint64_t>(b.m_width) * static_cast<uint64_t>(b.m_height);
+            const uint64_t mask_size = static_cast<uint64_t>(b.m_width) * static_cast<uint64_t>(b.m_height);
             b.m_mask = in.Take(mask_size);
             if (!b.m_mask)
                 return Fail(error, which + "mask cut short");
@@ -181,8 +179,7 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
 
     // Each sequence takes at least its 4-byte count.
     if (static_cast<uint64_t>(sequence_count) * 4 > in.Left())
-        return Fail(error, "sequence count " + std::to_string(sequence_count) +
-                               " larger than the file holds");
+        return Fail(error, "sequence count " + std::to_string(sequence_count) + " larger than the file holds");
     image->m_sequences.resize(static_cast<size_t>(sequence_count));
     for (int s = 0; s < sequence_count; ++s) {
         const std::string which = "sequence " + std::to_string(s) + ": ";
@@ -208,8 +205,7 @@ bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileIm
             fr.m_param2 = ReadLe32(r + 24);
             if (fr.m_bitmap < 0 || fr.m_bitmap >= bitmap_count)
                 return Fail(error, which + "frame " + std::to_string(f) + " names bitmap " +
-                                       std::to_string(fr.m_bitmap) + " of " +
-                                       std::to_string(bitmap_count));
+                                       std::to_string(fr.m_bitmap) + " of " + std::to_string(bitmap_count));
         }
     }
     return true;

@@ -27,11 +27,20 @@ enum {
     kClipTypePictureMask = 26,
 };
 
-inline bool ClipTypeIsPicture(int type) { return type == 10 || type == 26; }
-inline bool ClipTypeHasMask(int type) { return type == 4 || type == 5 || type == 6 || type == 26; }
+inline bool ClipTypeIsPicture(int type)
+{
+    return type == 10 || type == 26;
+}
+inline bool ClipTypeHasMask(int type)
+{
+    return type == 4 || type == 5 || type == 6 || type == 26;
+}
 
 // A colour key of -1 or above 0xFFFFFF in a frame record takes the bitmap's top-left pixel.
-inline bool ClipKeyMeansTopLeft(int key) { return key == -1 || key > 0xFFFFFF; }
+inline bool ClipKeyMeansTopLeft(int key)
+{
+    return key == -1 || key > 0xFFFFFF;
+}
 
 struct ClipFrameRecord {
     int m_offset_x = 0;
@@ -69,8 +78,7 @@ struct ClipFileImage {
 // and heights lie in 1..65535, a picture must decipher to exactly its stated length and carry
 // a colour JPEG frame header, the atlas must hold the bitmaps placed in it and every frame
 // must name an existing bitmap. On failure *error says why and *image is unspecified.
-bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileImage* image,
-                   std::string* error);
+bool ParseClipFile(const uint8_t* data, size_t size, const char* key, ClipFileImage* image, std::string* error);
 
 // Width and height from a JPEG stream's frame header; false when there is none or it is not
 // a three-component colour picture.
@@ -80,8 +88,7 @@ bool ProbeJpegSize(const uint8_t* data, size_t size, int* width, int* height);
 inline int32_t ReadLe32(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 inline void AppendLe32(std::vector<uint8_t>* out, uint32_t v)
 {

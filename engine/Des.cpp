@@ -7,6 +7,8 @@
 
 namespace {
 
+// The tables in the rows of the standard.
+// clang-format off
 const uint8_t kIp[64] = {
     58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
     62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
@@ -70,6 +72,7 @@ const uint8_t kSBox[8][64] = {
      1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
      7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
      2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+// clang-format on
 
 // Bit 1 of a table is the most significant bit of an in_bits wide input.
 uint64_t Permute(uint64_t in, int in_bits, const uint8_t* table, int out_bits)
@@ -133,7 +136,7 @@ const BytePermutation& Fp()
 }
 
 struct KeySchedule {
-    uint8_t sub[16][8]; // six bits per S-box, per round
+    uint8_t sub[16][8];  // six bits per S-box, per round
 };
 
 void MakeKeySchedule(const char* key, KeySchedule& ks)
@@ -160,7 +163,7 @@ void MakeKeySchedule(const char* key, KeySchedule& ks)
 
 uint32_t Feistel(uint32_t r, const uint8_t* sub, const SpTable& sp)
 {
-    const uint32_t x = (r >> 1) | (r << 31); // bit 1 of x is bit 32 of r
+    const uint32_t x = (r >> 1) | (r << 31);  // bit 1 of x is bit 32 of r
     uint32_t out = 0;
     for (int box = 0; box < 7; ++box)
         out |= sp.v[box][((x >> (26 - 4 * box)) & 0x3F) ^ sub[box]];
@@ -198,7 +201,7 @@ void StoreBlock(uint64_t v, uint8_t* p)
     }
 }
 
-} // namespace
+}  // namespace
 
 int DesEncipherCbc(const void* plain, int n, void* out, int out_capacity, const char* key)
 {

@@ -22,7 +22,7 @@ struct JpegSource {
     FILE* file;
     JOCTET* buffer;
     bool start_of_file;
-    size_t mem_size; // 0 = file mode
+    size_t mem_size;  // 0 = file mode
     const JOCTET* mem_data;
     size_t mem_pos;
 };
@@ -87,9 +87,10 @@ JpegSource* InstallSource(j_decompress_ptr cinfo)
 {
     if (!cinfo->src) {
         JpegSource* src = static_cast<JpegSource*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
-        src->buffer = static_cast<JOCTET*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegBufferSize));
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT,
+                                       sizeof(JpegSource)));
+        src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                      JPOOL_PERMANENT, kJpegBufferSize));
         cinfo->src = &src->pub;
     }
     JpegSource* src = reinterpret_cast<JpegSource*>(cinfo->src);
@@ -143,7 +144,8 @@ bool Decode(FILE* file, const void* data, int size, const JpegTarget& target)
     // One-component (or four-component) output would not fill a row of colour triples.
     if (cinfo.output_components != 3)
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-    if (!target.begin || !target.begin(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height))) {
+    if (!target.begin ||
+        !target.begin(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height))) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -161,7 +163,7 @@ bool Decode(FILE* file, const void* data, int size, const JpegTarget& target)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool DecodeJpegFile(const char* path, const JpegTarget& target)
 {

@@ -69,9 +69,15 @@ public:
     }
 
     // The first pixel from i on (below n) whose colour is the key, or n.
-    int SkipNonKey(const uint8_t* row, int i, int n) const { return Find(row, i, n, true); }
+    int SkipNonKey(const uint8_t* row, int i, int n) const
+    {
+        return Find(row, i, n, true);
+    }
     // The first pixel from i on (below n) whose colour is not the key, or n.
-    int SkipKey(const uint8_t* row, int i, int n) const { return Find(row, i, n, false); }
+    int SkipKey(const uint8_t* row, int i, int n) const
+    {
+        return Find(row, i, n, false);
+    }
 
 private:
     int Find(const uint8_t* row, int i, int n, bool want_key) const
@@ -237,8 +243,7 @@ inline void DrawKeyRow(uint8_t* tp, const uint8_t* sp, int n, const KeyFinder& f
 
 inline uint8_t* PixelAt(const OBitmapData* d, int x, int y)
 {
-    return d->m_dib->m_bits + int64_t(d->m_height - 1 - y) * d->m_dib->m_stride +
-           (int64_t(d->m_dib_x) + x) * 3;
+    return d->m_dib->m_bits + int64_t(d->m_height - 1 - y) * d->m_dib->m_stride + (int64_t(d->m_dib_x) + x) * 3;
 }
 
 // The source range of a blit cut to the source: false when it is empty.
@@ -260,8 +265,8 @@ bool CutSourceRect(const OBitmapData* s, const RECT* r, int* x0, int* y0, int* x
 }
 
 // Target range of a blit of source range [x0,x1]x[y0,y1] placed at offset (x, y).
-bool CutTargetRange(const OBitmapData* t, int64_t x, int64_t y, int x0, int y0, int x1, int y1,
-                    int* tx0, int* ty0, int* tx1, int* ty1)
+bool CutTargetRange(const OBitmapData* t, int64_t x, int64_t y, int x0, int y0, int x1, int y1, int* tx0,
+                    int* ty0, int* tx1, int* ty1)
 {
     if (x >= t->m_width || y >= t->m_height)
         return false;
@@ -428,8 +433,7 @@ uint8_t* OBitmap::AllocAlphaMask()
 
 bool OBitmap::HasPixels() const
 {
-    return m_data && m_data->m_dib && m_data->m_dib->m_bits && m_data->m_width > 0 &&
-           m_data->m_height > 0;
+    return m_data && m_data->m_dib && m_data->m_dib->m_bits && m_data->m_width > 0 && m_data->m_height > 0;
 }
 
 uint8_t* OBitmap::GetBits() const

@@ -27,7 +27,7 @@ JpegTarget TargetFor(OBitmap* bitmap, DibSection* atlas)
     return target;
 }
 
-} // namespace
+}  // namespace
 
 bool OBitmap::LoadJpegFile(const char* path, DibSection* atlas)
 {

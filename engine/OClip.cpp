@@ -299,8 +299,8 @@ void OClip::SetFrameAction(int action, int param1, int param2, int frame, int gr
         f->m_action_param2 = param2;
     } else if (!m_groups.empty()) {
         const int n = static_cast<int>(m_groups.size());
-        m_groups[static_cast<size_t>(group >= 0 && group < n ? group : 0)]->SetFrameAction(
-            action, param1, param2, frame, -1);
+        m_groups[static_cast<size_t>(group >= 0 && group < n ? group : 0)]->SetFrameAction(action, param1,
+                                                                                           param2, frame, -1);
     }
 }
 
@@ -450,16 +450,12 @@ void OClip::RunAction(OBitmap* frame)
     const int p1 = frame->m_action_param1;
     const int p2 = frame->m_action_param2;
     switch (frame->m_action) {
-    case kClipActionEvent:
-        owner->OnFrameEvent(p1, p2);
-        [[fallthrough]];
+    case kClipActionEvent: owner->OnFrameEvent(p1, p2); [[fallthrough]];
     case kClipActionNext:
         if (!m_Stop && m_frames.size() >= 2)
             SetFrame(m_cFrame + 1 < static_cast<int>(m_frames.size()) ? m_cFrame + 1 : 0, -1);
         break;
-    case kClipActionStop:
-        m_Stop = true;
-        break;
+    case kClipActionStop: m_Stop = true; break;
     case kClipActionExpire:
         owner->m_life = 0;
         owner->OnExpire();
@@ -479,8 +475,7 @@ void OClip::RunAction(OBitmap* frame)
             m_parent->SetFrame(p1, p2);
         m_Stop = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

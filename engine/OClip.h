@@ -21,7 +21,9 @@ struct PointSpeed {
 
     PointSpeed() = default;
     PointSpeed(double x, double y, int param1, int param2, double speed)
-        : m_x(x), m_y(y), m_param1(param1), m_param2(param2), m_speed(speed) {}
+        : m_x(x), m_y(y), m_param1(param1), m_param2(param2), m_speed(speed)
+    {
+    }
 };
 
 // Frame end actions (OBitmap::m_action of a frame).
@@ -36,7 +38,7 @@ enum {
 
 // What OClip::Move reports.
 enum {
-    kClipMoved = 0,         // moved (or stood still); no waypoint reached
+    kClipMoved = 0,            // moved (or stood still); no waypoint reached
     kClipReachedWaypoint = 1,  // reached a waypoint and more remain
     kClipReachedPathEnd = 2,   // reached the last waypoint
 };

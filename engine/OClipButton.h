@@ -3,8 +3,7 @@
 
 #include "engine/OClipControl.h"
 
-class OClipButton : public OClipControl
-{
+class OClipButton : public OClipControl {
 public:
     OClipButton() = default;
 

@@ -5,8 +5,7 @@
 #include "engine/OBitmap.h"
 #include "engine/OClipControl.h"
 
-class OClipCheckBox : public OClipControl
-{
+class OClipCheckBox : public OClipControl {
 public:
     OClipCheckBox();
     ~OClipCheckBox() override;

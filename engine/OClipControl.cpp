@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-OClipControl::OClipControl()
-    : OClip(nullptr)
+OClipControl::OClipControl() : OClip(nullptr)
 {
     Reset();
     ResetState();

@@ -5,8 +5,7 @@
 
 #include "engine/OClip.h"
 
-class OClipControl : public OClip
-{
+class OClipControl : public OClip {
 public:
     OClipControl();
     ~OClipControl() override = default;

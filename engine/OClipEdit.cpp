@@ -4,8 +4,7 @@
 
 int g_caret_blink_ms = 0;
 
-OClipEdit::OClipEdit()
-    : m_style(g_text_style)
+OClipEdit::OClipEdit() : m_style(g_text_style)
 {
     m_text_bitmap.Create(1, 1);
     // Keyed on its own pixel: until the text is rendered it must not show as a dot on the frame.
@@ -178,7 +177,7 @@ int OClipEdit::OnKeyDown(int key, int)
     Clamp();
     const int len = static_cast<int>(m_text.size());
     switch (key) {
-    case 0x25: // Left
+    case 0x25:  // Left
         if (m_caret > 0) {
             if (m_caret == m_scroll) {
                 --m_scroll;
@@ -188,7 +187,7 @@ int OClipEdit::OnKeyDown(int key, int)
             PlaceCaret();
         }
         break;
-    case 0x27: // Right
+    case 0x27:  // Right
         if (m_caret < len) {
             if (GetCaretX() > BoxWidth()) {
                 ++m_scroll;
@@ -198,26 +197,25 @@ int OClipEdit::OnKeyDown(int key, int)
             PlaceCaret();
         }
         break;
-    case 0x2E: // Delete
+    case 0x2E:  // Delete
         if (m_caret < len) {
             m_text.erase(static_cast<size_t>(m_caret), 1);
             RenderText();
         }
         break;
-    case 0x24: // Home
+    case 0x24:  // Home
         m_caret = 0;
         m_scroll = 0;
         RenderText();
         PlaceCaret();
         break;
-    case 0x23: // End
+    case 0x23:  // End
         m_caret = len;
         ScrollToCaret();
         RenderText();
         PlaceCaret();
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -9,8 +9,7 @@
 
 #include <string>
 
-class OClipEdit : public OClipButton
-{
+class OClipEdit : public OClipButton {
 public:
     // The text always stays below this many characters.
     static constexpr int kTextLimit = 999;

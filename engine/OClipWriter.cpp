@@ -124,8 +124,7 @@ int OClipWriter::AddJpegBitmap(const uint8_t* jpeg, size_t size, const uint8_t* 
     return Push(std::move(b));
 }
 
-int OClipWriter::AddJpegPixels(int width, int height, const uint8_t* bgr, int quality,
-                               const uint8_t* mask)
+int OClipWriter::AddJpegPixels(int width, int height, const uint8_t* bgr, int quality, const uint8_t* mask)
 {
     if (width < 1 || width > kClipMaxSide || height < 1 || height > kClipMaxSide || !bgr)
         return Refuse("bitmap size outside 1..65535");
@@ -172,8 +171,8 @@ bool OClipWriter::Build(std::vector<uint8_t>* out, std::string* error) const
     for (size_t s = 0; s < m_sequences.size(); ++s)
         for (const ClipFrameRecord& f : m_sequences[s])
             if (f.m_bitmap < 0 || f.m_bitmap >= count)
-                return fail("sequence " + std::to_string(s) + " names bitmap " +
-                            std::to_string(f.m_bitmap) + " of " + std::to_string(count));
+                return fail("sequence " + std::to_string(s) + " names bitmap " + std::to_string(f.m_bitmap) +
+                            " of " + std::to_string(count));
 
     uint32_t atlas = 0;
     if (m_atlas && count > 0) {
@@ -215,8 +214,8 @@ bool OClipWriter::Build(std::vector<uint8_t>* out, std::string* error) const
     for (const std::vector<ClipFrameRecord>& seq : m_sequences) {
         AppendLe32(out, static_cast<uint32_t>(seq.size()));
         for (const ClipFrameRecord& f : seq) {
-            for (int v : {f.m_offset_x, f.m_offset_y, f.m_bitmap, f.m_color_key, f.m_action,
-                          f.m_param1, f.m_param2})
+            for (int v :
+                 {f.m_offset_x, f.m_offset_y, f.m_bitmap, f.m_color_key, f.m_action, f.m_param1, f.m_param2})
                 AppendLe32(out, static_cast<uint32_t>(v));
         }
     }

@@ -99,7 +99,7 @@ std::string JoinArray(const T* values, int count, char separator, Format format)
     return raw;
 }
 
-} // namespace
+}  // namespace
 
 int ConfigParseDecimal(const char* text)
 {
@@ -118,7 +118,7 @@ int ConfigParseDecimal(const char* text)
     for (; *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 - (*p - '0');
         if (v < INT_MIN)
-            v = static_cast<long long>(INT_MIN) - 1; // stays out of range, never overflows
+            v = static_cast<long long>(INT_MIN) - 1;  // stays out of range, never overflows
     }
     if (negative)
         return v < INT_MIN ? INT_MIN : static_cast<int>(v);

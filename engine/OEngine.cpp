@@ -95,7 +95,7 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
         target->Draw(layer, px, py, &src);
 }
 
-} // namespace
+}  // namespace
 
 OEngine::OEngine(OWindow* window, int x, int y, int width, int height)
 {
@@ -381,8 +381,8 @@ void OEngine::CollectDirtyRects(OClip* clip)
     const bool changed = clip->m_drawn_x != clip->m_new_x || clip->m_drawn_y != clip->m_new_y ||
                          clip->m_drawn_width != clip->m_new_width ||
                          clip->m_drawn_height != clip->m_new_height || id != clip->m_drawn_frame_id ||
-                         clip->m_subpixel || clip->m_drawn_visible != clip->m_Visible ||
-                         clip->m_force_redraw || clip->m_drawn_transparency != clip->m_transparency;
+                         clip->m_subpixel || clip->m_drawn_visible != clip->m_Visible || clip->m_force_redraw ||
+                         clip->m_drawn_transparency != clip->m_transparency;
     if (changed) {
         if (clip->m_drawn_visible)
             MergeDirtyRect(RECT{clip->m_drawn_x, clip->m_drawn_y, clip->m_drawn_x + clip->m_drawn_width,
@@ -527,7 +527,7 @@ int OEngine::OnKeyDown(int key, int modifiers)
             const size_t next = (i + 1) % m_controls.size();
             m_controls[next]->SetFocus(true);
             if (next <= i)
-                break; // wrapped round to the front
+                break;  // wrapped round to the front
             i = next;
         }
         return 0;

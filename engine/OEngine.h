@@ -12,8 +12,7 @@
 class OWindow;
 class OClipControl;
 
-class OEngine
-{
+class OEngine {
 public:
     OEngine(OWindow* window, int x, int y, int width, int height);
     virtual ~OEngine();
@@ -94,7 +93,7 @@ private:
     struct DrawItem {
         RECT rect;
         OClip* clip;
-        bool layered; // two or more layers
+        bool layered;  // two or more layers
     };
     // Draws the visible clips (m_draw_items) clipped to d (in screen coordinates).
     void DrawClipsInto(const RECT& d);

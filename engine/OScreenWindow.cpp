@@ -18,7 +18,7 @@ OEngine* PressedScreenAfter(OEngine* receiver)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void OScreenWindow::OnTimer(int elapsed_ms)
 {

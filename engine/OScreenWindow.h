@@ -8,8 +8,7 @@
 
 class OEngine;
 
-class OScreenWindow : public OWindow
-{
+class OScreenWindow : public OWindow {
 public:
     void OnTimer(int elapsed_ms) override;
     void OnPaint() override;

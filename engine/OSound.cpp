@@ -84,9 +84,7 @@ void OSound::Play(int id, bool restart)
     m_audio.PlayOnProgramVoice(info.m_image_voice, restart);
 }
 
-void OSound::Stop(int)
-{
-}
+void OSound::Stop(int) {}
 
 void OSound::Unload(int id)
 {

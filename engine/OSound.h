@@ -19,9 +19,9 @@ class OSound {
 public:
     struct WavInfoStruct {
         std::string m_file_name;
-        OSoundData::Image m_image;                  // the whole file
-        std::unique_ptr<OSoundData> m_sound_data;   // own voice in mode 1; null in mode 0
-        int m_image_voice = -1;                     // voice used on the program voice in mode 0
+        OSoundData::Image m_image;                 // the whole file
+        std::unique_ptr<OSoundData> m_sound_data;  // own voice in mode 1; null in mode 0
+        int m_image_voice = -1;                    // voice used on the program voice in mode 0
     };
 
     explicit OSound(IAudio& audio);

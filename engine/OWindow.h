@@ -51,15 +51,51 @@ public:
     virtual void OnActivate() {}
     virtual void OnTimer(int elapsed_ms) { (void)elapsed_ms; }
     virtual void OnPaint() {}
-    virtual void OnMouseMove(int x, int y) { (void)x; (void)y; }
-    virtual void OnLButtonDown(int x, int y) { (void)x; (void)y; }
-    virtual void OnRButtonDown(int x, int y) { (void)x; (void)y; }
-    virtual void OnLButtonUp(int x, int y) { (void)x; (void)y; }
-    virtual void OnRButtonUp(int x, int y) { (void)x; (void)y; }
-    virtual void OnLButtonDblClk(int x, int y) { (void)x; (void)y; }
-    virtual void OnKeyDown(int virtual_key, int modifiers) { (void)virtual_key; (void)modifiers; }
-    virtual void OnKeyUp(int virtual_key, int modifiers) { (void)virtual_key; (void)modifiers; }
-    virtual void OnChar(char ch, int modifiers) { (void)ch; (void)modifiers; }
+    virtual void OnMouseMove(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnLButtonDown(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnRButtonDown(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnLButtonUp(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnRButtonUp(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnLButtonDblClk(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void OnKeyDown(int virtual_key, int modifiers)
+    {
+        (void)virtual_key;
+        (void)modifiers;
+    }
+    virtual void OnKeyUp(int virtual_key, int modifiers)
+    {
+        (void)virtual_key;
+        (void)modifiers;
+    }
+    virtual void OnChar(char ch, int modifiers)
+    {
+        (void)ch;
+        (void)modifiers;
+    }
     virtual void OnSize() {}
     virtual void OnCommand(OControl* control) { (void)control; }
     // Shows the window normally when true, minimises it when false.

@@ -129,15 +129,13 @@ void ResampleEnlarge(const uint8_t* source, int source_stride, int source_width,
 
 OBitmap* ResizeBitmap(const OBitmap* source, int width, int height, DibSection*)
 {
-    if (!source || !source->HasPixels() || width < 1 || width > 65535 || height < 1 ||
-        height > 65535)
+    if (!source || !source->HasPixels() || width < 1 || width > 65535 || height < 1 || height > 65535)
         return nullptr;
     const int sw = source->GetWidth();
     const int sh = source->GetHeight();
     if ((width > sw && height < sh) || (width < sw && height > sh)) {
         // The enlarging tables go wrong on an axis that shrinks: shrink first, then enlarge.
-        OBitmap* step = ResizeBitmap(source, width < sw ? width : sw, height < sh ? height : sh,
-                                     nullptr);
+        OBitmap* step = ResizeBitmap(source, width < sw ? width : sw, height < sh ? height : sh, nullptr);
         OBitmap* out = step ? ResizeBitmap(step, width, height, nullptr) : nullptr;
         delete step;
         return out;
@@ -148,10 +146,10 @@ OBitmap* ResizeBitmap(const OBitmap* source, int width, int height, DibSection*)
         return nullptr;
     }
     if (sw >= width && sh >= height)
-        ResampleShrink(source->GetBits(), source->GetStride(), sw, sh, out->GetBits(),
-                       out->GetStride(), width, height);
+        ResampleShrink(source->GetBits(), source->GetStride(), sw, sh, out->GetBits(), out->GetStride(), width,
+                       height);
     else
-        ResampleEnlarge(source->GetBits(), source->GetStride(), sw, sh, out->GetBits(),
-                        out->GetStride(), width, height);
+        ResampleEnlarge(source->GetBits(), source->GetStride(), sw, sh, out->GetBits(), out->GetStride(), width,
+                        height);
     return out;
 }

@@ -71,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RECT r = in.Rect();
         const bool with_rect = in.Byte() & 1;
         switch (in.Byte() % 6) {
-        case 0:
-            target->Draw(source, in.Coord(), in.Coord(), with_rect ? &r : nullptr);
-            break;
+        case 0: target->Draw(source, in.Coord(), in.Coord(), with_rect ? &r : nullptr); break;
         case 1: {
             double x = in.Coord() + in.Byte() / 256.0;
             double y = in.Coord() + in.Byte() / 256.0;
@@ -82,18 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             target->DrawSubpixel(source, x, y, with_rect ? &r : nullptr);
             break;
         }
-        case 2:
-            target->Fill(with_rect ? &r : nullptr);
-            break;
-        case 3:
-            target->BuildAlphaMask(source);
-            break;
-        case 4:
-            target->Smooth(source);
-            break;
-        case 5:
-            target->SetColorKey(in.Byte() & 1 ? -1 : in.Int32());
-            break;
+        case 2: target->Fill(with_rect ? &r : nullptr); break;
+        case 3: target->BuildAlphaMask(source); break;
+        case 4: target->Smooth(source); break;
+        case 5: target->SetColorKey(in.Byte() & 1 ? -1 : in.Int32()); break;
         }
     }
     delete c;

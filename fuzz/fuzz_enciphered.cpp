@@ -54,7 +54,7 @@ struct Scratch {
 
 Scratch g_scratch;
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> cipher(static_cast<size_t>(blocks) * 8 + 8);
         if (DesEncipherCbc(data, blocks * 8, cipher.data(), static_cast<int>(cipher.size()), kKey) < 0)
             std::abort();
-        cipher.resize(static_cast<size_t>(blocks) * 8); // keep the input's own last block
+        cipher.resize(static_cast<size_t>(blocks) * 8);  // keep the input's own last block
         const int claimed = (blocks - 1) * 8 + data[blocks * 8 - 1];
         std::vector<uint8_t> covered(data, data + blocks * 8);
         covered.resize(static_cast<size_t>(claimed) + 8, 0);

@@ -4,27 +4,27 @@
 // One input or window event, already in the form the window's handlers take.
 enum class PlatformEventType {
     kNone,
-    kCloseRequest,   // the window manager asks to close (takes the Alt+F4 path)
-    kActivate,       // the window gained or lost the input focus
-    kSize,           // the client area changed size (0 x 0 when minimised)
-    kPaint,          // part of the window must be drawn again
-    kShow,           // the window became visible
+    kCloseRequest,  // the window manager asks to close (takes the Alt+F4 path)
+    kActivate,      // the window gained or lost the input focus
+    kSize,          // the client area changed size (0 x 0 when minimised)
+    kPaint,         // part of the window must be drawn again
+    kShow,          // the window became visible
     kMouseMove,
     kLButtonDown,
     kLButtonUp,
     kLButtonDblClk,  // second press of a double click (instead of kLButtonDown)
     kRButtonDown,
     kRButtonUp,
-    kKeyDown,        // key: virtual-key code
+    kKeyDown,  // key: virtual-key code
     kKeyUp,
-    kSysKeyDown,     // key pressed while Alt is held (and not Ctrl), or F10
+    kSysKeyDown,  // key pressed while Alt is held (and not Ctrl), or F10
     kSysKeyUp,
-    kChar,           // ch: single-byte character
+    kChar,  // ch: single-byte character
 };
 
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::kNone;
-    int x = 0;          // mouse position in client coordinates
+    int x = 0;  // mouse position in client coordinates
     int y = 0;
     int key = 0;        // virtual-key code
     char ch = 0;        // character of kChar

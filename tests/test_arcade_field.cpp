@@ -51,10 +51,16 @@ TEST_F(ArcadeField, ElapsedTimeToSteps)
         int step_ms, tick_ms, ticks, steps;
     } cases[] = {
         {90, 30, 3, 0},  // exactly one step's time is not yet a step
-        {90, 30, 4, 1},     {90, 30, 12, 3},    {100, 30, 12, 3}, {120, 30, 12, 2},
-        {9000, 30, 300, 0}, {9000, 30, 301, 1}, {100, 70, 5, 2},  // 140 ms make one step, and the 40 beyond it
-                                                                  // are dropped
-        {0, 30, 5, 5},      {50, 100, 3, 3},
+        {90, 30, 4, 1},
+        {90, 30, 12, 3},
+        {100, 30, 12, 3},
+        {120, 30, 12, 2},
+        {9000, 30, 300, 0},
+        {9000, 30, 301, 1},
+        {100, 70, 5, 2},  // 140 ms make one step, and the 40 beyond it
+                          // are dropped
+        {0, 30, 5, 5},
+        {50, 100, 3, 3},
     };
     for (const auto& c : cases) {
         m_env.m_store.m_time_on_step = c.step_ms;

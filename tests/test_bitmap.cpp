@@ -90,7 +90,7 @@ TEST(BitmapLayout, AtlasPlacesBitmapsSideBySideAndRefusesOverflow)
 
     delete a;
     EXPECT_EQ(b->GetPixel(0, 3), 0x040506);  // the section lives while a user remains
-    delete b;                               // the last user frees it (leak check under ASan)
+    delete b;                                // the last user frees it (leak check under ASan)
 }
 
 TEST(BitmapLayout, RecreatingInItsOwnAtlasKeepsTheAtlasAlive)
@@ -185,7 +185,7 @@ TEST(BitmapDraw, PlacementAndClipping)
         {-1, -1, false, {}, {"56...", ".....", ".....", "....."}},
         {-5, 0, false, {}, {".....", ".....", ".....", "....."}},  // x = -5: columns from 5 on
         {-2, 0, false, {}, {"3....", "6....", ".....", "....."}},
-        {5, 0, false, {}, {".....", ".....", ".....", "....."}},   // x = target width
+        {5, 0, false, {}, {".....", ".....", ".....", "....."}},  // x = target width
         {0, 4, false, {}, {".....", ".....", ".....", "....."}},
         // The part keeps its source coordinates: source (1, 0) lands at (x + 1, y).
         {1, 1, true, {1, 0, 3, 1}, {".....", "..23.", ".....", "....."}},
@@ -231,7 +231,7 @@ TEST(BitmapDraw, ColourKey)
 
 struct RuleCase {
     const char* name;
-    int mask;    // -1: no mask
+    int mask;  // -1: no mask
     int alpha;
     int key;
     int source;
@@ -245,12 +245,12 @@ TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
     // s + floor(N (t - s) / 256) per channel; floor rounds towards minus infinity.
     const std::vector<RuleCase> cases = {
         {"mask 0 copies", 0, 0, -1, 0x10C850, 0x80FF00, 0, 0x10C850},
-        {"mask blends", 100, 0, -1, 0xC8C8C8, 0x000000, 0, 0x797979},   // 200 - 79
+        {"mask blends", 100, 0, -1, 0xC8C8C8, 0x000000, 0, 0x797979},              // 200 - 79
         {"mask plus alpha blends", 100, 28, -1, 0x000000, 0xFFFFFF, 0, 0x7F7F7F},  // 128*255/256
         {"mask plus alpha 255 leaves", 200, 55, -1, 0x123456, 0xABCDEF, 0, 0xABCDEF},
         {"mask ignores the key", 0, 0, 0x123456, 0x123456, 0xABCDEF, 0, 0x123456},
         {"mask comes before erase", 0, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
-        {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},    // 100 + 0
+        {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},       // 100 + 0
         {"floor downwards", 255, -1, -1, 0x656565, 0x646464, 0, 0x646464},  // 101 - 1 (N 254)
         {"alpha 0 copies", -1, 0, -1, 0x123456, 0xABCDEF, 0, 0x123456},
         {"alpha blends", -1, 128, -1, 0xFF0000, 0x0000FF, 0, 0x7F007F},  // 255 - 128, 0 + 127
@@ -285,8 +285,11 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
         bool mask;
         int alpha;
     };
-    const Rule rules[] = {{"key copy", false, 0}, {"key blend", false, 77}, {"key erase", false, 256},
-                          {"mask", true, 0},      {"mask plus alpha", true, 40}};
+    const Rule rules[] = {{"key copy", false, 0},
+                          {"key blend", false, 77},
+                          {"key erase", false, 256},
+                          {"mask", true, 0},
+                          {"mask plus alpha", true, 40}};
     const int key = 0x80FF01;
     const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
     const int target_fill = 0x224466;

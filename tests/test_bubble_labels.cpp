@@ -54,15 +54,16 @@ OClip* Particles(int frames, int size = 4)
     return SolidClip(size, size, colors);
 }
 
-} // namespace
+}  // namespace
 
 TEST(BubbleLabel, GlyphMapAndLayout)
 {
     const struct {
         char ch;
         int glyph;
-    } map[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'a', 10}, {'Z', 35}, {'z', 35}, {'!', 36}, {'.', 37}, {'-', 38},
-               {':', 39}, {'?', 40}, {'@', 41}, {'_', 42}, {'^', 43}, {' ', -1}, {'#', -1}, {'\xe9', -1}};
+    } map[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'a', 10}, {'Z', 35},   {'z', 35},
+               {'!', 36}, {'.', 37}, {'-', 38}, {':', 39}, {'?', 40},   {'@', 41},
+               {'_', 42}, {'^', 43}, {' ', -1}, {'#', -1}, {'\xe9', -1}};
     for (const auto& m : map)
         EXPECT_EQ(GlyphIndex(m.ch), m.glyph) << m.ch;
 
@@ -73,7 +74,7 @@ TEST(BubbleLabel, GlyphMapAndLayout)
     lower.SetText("ok go", 10, 20, -10, 0);
     upper.SetText("OK GO", 10, 20, -10, 0);
     ASSERT_EQ(lower.m_letters.size(), 5u);
-    EXPECT_EQ(lower.m_letters[2], nullptr); // the space keeps its place empty
+    EXPECT_EQ(lower.m_letters[2], nullptr);  // the space keeps its place empty
     for (size_t i = 0; i < 5; ++i) {
         if (!lower.m_letters[i])
             continue;
@@ -175,7 +176,7 @@ TEST(BubbleButton, BurstTimingInTicksAndTheClickAtItsEnd)
     EXPECT_TRUE(button.Click(110, 110));
     EXPECT_EQ(button.m_anim_mode, CLabel::kBurst);
 
-    button.Tick(30); // first step: letters hidden, particles out
+    button.Tick(30);  // first step: letters hidden, particles out
     ASSERT_EQ(button.m_particles.size(), 6u);
     EXPECT_FALSE(button.m_letters[0]->m_Visible);
     int top_frame = 0;
@@ -225,13 +226,16 @@ TEST(BubbleButton, ClipsThatCannotMakeParticlesStillEndTheBurst)
 {
     Font font(10);
     OClip* two_frames = Particles(2);
-    OClip* too_wide = Particles(5, 9); // one pixel of room in a 10-pixel glyph
+    OClip* too_wide = Particles(5, 9);  // one pixel of room in a 10-pixel glyph
     OClip* just_fits = Particles(3, 8);
     const struct {
         const char* name;
         OClip* clip;
         size_t particles;
-    } cases[] = {{"none", nullptr, 0}, {"two frames", two_frames, 0}, {"too wide", too_wide, 0}, {"fits", just_fits, 3}};
+    } cases[] = {{"none", nullptr, 0},
+                 {"two frames", two_frames, 0},
+                 {"too wide", too_wide, 0},
+                 {"fits", just_fits, 3}};
     for (const auto& c : cases) {
         SeedRand(3);
         ClickScreen screen(nullptr, 0, 0, 800, 600);

@@ -320,10 +320,10 @@ TEST(ClipPath, NearVerticalAndNearHorizontal)
         double step_x, step_y;  // expected motion of the first step
     };
     const Case cases[] = {
-        {0, 50, 0.00001, 10},     // straight below
-        {0, -50, 0.00001, -10},   // straight above
-        {50, 0, 10, 0.00001},     // level, to the right
-        {-50, 0, -10, 0.00001},   // level, to the left
+        {0, 50, 0.00001, 10},         // straight below
+        {0, -50, 0.00001, -10},       // straight above
+        {50, 0, 10, 0.00001},         // level, to the right
+        {-50, 0, -10, 0.00001},       // level, to the left
         {0.000001, 50, 0.00001, 10},  // a hair off vertical counts as vertical
     };
     for (const Case& k : cases) {
@@ -406,9 +406,9 @@ TEST(ClipPath, HooksRunClipFirstThenScreen)
     screen.AddClip(c);
     screen.Tick(30);
     screen.Tick(30);
-    EXPECT_EQ(log, (std::vector<std::string>{"clip waypoint 1", "screen waypoint 1", "clip end 2",
-                                             "screen end 2"}));
-    EXPECT_EQ(c->m_vel[0], 0);  // stopped after its last waypoint
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"clip waypoint 1", "screen waypoint 1", "clip end 2", "screen end 2"}));
+    EXPECT_EQ(c->m_vel[0], 0);    // stopped after its last waypoint
     EXPECT_EQ(c->m_vel[2], 0.5);  // the depth velocity is not the path's business
 }
 

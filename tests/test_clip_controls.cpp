@@ -42,14 +42,14 @@ OClipButton* NewButton()
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ClipButton, LooksFollowTheMouse)
 {
     OClipButton* b = NewButton();
     struct {
         const char* step;
-        int kind; // 0 move, 1 down, 2 up
+        int kind;  // 0 move, 1 down, 2 up
         int x;
         bool held;
         bool result;
@@ -76,7 +76,7 @@ TEST(ClipButton, LooksFollowTheMouse)
         EXPECT_EQ(r, s.result) << s.step;
         EXPECT_EQ(b->m_cGroup, s.group) << s.step;
     }
-    EXPECT_TRUE(b->m_pressed); // only the screen clears it
+    EXPECT_TRUE(b->m_pressed);  // only the screen clears it
     delete b;
 }
 
@@ -162,7 +162,7 @@ TEST(ClipEdit, CaretAndScrollFollowTheKeys)
     e->SetFocus(true);
     Type(e, "abcdef");
     EXPECT_EQ(e->m_caret, 6);
-    EXPECT_EQ(e->m_scroll, 1); // the caret passed the box edge once
+    EXPECT_EQ(e->m_scroll, 1);  // the caret passed the box edge once
     Type(e, "gh");
     EXPECT_EQ(e->m_scroll, 3);
 
@@ -225,7 +225,7 @@ TEST(ClipEdit, FocusAddsTheCaretLayerAndMouseLooks)
     EXPECT_EQ(e->m_layers.size(), layers + 1);
     EXPECT_EQ(e->m_cGroup, 1);
     EXPECT_EQ(e->m_caret, 0);
-    e->OnMouseDown(20, 20); // a second press adds no second caret
+    e->OnMouseDown(20, 20);  // a second press adds no second caret
     EXPECT_EQ(e->m_layers.size(), layers + 1);
     EXPECT_TRUE(e->OnMouseMove(20, 20, false));
     EXPECT_EQ(e->m_cGroup, 2);
@@ -254,7 +254,7 @@ TEST(ClipCheckBox, TwoAndSixGroupLooks)
     AddSolidGroups(&six, 10, 10, {0x000001, 0x000002, 0x000003, 0x000004, 0x000005, 0x000006});
     struct {
         const char* step;
-        int kind; // 0 move, 1 down, 2 up, 3 key
+        int kind;  // 0 move, 1 down, 2 up, 3 key
         int x;
         bool held;
         bool result;
@@ -330,10 +330,10 @@ TEST(ClipEdit, OnlyTheLettersShowOverTheFrame)
     ASSERT_TRUE(e->m_text_bitmap.GetTextExtent("W", &cell, &line));
     ASSERT_GT(cell, 4);
     const int x0 = 10 + 20, y0 = 20 + 1;
-    EXPECT_EQ(env.m_video.Pixel(x0 + cell / 2, y0 + line / 2), 0xFFFF00);          // ink
-    EXPECT_EQ(env.m_video.Pixel(x0 + cell, y0 + line / 2), 0x404040);              // gap: frame
-    EXPECT_EQ(env.m_video.Pixel(x0 + 2 * cell + 3, y0 + line / 2), 0x404040);      // past the text
-    EXPECT_EQ(env.m_video.Pixel(x0 + cell + cell / 2, y0 + line / 2), 0xFFFF00);   // second letter
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell / 2, y0 + line / 2), 0xFFFF00);         // ink
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell, y0 + line / 2), 0x404040);             // gap: frame
+    EXPECT_EQ(env.m_video.Pixel(x0 + 2 * cell + 3, y0 + line / 2), 0x404040);     // past the text
+    EXPECT_EQ(env.m_video.Pixel(x0 + cell + cell / 2, y0 + line / 2), 0xFFFF00);  // second letter
 
     // Focused: the caret stands at the text start, three pixels down.
     g_caret_blink_ms = 0;

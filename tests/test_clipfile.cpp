@@ -202,8 +202,7 @@ TEST(ClipFile, FrameKeysFollowTheConventions)
         int expect;
     };
     const Case cases[] = {
-        {-1, 0x0A0B0C}, {0x01000000, 0x0A0B0C}, {0x7FFFFFFF, 0x0A0B0C},
-        {0xFFFFFF, 0xFFFFFF}, {0, 0}, {-5, -5},
+        {-1, 0x0A0B0C}, {0x01000000, 0x0A0B0C}, {0x7FFFFFFF, 0x0A0B0C}, {0xFFFFFF, 0xFFFFFF}, {0, 0}, {-5, -5},
     };
     OClipWriter w;
     ASSERT_EQ(w.AddRawBitmap(1, 1, Flat(1, 1, 0x0A0B0C).data(), nullptr), 0);

@@ -20,15 +20,20 @@ struct GrammarCase {
     Map values;
 };
 
-std::string Bytes(const char* s, size_t n) { return std::string(s, n); }
+std::string Bytes(const char* s, size_t n)
+{
+    return std::string(s, n);
+}
 
-} // namespace
+}  // namespace
 
 TEST(ConfigParser, GrammarTable)
 {
     const GrammarCase cases[] = {
         {"bare value without newline", "a = 1", 0, {{"a", "1"}}},
-        {"quoted and bracketed keep their delimiters", "a=1\nb=\"x y\"\nc=[1 2 3]", 0,
+        {"quoted and bracketed keep their delimiters",
+         "a=1\nb=\"x y\"\nc=[1 2 3]",
+         0,
          {{"a", "1"}, {"b", "\"x y\""}, {"c", "[1 2 3]"}}},
         {"nested blocks", "G = { O = { S = 1 } }\n", 0, {{"G.O.S", "1"}}},
         {"text ending right after a closing name", "G = { O = { S = 1 } }", 1, {{"G.O.S", "1"}}},
@@ -40,8 +45,7 @@ TEST(ConfigParser, GrammarTable)
         {"row list with comment between rows", "T = { [1 2] // c\n[3] }\n", 0, {{"T", "{[1 2][3]}"}}},
         {"row list as last characters", "T = { [1 2] }", 0, {{"T", "{[1 2]}"}}},
         {"row list cut off by the end of the text", "T = { [1 2] [3 4]", 0, {{"T", "{[1 2][3 4]}"}}},
-        {"row list drops text between rows", "Table = { [1 2] junk [3 4] }\n", 0,
-         {{"Table", "{[1 2][3 4]}"}}},
+        {"row list drops text between rows", "Table = { [1 2] junk [3 4] }\n", 0, {{"Table", "{[1 2][3 4]}"}}},
         {"empty braces are an empty block", "T = {}\n", 0, {}},
         {"item starting with = ends the parse", "=5 x=1", 0, {}},
         {"empty bare value closes the block", "G = { x = }\n", 0, {{"G.x", ""}}},
@@ -163,13 +167,25 @@ TEST(ConfigTyped, GetIntForms)
         int expected;
     };
     const Case cases[] = {
-        {"0x1F", 31},           {"010", 10},          {"-7", -7},
-        {"\"12\"", 0},          {"0xZZ", 99},         {"0x", 99},
-        {"12abc", 12},          {"+5", 5},            {"", 0},
-        {"[1 2]", 0},           {"0xFFFFFF", 0xFFFFFF}, {"0xFFFFFFFF", -1},
-        {"0x123456789", -1},    {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"2147483648", INT_MAX}, {"99999999999999999999999", INT_MAX},
-        {"-99999999999999999999999", INT_MIN}, {"0X1F", 0},
+        {"0x1F", 31},
+        {"010", 10},
+        {"-7", -7},
+        {"\"12\"", 0},
+        {"0xZZ", 99},
+        {"0x", 99},
+        {"12abc", 12},
+        {"+5", 5},
+        {"", 0},
+        {"[1 2]", 0},
+        {"0xFFFFFF", 0xFFFFFF},
+        {"0xFFFFFFFF", -1},
+        {"0x123456789", -1},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-99999999999999999999999", INT_MIN},
+        {"0X1F", 0},
     };
     for (const Case& c : cases) {
         OConfig cfg;
@@ -209,7 +225,8 @@ TEST(ConfigTyped, MissingKeySetsNotFoundUntilNextHit)
 TEST(ConfigTyped, Arrays)
 {
     OConfig cfg;
-    cfg.LoadFromString("a = [ 1  2 3 ]\ne = []\nf = [0.5 1e3  -2]\nc = [4,,5,]\nw = [x 5]\nbig = [99999999999]\n");
+    cfg.LoadFromString(
+        "a = [ 1  2 3 ]\ne = []\nf = [0.5 1e3  -2]\nc = [4,,5,]\nw = [x 5]\nbig = [99999999999]\n");
     int count = -1;
     std::unique_ptr<int[]> a(cfg.GetIntArray("a", &count, ' '));
     ASSERT_EQ(count, 3);
@@ -298,7 +315,8 @@ bool SetDecimalCommaLocale(std::string& private_folder)
     char folder[] = "/tmp/qv_locale_XXXXXX";
     if (!mkdtemp(folder))
         return false;
-    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + folder +
+                            "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == -1)
         return false;
     private_folder = folder;
@@ -306,7 +324,7 @@ bool SetDecimalCommaLocale(std::string& private_folder)
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // Numbers must not follow the process locale: a decimal comma would corrupt saved files.
 TEST(ConfigTyped, NumbersIgnoreProcessLocale)
@@ -328,7 +346,7 @@ TEST(ConfigTyped, NumbersIgnoreProcessLocale)
         GTEST_SKIP() << "no locale with a decimal comma available (package locales)";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%f", 2.5);
-    ASSERT_STREQ(probe, "2,500000"); // the locale really is in effect
+    ASSERT_STREQ(probe, "2,500000");  // the locale really is in effect
     OConfig cfg;
     cfg.SetFloat("f", 2.5);
     const double ds[] = {0.25, -1.5};
@@ -356,8 +374,8 @@ TEST(ConfigNumbers, HelpersMatchCFormsAndSaturate)
     EXPECT_DOUBLE_EQ(ConfigParseDouble("abc"), 0.0);
     EXPECT_DOUBLE_EQ(ConfigParseDouble("1,5"), 1.0);
     // Same digits as "%f" in the C locale, rounding included.
-    const double values[] = {0.0, -0.0, 0.1, 2.5, -1.0 / 3.0, 1e20, 5e-7, 1.5e-6, 2.0000005, 123456.7890125,
-                             -2147483648.0};
+    const double values[] = {0.0,       -0.0,           0.1,          2.5, -1.0 / 3.0, 1e20, 5e-7, 1.5e-6,
+                             2.0000005, 123456.7890125, -2147483648.0};
     for (double v : values) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "%f", v);

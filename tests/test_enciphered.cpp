@@ -42,7 +42,7 @@ Bytes EncipherBlocks(const Bytes& plain, const std::string& key)
     const int n = DesEncipherCbc(plain.data(), static_cast<int>(plain.size()), out.data(),
                                  static_cast<int>(out.size()), key.data());
     EXPECT_EQ(n, static_cast<int>(plain.size() / 8 * 8 + 8));
-    out.resize(plain.size() / 8 * 8); // drop the count block
+    out.resize(plain.size() / 8 * 8);  // drop the count block
     return out;
 }
 
@@ -88,7 +88,7 @@ protected:
     fs::path m_dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Des, PublishedVectors)
 {
@@ -155,7 +155,7 @@ TEST(Des, ShortBuffersAndBadCountsAreFailures)
     const Bytes plain(9, 'x');
     Bytes out(15, 0xAA);
     EXPECT_EQ(DesEncipherCbc(plain.data(), 9, out.data(), 15, kKey), -1);
-    EXPECT_EQ(out, Bytes(15, 0xAA)); // nothing written
+    EXPECT_EQ(out, Bytes(15, 0xAA));  // nothing written
 
     Bytes cipher(16);
     ASSERT_EQ(DesEncipherCbc(plain.data(), 9, cipher.data(), 16, kKey), 16);
@@ -213,7 +213,7 @@ TEST_F(EncipheredFileTest, SizesAndRoundTrips)
         std::string back = "stale";
         ASSERT_TRUE(ReadEncipheredFile(p.c_str(), back, kKey, 8));
         EXPECT_EQ(back, c.text);
-        EXPECT_EQ(FileCount(), 1u); // no temporary left behind
+        EXPECT_EQ(FileCount(), 1u);  // no temporary left behind
     }
     // The trailer is the little-endian CRC of the plain text.
     ASSERT_TRUE(WriteEncipheredFile(Path("c.dat").c_str(), "123456789", kKey, 8));
@@ -257,7 +257,7 @@ TEST_F(EncipheredFileTest, BadCountByteIsRejected)
     Bytes cipher(24);
     ASSERT_EQ(DesEncipherCbc(text.data(), 16, cipher.data(), 24, kKey), 24);
     cipher.resize(16);
-    Bytes claimed = text; // 16 - 8 + 12 = 20 bytes: four more than the file holds
+    Bytes claimed = text;  // 16 - 8 + 12 = 20 bytes: four more than the file holds
     claimed.resize(20, 0);
     const uint32_t crc = Crc32(claimed.data(), 20, kCrcPolynomial);
     for (int i = 0; i < 4; ++i)
@@ -271,11 +271,14 @@ TEST_F(EncipheredFileTest, BadCountByteIsRejected)
 TEST_F(EncipheredFileTest, OversizedFileIsRefused)
 {
     const fs::path p = Path("huge.dat");
-    { std::ofstream(p).put('x'); }
+    {
+        std::ofstream(p).put('x');
+    }
     fs::resize_file(p, static_cast<uintmax_t>(kMaxEncipheredFileSize) + 1);
     std::string text;
     EXPECT_FALSE(ReadEncipheredFile(p.c_str(), text, kKey, 8));
-    EXPECT_FALSE(WriteEncipheredFile(Path("big.dat").c_str(), std::string(kMaxEncipheredFileSize, 'a'), kKey, 8));
+    EXPECT_FALSE(
+        WriteEncipheredFile(Path("big.dat").c_str(), std::string(kMaxEncipheredFileSize, 'a'), kKey, 8));
     EXPECT_FALSE(fs::exists(Path("big.dat")));
 }
 
@@ -314,7 +317,7 @@ int SaveUnderSizeLimit(const fs::path& path, bool crash)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(EncipheredFileTest, FullDiskDuringSaveReportsFailureAndKeepsOldFile)
 {
@@ -322,11 +325,11 @@ TEST_F(EncipheredFileTest, FullDiskDuringSaveReportsFailureAndKeepsOldFile)
     ASSERT_TRUE(WriteEncipheredFile(p.c_str(), "old options", kKey, 8));
     const int status = SaveUnderSizeLimit(p, false);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1); // the failure is reported
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // the failure is reported
     std::string text;
     ASSERT_TRUE(ReadEncipheredFile(p.c_str(), text, kKey, 8));
     EXPECT_EQ(text, "old options");
-    EXPECT_EQ(FileCount(), 1u); // the temporary file was removed
+    EXPECT_EQ(FileCount(), 1u);  // the temporary file was removed
 }
 
 TEST_F(EncipheredFileTest, SaveInterruptedBeforeRenameLeavesOldFileReadable)

@@ -35,9 +35,9 @@ struct SceneClips {
             sprites[c] = LoadBallSprite(c);
             ok = ok && sprites[c];
         }
-        for (const char* name : {"clp/10.clp", "clp/b0/11a.clp", "clp/b0/32a.clp", "clp/b1/5a.clp", "clp/b1/3a.clp",
-                                 "clp/b0/2e.clp", "clp/1t.clp", "clp/1g.clp", "clp/1w.clp", "clp/1ws.clp",
-                                 "clp/b2.clp", "clp/b1/1f.clp", "clp/0al.clp"}) {
+        for (const char* name : {"clp/10.clp", "clp/b0/11a.clp", "clp/b0/32a.clp", "clp/b1/5a.clp",
+                                 "clp/b1/3a.clp", "clp/b0/2e.clp", "clp/1t.clp", "clp/1g.clp", "clp/1w.clp",
+                                 "clp/1ws.clp", "clp/b2.clp", "clp/b1/1f.clp", "clp/0al.clp"}) {
             files.push_back(std::make_unique<OClip>());
             const bool loaded = files.back()->LoadFromFile(DataPath(name).c_str());
             EXPECT_TRUE(loaded) << name;
@@ -76,8 +76,8 @@ std::vector<std::vector<uint32_t>> RunScene(const SceneClips& clips, int mode)
     // Balls of every colour: some still, some moving whole pixels, some sliding at
     // fractional speeds drawn at subpixel places, some growing through their sizes.
     for (int i = 0; i < 24; ++i) {
-        OClip* ball = Place(screen, clips.sprites[i % 6], 12 + (i % 12) * 46 + (i / 12) * 23, 22 + (i / 12) * 40,
-                            100 - i);
+        OClip* ball = Place(screen, clips.sprites[i % 6], 12 + (i % 12) * 46 + (i / 12) * 23,
+                            22 + (i / 12) * 40, 100 - i);
         ball->SetFrame(i % 2 ? 4 : 0, i % 5);
         ball->m_Stop = i % 3 != 0;
         ball->m_frame_delay = 30 + 10 * (i % 4);
@@ -150,7 +150,7 @@ std::vector<std::vector<uint32_t>> RunScene(const SceneClips& clips, int mode)
     return pictures;
 }
 
-} // namespace
+}  // namespace
 
 TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
 {
@@ -172,7 +172,8 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
     for (int c = 0; c < 6; ++c) {
         for (int look = 0; look < 5; ++look) {
             OClip file;
-            ASSERT_TRUE(file.LoadFromFile(DataPath("clp/b0/" + std::to_string(look) + std::to_string(c) + ".clp").c_str()));
+            ASSERT_TRUE(file.LoadFromFile(
+                DataPath("clp/b0/" + std::to_string(look) + std::to_string(c) + ".clp").c_str()));
             for (int over : {0, 1}) {
                 OBitmap canvas(46, 46);
                 canvas.m_fill_color = over ? 0xFFFFFF : 0;
@@ -182,9 +183,11 @@ TEST(IntegrationScene, RealClipsLookTheSameRedrawnWholeAndByDirtyRectangles)
                 for (int y = 0; y < 46; ++y)
                     for (int x = 0; x < 46; ++x)
                         for (int shift : {0, 8, 16})
-                            worst = std::max(worst, std::abs((canvas.GetPixel(x, y) >> shift & 255) -
-                                                             (file.m_frames[over]->GetPixel(x, y) >> shift & 255)));
-                EXPECT_LE(worst, 2) << "colour " << c << " look " << look << " over " << (over ? "white" : "black");
+                            worst = std::max(worst,
+                                             std::abs((canvas.GetPixel(x, y) >> shift & 255) -
+                                                      (file.m_frames[over]->GetPixel(x, y) >> shift & 255)));
+                EXPECT_LE(worst, 2) << "colour " << c << " look " << look << " over "
+                                    << (over ? "white" : "black");
             }
         }
     }
@@ -227,7 +230,8 @@ TEST(IntegrationScene, EveryFrameOfEveryClipFileDrawsOnAScreen)
                     clip->m_pos[1] = place ? 60.61 - clip->m_height / 2 : -2;
                     screen.RedrawAll();
                     int drawn = 0;
-                    const int x0 = int(clip->m_pos[0]) + frame->m_offset_x, y0 = int(clip->m_pos[1]) + frame->m_offset_y;
+                    const int x0 = int(clip->m_pos[0]) + frame->m_offset_x,
+                              y0 = int(clip->m_pos[1]) + frame->m_offset_y;
                     for (int y = std::max(y0, 0); y < std::min(y0 + frame->GetHeight(), 120) && !drawn; ++y)
                         for (int x = std::max(x0, 0); x < std::min(x0 + frame->GetWidth(), 160); ++x)
                             if (env.m_video.Pixel(x, y) != 0x010203) {

@@ -92,15 +92,14 @@ bool ShowsOpaquePixels(const FakeVideo& video, const OBitmap* b, int x, int y)
     return opaque > 0;
 }
 
-class IntegrationWidgets : public ScreenGlobalsTest
-{
+class IntegrationWidgets : public ScreenGlobalsTest {
 protected:
     void Tick() { env.m_window.OnTimer(30); }
 
     ScreenEnv env{800, 600};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(IntegrationWidgets, BubbleButtonsOfBothFontsBurstIntoRealParticlesAndClickAtTheEnd)
 {
@@ -130,7 +129,8 @@ TEST_F(IntegrationWidgets, BubbleButtonsOfBothFontsBurstIntoRealParticlesAndClic
         const int gw = first->m_width, gh = first->m_height;
         EXPECT_EQ(button.GetWidth(), 4 * gw);
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_TRUE(ShowsOpaquePixels(env.m_video, button.m_letters[i]->m_layers[0], 140 + int(i) * gw, 230))
+            EXPECT_TRUE(
+                ShowsOpaquePixels(env.m_video, button.m_letters[i]->m_layers[0], 140 + int(i) * gw, 230))
                 << "letter " << i;
         const std::vector<uint32_t> still = env.m_video.m_image;
 
@@ -210,7 +210,7 @@ struct ButtonClips {
     bool loaded[8] = {};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(IntegrationWidgets, RealButtonClipsChangeLooksOnScreenAndClickAtTheRelease)
 {

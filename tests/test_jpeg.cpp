@@ -72,7 +72,7 @@ std::string TempFile(const std::vector<uint8_t>& bytes)
     return name;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JpegDecoder, DecodesFromMemoryAndFile)
 {
@@ -86,7 +86,7 @@ TEST(JpegDecoder, DecodesFromMemoryAndFile)
     EXPECT_EQ(mem.begins, 1);
     ASSERT_EQ(mem.rows_seen.size(), 21u);
     for (int y = 0; y < 21; ++y)
-        EXPECT_EQ(mem.rows_seen[static_cast<size_t>(y)], y); // top row first
+        EXPECT_EQ(mem.rows_seen[static_cast<size_t>(y)], y);  // top row first
     EXPECT_LE(mem.MaxError(Gradient), 12);
 
     const std::string path = TempFile(jpeg);
@@ -103,7 +103,7 @@ TEST(JpegDecoder, BrokenInputFailsCleanly)
     for (size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<uint8_t>(i * 131 + 7);
     std::vector<uint8_t> bad_header = jpeg;
-    bad_header[1] = 0x00; // no start-of-image marker
+    bad_header[1] = 0x00;  // no start-of-image marker
 
     struct Case {
         const char* name;
@@ -139,7 +139,8 @@ TEST(JpegDecoder, TruncatedPictureKeepsItsFirstRows)
 {
     // A flat band on top, then noise so that most of the stream is picture data.
     auto stripes = [](int x, int y) {
-        return y < 32 ? 0x3060A0 : static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 8);
+        return y < 32 ? 0x3060A0
+                      : static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 8);
     };
     const std::vector<uint8_t> jpeg = EncodeJpeg(64, 256, 3, 90, stripes);
     const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
@@ -201,7 +202,7 @@ bool AllPixels(const OBitmap& bmp, int color)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JpegBitmap, LoadsFromMemoryAndFileIntoColourOrder)
 {
@@ -213,15 +214,17 @@ TEST(JpegBitmap, LoadsFromMemoryAndFileIntoColourOrder)
     EXPECT_LE(MaxBitmapError(mem, Gradient), 12);
 
     // Pure primaries show that red and blue land in their own bytes of the section.
-    auto quads = [](int x, int y) { return x < 16 ? (y < 16 ? 0xFF0000 : 0x0000FF) : (y < 16 ? 0x00FF00 : 0xFFFFFF); };
+    auto quads = [](int x, int y) {
+        return x < 16 ? (y < 16 ? 0xFF0000 : 0x0000FF) : (y < 16 ? 0x00FF00 : 0xFFFFFF);
+    };
     const std::vector<uint8_t> q = EncodeJpeg(32, 32, 3, 100, quads);
     const std::string path = TempFile(q);
     OBitmap file;
     ASSERT_TRUE(file.LoadJpegFile(path.c_str(), nullptr));
     std::remove(path.c_str());
     const uint8_t* top_left = file.GetRow(4) + 4 * 3;
-    EXPECT_LE(top_left[0], 16);  // blue
-    EXPECT_GE(top_left[2], 239); // red
+    EXPECT_LE(top_left[0], 16);   // blue
+    EXPECT_GE(top_left[2], 239);  // red
     const uint8_t* bottom_left = file.GetRow(28) + 4 * 3;
     EXPECT_GE(bottom_left[0], 239);
     EXPECT_LE(bottom_left[2], 16);

@@ -35,8 +35,7 @@ TEST(Resample, WeightTables)
     EXPECT_EQ(Pairs(BuildResampleWeights(4, 4, true)), (P(4, {4096, -1})));
     EXPECT_EQ(Pairs(BuildResampleWeights(4, 4, false)), (P(4, {4096, -1})));
     // 4 onto 3: each source pixel adds 3/4 of a destination pixel.
-    EXPECT_EQ(Pairs(BuildResampleWeights(4, 3, true)),
-              (P{{3072, 0}, {1024, 2048}, {2048, 1024}, {3072, -1}}));
+    EXPECT_EQ(Pairs(BuildResampleWeights(4, 3, true)), (P{{3072, 0}, {1024, 2048}, {2048, 1024}, {3072, -1}}));
 }
 
 TEST(Resample, ShrinkAndEnlargeOneRow)

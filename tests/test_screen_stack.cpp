@@ -107,10 +107,9 @@ void PostMouse(OWindow& w, PlatformEventType type, int x, int y)
     w.HandleEvent(e);
 }
 
-} // namespace
+}  // namespace
 
-class ScreenStack : public ScreenGlobalsTest
-{
+class ScreenStack : public ScreenGlobalsTest {
 protected:
     ScreenEnv env;
 };
@@ -141,7 +140,8 @@ TEST_F(ScreenStack, ShowAndCloseWithEachResult)
         ASSERT_FALSE(root.closed.empty());
         EXPECT_EQ(root.closed.back(), std::make_pair(static_cast<OEngine*>(&dialog), result));
         // The parent gets the cursor before it hears the result.
-        const std::vector<std::string> expected = {"dialog:move", "root:move", "root:closed" + std::to_string(result)};
+        const std::vector<std::string> expected = {"dialog:move", "root:move",
+                                                   "root:closed" + std::to_string(result)};
         EXPECT_EQ(log, expected);
     }
     // The first tick of the parent after a child closed draws nothing.
@@ -279,7 +279,7 @@ TEST_F(ScreenStack, SecondPressOfADoubleClickReachesNoScreen)
     PostMouse(env.m_window, PlatformEventType::kLButtonUp, 15, 15);
     EXPECT_EQ(s.presses, 1);
     EXPECT_EQ(s.releases, 2);
-    EXPECT_EQ(s.clicks.size(), 1u); // the second release alone clicks nothing
+    EXPECT_EQ(s.clicks.size(), 1u);  // the second release alone clicks nothing
 }
 
 TEST_F(ScreenStack, ShowHandsTheCursorToTheScreenForHoverLooks)
@@ -339,12 +339,8 @@ TEST_F(ScreenStack, PasteGivesAtMostHundredCharactersToTheFocusedControl)
         int key, modifiers;
         size_t chars;
     } cases[] = {
-        {'V', QV_MOD_CTRL, 100},
-        {VK_INSERT, QV_MOD_SHIFT, 100},
-        {VK_NUMPAD0, QV_MOD_SHIFT, 100},
-        {'V', 0, 0},
-        {VK_INSERT, 0, 0},
-        {'V', QV_MOD_SHIFT, 0},
+        {'V', QV_MOD_CTRL, 100}, {VK_INSERT, QV_MOD_SHIFT, 100}, {VK_NUMPAD0, QV_MOD_SHIFT, 100}, {'V', 0, 0},
+        {VK_INSERT, 0, 0},       {'V', QV_MOD_SHIFT, 0},
     };
     for (const auto& c : cases) {
         edit->chars.clear();

@@ -75,4 +75,4 @@ std::vector<int> IntList(OConfig& cfg, const std::string& key, bool* found)
     return a ? std::vector<int>(a.get(), a.get() + count) : std::vector<int>();
 }
 
-} // namespace real_data
+}  // namespace real_data

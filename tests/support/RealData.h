@@ -28,4 +28,4 @@ bool ReadConfig(const std::string& relative, const char* key, OConfig& cfg);
 // The integer list under key, empty when missing (*found tells the two apart when given).
 std::vector<int> IntList(OConfig& cfg, const std::string& key, bool* found = nullptr);
 
-} // namespace real_data
+}  // namespace real_data

@@ -25,7 +25,8 @@ void Eye(Image& img, const FaceFrame& f, float x, float y, float rx, float ry, f
     if (open > 0.3f) {
         const float pr = std::min(rx, ery) * 0.55f;
         const float px = f.X(x + look * (rx - pr) * 0.8f), py = f.Y(y + ry * 0.15f * open);
-        FillSdf(img, SdfIntersect(SdfCircle(px, py, pr), SdfEllipse(f.X(x), f.Y(y), rx * f.sx, ery * f.sy)), kInk);
+        FillSdf(img, SdfIntersect(SdfCircle(px, py, pr), SdfEllipse(f.X(x), f.Y(y), rx * f.sx, ery * f.sy)),
+                kInk);
         FillSdf(img, SdfCircle(px - pr * 0.35f, py - pr * 0.35f, pr * 0.32f), kWhite);
     }
 }
@@ -46,7 +47,8 @@ void Features(Image& img, int face, const FacePose& p, const FaceFrame& f)
     case 2: {  // tall eyes and a round open mouth
         Eye(img, f, 16.5f, 17, 3.4f, 5.8f, p.blink, p.look);
         Eye(img, f, 29.5f, 17, 3.4f, 5.8f, p.blink, p.look);
-        const Sdf mouth = SdfEllipse(f.X(23), f.Y(32), (3.6f + p.mouth * 1.5f) * f.sx, (4.4f + p.mouth * 1.5f) * f.sy);
+        const Sdf mouth = SdfEllipse(f.X(23), f.Y(32), (3.6f + p.mouth * 1.5f) * f.sx,
+                                     (4.4f + p.mouth * 1.5f) * f.sy);
         FillSdf(img, SdfOffset(mouth, 0.9f), halo);
         FillSdf(img, mouth, kInk);
         FillSdf(img, SdfIntersect(mouth, SdfCircle(f.X(23), f.Y(37), 3.2f)), Col(0xE2506A));
@@ -67,7 +69,8 @@ void Features(Image& img, int face, const FacePose& p, const FaceFrame& f)
             FillSdf(img, SdfSegment(f.X(27), f.Y(16.5f), f.X(29.5f), f.Y(16.5f), 0.8f), Col(0xFFFFFF, 0.7f));
         }
         const Sdf grin = SdfUnion(SdfSegment(f.X(16), f.Y(31.5f), f.X(28), f.Y(30.5f - p.mouth * 2), 1.5f),
-                                  SdfSegment(f.X(28), f.Y(30.5f - p.mouth * 2), f.X(31), f.Y(27.5f - p.mouth * 2), 1.5f));
+                                  SdfSegment(f.X(28), f.Y(30.5f - p.mouth * 2), f.X(31),
+                                             f.Y(27.5f - p.mouth * 2), 1.5f));
         FillSdf(img, SdfOffset(grin, 0.9f), halo);
         FillSdf(img, grin, kInk);
         break;
@@ -84,8 +87,7 @@ void Features(Image& img, int face, const FacePose& p, const FaceFrame& f)
         FillSdf(img, frown, kInk);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -133,8 +135,9 @@ void AddBallClips(std::vector<ClipPlan>& out)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b0/%d%d.clp", v, c);
-            out.push_back(BallPairPlan(path, DrawBall(c, v), std::string(names[c]) + " ball, " + faces[v] +
-                                                             ": over black, over white"));
+            out.push_back(
+                BallPairPlan(path, DrawBall(c, v),
+                             std::string(names[c]) + " ball, " + faces[v] + ": over black, over white"));
         }
 
     // Face animations: one group per colour; the last frame stops on the resting face.

@@ -101,7 +101,8 @@ Sdf TextSdf(const std::string& text, int size, float cx, float cy)
             if (mask[static_cast<size_t>(y) * w + x] >= 0.5f) {
                 const size_t i = static_cast<size_t>(y + pad) * W + x + pad;
                 in[i] = true, out[i] = false;
-                x0 = std::min(x0, x + pad), x1 = std::max(x1, x + pad), y0 = std::min(y0, y + pad), y1 = std::max(y1, y + pad);
+                x0 = std::min(x0, x + pad), x1 = std::max(x1, x + pad), y0 = std::min(y0, y + pad),
+                y1 = std::max(y1, y + pad);
             }
     const std::vector<float> d_out = Edt(in, W, H), d_in = Edt(out, W, H);
     auto field = std::make_shared<std::vector<float>>(d_out.size());
@@ -109,7 +110,8 @@ Sdf TextSdf(const std::string& text, int size, float cx, float cy)
         (*field)[i] = (d_out[i] - d_in[i]) / kScale;
     const float ox = cx - (x0 + x1 + 1) / (2.0f * kScale), oy = cy - (y0 + y1 + 1) / (2.0f * kScale);
     return [=](float x, float y) {
-        const int ix = static_cast<int>(std::floor((x - ox) * kScale)), iy = static_cast<int>(std::floor((y - oy) * kScale));
+        const int ix = static_cast<int>(std::floor((x - ox) * kScale)),
+                  iy = static_cast<int>(std::floor((y - oy) * kScale));
         if (ix < 0 || iy < 0 || ix >= W || iy >= H)
             return 8.0f;
         return (*field)[static_cast<size_t>(iy) * W + ix];
@@ -154,7 +156,8 @@ Image DrawBonus(int kind, int colour, float t)
         FillSdf(img, SdfIntersect(SdfCircle(23, 24, 20.5f), SdfRoundRect(0, 20, 46, 28, 0)),
                 LinearGradient(0, 20, Shade(Col(rgb), 0.25f), 0, 28, Shade(Col(rgb), -0.35f)));
         PaintGloss(img, 23, 24, 20.5f, 0.6f);
-        FillSdf(img, SdfRoundRect(32, 3, 41, 11, 2), LinearGradient(32, 0, Col(0xD8D8E0), 41, 0, Col(0x6A6A78)));
+        FillSdf(img, SdfRoundRect(32, 3, 41, 11, 2),
+                LinearGradient(32, 0, Col(0xD8D8E0), 41, 0, Col(0x6A6A78)));
         StrokeSdf(img, SdfRoundRect(32, 3, 41, 11, 2), 1, Col(0x1C0E22, 0.8f));
         return img;
     }
@@ -212,8 +215,7 @@ Image DrawBonus(int kind, int colour, float t)
         Emblem(img, SdfPolygon(bolt), pulse);
         return img;
     }
-    default:
-        return PlainSphere(rgb);
+    default: return PlainSphere(rgb);
     }
 }
 
@@ -222,20 +224,22 @@ Image DrawFireball(float t)
     Image img(kBallSize, kBallSize);
     // Flames: a noisy radial shape, yellow in the middle, red at the tips.
     const float phase = t * 6;
-    FillSdf(img,
-            [&](float x, float y) {
-                const float dx = x - 23, dy = y - 24;
-                const float a = std::atan2(dy, dx);
-                const float up = std::max(0.0f, -std::sin(a));
-                const float wob = ValueNoise(a * 2.2f + 10, phase, 7) * 4 + up * 3.5f;
-                return std::sqrt(dx * dx + dy * dy) - (16.5f + wob);
-            },
-            RadialGradient(23, 25, 22, Col(0xFFF2A0), Col(0xE02A08)));
+    FillSdf(
+        img,
+        [&](float x, float y) {
+        const float dx = x - 23, dy = y - 24;
+        const float a = std::atan2(dy, dx);
+        const float up = std::max(0.0f, -std::sin(a));
+        const float wob = ValueNoise(a * 2.2f + 10, phase, 7) * 4 + up * 3.5f;
+        return std::sqrt(dx * dx + dy * dy) - (16.5f + wob);
+        },
+        RadialGradient(23, 25, 22, Col(0xFFF2A0), Col(0xE02A08)));
     SphereLook look;
     look.outline = 0.2f;
     look.ambient = 0.65f;
     PaintSphere(img, 23, 24, 14.5f, Col(0xFF9A1A), look);
-    FillSdf(img, SdfCircle(23, 25, 8 + std::sin(t * kPi) * 1.5f), RadialGradient(23, 25, 9, Col(0xFFFBD0, 0.9f), Col(0xFFC040, 0.0f)));
+    FillSdf(img, SdfCircle(23, 25, 8 + std::sin(t * kPi) * 1.5f),
+            RadialGradient(23, 25, 9, Col(0xFFFBD0, 0.9f), Col(0xFFC040, 0.0f)));
     PaintGloss(img, 23, 24, 14.5f, 0.55f);
     return img;
 }
@@ -250,14 +254,16 @@ Image DrawStone(float t)
         return std::hypot(x - cx, y - cy) - (19.5f + (ValueNoise(a * 2.5f + 3, 0, 11) - 0.5f) * 3.5f);
     };
     FillSdf(img, body, [&](float x, float y) {
-        const float n = ValueNoise((x - dx) * 0.35f, y * 0.35f, 5) * 0.6f + ValueNoise((x - dx) * 0.9f, y * 0.9f, 6) * 0.4f;
+        const float n = ValueNoise((x - dx) * 0.35f, y * 0.35f, 5) * 0.6f +
+                        ValueNoise((x - dx) * 0.9f, y * 0.9f, 6) * 0.4f;
         const float light = 1.15f - 0.5f * std::hypot(x - (cx - 6), y - (cy - 7)) / 24;
         const float v = (0.42f + 0.3f * n) * light;
         return ColF(v, v * 0.98f, v * 1.04f);
     });
     StrokeSdf(img, body, 1.4f, Col(0x202028, 0.7f));
     const Sdf crack = SdfUnion(SdfSegment(cx - 8, cy - 9, cx - 2, cy - 1, 0.8f),
-                               SdfUnion(SdfSegment(cx - 2, cy - 1, cx + 1, cy + 9, 0.7f), SdfSegment(cx - 2, cy - 1, cx + 8, cy + 2, 0.6f)));
+                               SdfUnion(SdfSegment(cx - 2, cy - 1, cx + 1, cy + 9, 0.7f),
+                                        SdfSegment(cx - 2, cy - 1, cx + 8, cy + 2, 0.6f)));
     FillSdf(img, crack, Col(0x1A1A22, 0.8f));
     FillSdf(img, SdfEllipse(cx - 7, cy - 9, 5, 2.5f), Col(0xFFFFFF, 0.22f));
     return img;
@@ -305,7 +311,8 @@ Image DrawFuse(int frame)
     const float cx = 13, cy = 9;
     const float k = 0.8f + 0.35f * Hash2(frame, 1, 9);
     Sdf star = SdfStar(cx, cy, 7.5f * k, 2.5f, 6 + frame % 2, frame * 0.6f);
-    FillSdf(img, SdfCircle(cx, cy, 8 * k), RadialGradient(cx, cy, 8 * k, Col(0xFFD040, 0.7f), Col(0xFF4000, 0)));
+    FillSdf(img, SdfCircle(cx, cy, 8 * k),
+            RadialGradient(cx, cy, 8 * k, Col(0xFFD040, 0.7f), Col(0xFF4000, 0)));
     FillSdf(img, star, Col(0xFFE060));
     FillSdf(img, SdfCircle(cx, cy, 2.4f), Col(0xFFFFFF));
     for (int i = 0; i < 3; ++i) {
@@ -319,14 +326,16 @@ Image DrawFuse(int frame)
 
 void AddBonusClips(std::vector<ClipPlan>& out)
 {
-    static const char* names[14] = {"sight", "joker", "fireball", "bomb", "painter", "stone", "double score",
-                                    "quadruple score", "", "lonely-ball blast", "", "", "colour blast", ""};
+    static const char* names[14] = {
+        "sight",           "joker", "fireball",          "bomb", "painter", "stone",        "double score",
+        "quadruple score", "",      "lonely-ball blast", "",     "",        "colour blast", ""};
     for (int kind : kKinds)
         for (int c = 0; c < kColourCount; ++c) {
             char path[32];
             std::snprintf(path, sizeof path, "clp/b1/%d%d.clp", kind, c);
-            out.push_back(BallPairPlan(path, DrawBonus(kind, c, 0), std::string(names[kind - 1]) + " ball, colour " +
-                                                                    std::to_string(c) + ": over black, over white"));
+            out.push_back(BallPairPlan(path, DrawBonus(kind, c, 0),
+                                       std::string(names[kind - 1]) + " ball, colour " + std::to_string(c) +
+                                           ": over black, over white"));
         }
     out.push_back(BallPairPlan("clp/b1/3.clp", DrawFireball(0), "fireball: over black, over white"));
     out.push_back(BallPairPlan("clp/b1/6.clp", DrawStone(0), "stone: over black, over white"));

@@ -32,7 +32,8 @@ std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, 
     int tw = 0, th = 0;
     if (!probe.GetTextExtent(text.c_str(), &tw, &th) || tw <= 0 || th <= 0) {
         if (!g_text_failed)
-            std::fprintf(stderr, "cannot draw text with the DejaVu Sans face (is fonts-dejavu-core installed?)\n");
+            std::fprintf(stderr,
+                         "cannot draw text with the DejaVu Sans face (is fonts-dejavu-core installed?)\n");
         g_text_failed = true;
         return {};
     }
@@ -65,7 +66,8 @@ Image BubbleText(const std::string& text, int pixel_size, const Rgba& colour, fl
     return Bubbleize(big, W, H, colour, softness);
 }
 
-Image OutlinedText(const std::string& text, int pixel_size, const Rgba& fill, const Rgba& outline, float outline_w)
+Image OutlinedText(const std::string& text, int pixel_size, const Rgba& fill, const Rgba& outline,
+                   float outline_w)
 {
     int w, h;
     std::vector<float> m = TextMask(text, pixel_size, true, &w, &h);

@@ -51,7 +51,8 @@ void Unpremultiply(const Rgba& c, float* r, float* g, float* b)
     *b = Clamp01(c.b / c.a);
 }
 
-Image::Image(int width, int height, Rgba fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill)
+Image::Image(int width, int height, Rgba fill)
+    : w(width), h(height), px(static_cast<size_t>(width) * height, fill)
 {
 }
 
@@ -202,7 +203,8 @@ PaintScale::~PaintScale()
     g_scale = m_previous;
 }
 
-void FillSdf(Image& img, const Sdf& unscaled_shape, const Paint& unscaled_paint, int bx0, int by0, int bx1, int by1)
+void FillSdf(Image& img, const Sdf& unscaled_shape, const Paint& unscaled_paint, int bx0, int by0, int bx1,
+             int by1)
 {
     Sdf shape = unscaled_shape;
     Paint paint = unscaled_paint;
@@ -260,7 +262,8 @@ void FillSdf(Image& img, const Sdf& shape, const Rgba& colour)
 void StrokeSdf(Image& img, const Sdf& shape, float width, const Rgba& colour)
 {
     const float hw = width / 2;
-    FillSdf(img, [&](float x, float y) { return std::fabs(shape(x, y)) - hw; }, Solid(colour));
+    FillSdf(
+        img, [&](float x, float y) { return std::fabs(shape(x, y)) - hw; }, Solid(colour));
 }
 
 Paint Solid(const Rgba& c)
@@ -301,7 +304,8 @@ void PaintSphere(Image& img, float cx, float cy, float r, const Rgba& base, cons
         }
         const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
         const float diff = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-        const float shine = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), look.shininess) * look.specular;
+        const float shine = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), look.shininess) *
+                            look.specular;
         const float rim = std::pow(1 - nz, 3.0f) * look.rim * std::max(0.0f, ny + 0.3f);  // bounce light below
         float k = look.ambient + look.diffuse * diff;
         float rr = br * k + rim * br + shine, gg = bg * k + rim * bg + shine, b2 = bb * k + rim * bb + shine;
@@ -423,7 +427,8 @@ Image Resize(const Image& src, int w, int h)
             float wsum = 0;
             for (int yy = static_cast<int>(y0); yy < std::min(src.h, static_cast<int>(std::ceil(y1))); ++yy) {
                 const float wy = std::min(y1, yy + 1.0f) - std::max(y0, static_cast<float>(yy));
-                for (int xx = static_cast<int>(x0); xx < std::min(src.w, static_cast<int>(std::ceil(x1))); ++xx) {
+                for (int xx = static_cast<int>(x0); xx < std::min(src.w, static_cast<int>(std::ceil(x1)));
+                     ++xx) {
                     const float wx = std::min(x1, xx + 1.0f) - std::max(x0, static_cast<float>(xx));
                     const float wgt = wx * wy;
                     const Rgba& p = src.At(xx, yy);
@@ -473,7 +478,8 @@ Image Bubbleize(const std::vector<float>& mask, int w, int h, const Rgba& base, 
             const float shine = std::pow(std::max(0.0f, nx * hx + ny * hy + nz * hz), 24.0f) * 0.75f;
             const float depth = hgt(x, y);
             const float k = 0.45f + 0.6f * diff + 0.15f * depth;
-            out.At(x, y) = ColF(Clamp01(br * k + shine), Clamp01(bg * k + shine), Clamp01(bb * k + shine), a * base.a);
+            out.At(x, y) = ColF(Clamp01(br * k + shine), Clamp01(bg * k + shine), Clamp01(bb * k + shine),
+                                a * base.a);
         }
     return out;
 }

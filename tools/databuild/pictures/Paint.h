@@ -86,9 +86,10 @@ struct SphereLook {
     float specular = 0.85f;
     float shininess = 28.0f;
     float rim = 0.25f;
-    float outline = 0.0f;     // darkening of a thin outer ring
+    float outline = 0.0f;  // darkening of a thin outer ring
 };
-void PaintSphere(Image& img, float cx, float cy, float r, const Rgba& base, const SphereLook& look = SphereLook());
+void PaintSphere(Image& img, float cx, float cy, float r, const Rgba& base,
+                 const SphereLook& look = SphereLook());
 // Glossy highlight: a soft white ellipse in the upper left of a ball.
 void PaintGloss(Image& img, float cx, float cy, float r, float strength = 0.8f);
 

@@ -39,7 +39,8 @@ bool BuildPictures(const std::string& dir, std::vector<std::string>* written)
 }
 
 // The sheet shows the files as the program loads them, not the painted canvases.
-bool WriteContactSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path)
+bool WriteContactSheet(const std::string& dir, const std::vector<std::string>& clips,
+                       const std::string& image_path)
 {
     return WriteSheet(dir, clips, image_path);
 }

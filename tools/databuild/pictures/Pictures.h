@@ -17,11 +17,11 @@ int BallRgb(int colour);
 
 // How a face looks in one frame of an animation.
 struct FacePose {
-    float blink = 0;      // 0 eyes open, 1 closed
-    float look = 0;       // pupils sideways, -1 .. 1
-    float squash = 0;     // -1 .. 1: wider and lower, or narrower and taller
-    float mouth = 0;      // 0 .. 1 extra opening
-    float glint = -1;     // sweep of a highlight across sunglasses, 0 .. 1 (off below 0)
+    float blink = 0;   // 0 eyes open, 1 closed
+    float look = 0;    // pupils sideways, -1 .. 1
+    float squash = 0;  // -1 .. 1: wider and lower, or narrower and taller
+    float mouth = 0;   // 0 .. 1 extra opening
+    float glint = -1;  // sweep of a highlight across sunglasses, 0 .. 1 (off below 0)
 };
 
 // A ball of the given colour and face (0 none, 1..4), on a transparent square canvas (46 pixels
@@ -35,7 +35,8 @@ bool TextFailed();
 // A text line as a glossy bubble-letter canvas (padding around it for the shading).
 Image BubbleText(const std::string& text, int pixel_size, const Rgba& colour, float softness, int pad);
 // Flat text with a dark outline, for labels on buttons.
-Image OutlinedText(const std::string& text, int pixel_size, const Rgba& fill, const Rgba& outline, float outline_w);
+Image OutlinedText(const std::string& text, int pixel_size, const Rgba& fill, const Rgba& outline,
+                   float outline_w);
 
 // Looks of a button, one group each, in this order.
 enum Look { kNormal, kPressed, kHover };

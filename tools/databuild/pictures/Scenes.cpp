@@ -15,7 +15,8 @@ void Recess(Image& img, float x0, float y0, float x1, float y1, float r, int rgb
     FillSdf(img, SdfOffset(s, 1.5f), Col(0xFFFFFF, 0.35f));
     FillSdf(img, s, LinearGradient(0, y0, Shade(Col(rgb), -0.35f), 0, y1, Col(rgb)));
     Image shade(img.w, img.h);
-    FillSdf(shade, SdfSubtract(SdfOffset(s, 6), SdfRoundRect(x0 + 2, y0 + 4, x1 + 2, y1 + 4, r)), Col(0x000000, 0.6f));
+    FillSdf(shade, SdfSubtract(SdfOffset(s, 6), SdfRoundRect(x0 + 2, y0 + 4, x1 + 2, y1 + 4, r)),
+            Col(0x000000, 0.6f));
     Blur(shade, 3);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x)
@@ -28,7 +29,8 @@ void Bokeh(Image& img, int x0, int y0, int x1, int y1, int count, int seed, floa
     for (int i = 0; i < count; ++i) {
         const float x = x0 + Hash2(i, 1, seed) * (x1 - x0), y = y0 + Hash2(i, 2, seed) * (y1 - y0);
         const float r = 6 + Hash2(i, 3, seed) * 30;
-        FillSdf(img, SdfCircle(x, y, r), RadialGradient(x, y, r, Col(0xFFFFFF, alpha * 0.3f), Col(0xFFFFFF, alpha)));
+        FillSdf(img, SdfCircle(x, y, r),
+                RadialGradient(x, y, r, Col(0xFFFFFF, alpha * 0.3f), Col(0xFFFFFF, alpha)));
         StrokeSdf(img, SdfCircle(x, y, r), 1.2f, Col(0xFFFFFF, alpha * 1.5f));
     }
 }
@@ -39,15 +41,18 @@ Image GameBackground()
     // Playing area: a dark well between golden walls that meet the grid's edges.
     using namespace geometry;
     FillSdf(img, SdfRoundRect(0, 0, 600, 600, 0), LinearGradient(0, 0, Col(0x2A2F5E), 0, 600, Col(0x1A1D3C)));
-    FillSdf(img, SdfCircle(300, 260, 420), RadialGradient(300, 260, 420, Col(0x5060A8, 0.35f), Col(0x5060A8, 0)));
+    FillSdf(img, SdfCircle(300, 260, 420),
+            RadialGradient(300, 260, 420, Col(0x5060A8, 0.35f), Col(0x5060A8, 0)));
     Bokeh(img, 10, 10, 590, 520, 26, 3, 0.05f);
     // The lowest row of the grid: a ball resting there ends the level.
     for (int x = kGridX + 4; x < kGridRight - 4; x += 14)
-        FillSdf(img, SdfSegment(static_cast<float>(x), kGridBottom + 2.0f, x + 7.0f, kGridBottom + 2.0f, 1.1f), Col(0xFF8080, 0.35f));
+        FillSdf(img, SdfSegment(static_cast<float>(x), kGridBottom + 2.0f, x + 7.0f, kGridBottom + 2.0f, 1.1f),
+                Col(0xFF8080, 0.35f));
     // Launcher pad under the launcher ball, whose clip stands at grid left + half the grid's
     // columns, so its centre lies half a cell further right.
     const float lx = kGridX + (kColumns + 1) * kCell / 2.0f, ly = kLauncherY + kCell + 4.0f;
-    FillSdf(img, SdfEllipse(lx, ly, 90, 16), RadialGradient(lx, ly, 90, Col(0x8AA0FF, 0.35f), Col(0x8AA0FF, 0)));
+    FillSdf(img, SdfEllipse(lx, ly, 90, 16),
+            RadialGradient(lx, ly, 90, Col(0x8AA0FF, 0.35f), Col(0x8AA0FF, 0)));
     StrokeSdf(img, SdfEllipse(lx, ly - 2, 30, 8), 2, Col(0xB8C8FF, 0.45f));
     // Ceiling and the left wall.
     auto wall = [&](float x0, float y0, float x1, float y1, bool vertical) {
@@ -63,11 +68,11 @@ Image GameBackground()
     Bokeh(img, 600, 0, 800, 600, 10, 9, 0.05f);
     // The right wall ends where the panel's link button (x 595) begins, so the button lies on the panel.
     wall(kGridRight + 1.0f, -2, 595, 602, true);
-    Recess(img, 604, 8, 796, 56, 14, 0x163C84);       // the five small buttons
-    Recess(img, 610, 224, 792, 268, 10, 0x0C1E44);    // score digits
-    Recess(img, 607, 324, 677, 410, 8, 0x0C2A5A);     // small tank
-    Recess(img, 692, 353, 788, 407, 12, 0x163C84);    // next-colour indicator
-    Recess(img, 704, 411, 788, 533, 8, 0x0C2A5A);     // large tank
+    Recess(img, 604, 8, 796, 56, 14, 0x163C84);     // the five small buttons
+    Recess(img, 610, 224, 792, 268, 10, 0x0C1E44);  // score digits
+    Recess(img, 607, 324, 677, 410, 8, 0x0C2A5A);   // small tank
+    Recess(img, 692, 353, 788, 407, 12, 0x163C84);  // next-colour indicator
+    Recess(img, 704, 411, 788, 533, 8, 0x0C2A5A);   // large tank
     FillSdf(img, SdfRoundRect(595, 560, 800, 600, 0), Col(0x000000, 0.15f));
     return img;
 }
@@ -78,16 +83,20 @@ Image IntroPicture()
     FillSdf(img, SdfRoundRect(0, 0, 400, 400, 0), RadialGradient(200, 150, 330, Col(0x6CC8FF), Col(0x1E4EB8)));
     for (int i = 0; i < 12; ++i) {  // sun rays
         const float a0 = i * kPi / 6, a1 = a0 + kPi / 14;
-        FillSdf(img, SdfPolygon({200, 150, 200 + 600 * std::cos(a0), 150 + 600 * std::sin(a0), 200 + 600 * std::cos(a1),
-                                 150 + 600 * std::sin(a1)}),
+        FillSdf(img,
+                SdfPolygon({200, 150, 200 + 600 * std::cos(a0), 150 + 600 * std::sin(a0),
+                            200 + 600 * std::cos(a1), 150 + 600 * std::sin(a1)}),
                 Col(0xFFFFFF, 0.07f));
     }
     Bokeh(img, 0, 0, 400, 340, 14, 21, 0.06f);
     // A heap of balls with faces.
-    struct B { float x, y, s; int colour, face; };
-    const B balls[] = {{60, 250, 1.5f, 0, 1},   {130, 235, 1.7f, 2, 3}, {205, 228, 1.9f, 1, 1}, {280, 236, 1.7f, 3, 2},
-                       {345, 252, 1.5f, 4, 4},  {95, 300, 1.5f, 5, 2},  {168, 292, 1.6f, 4, 0}, {245, 290, 1.6f, 0, 4},
-                       {318, 300, 1.5f, 2, 1}};
+    struct B {
+        float x, y, s;
+        int colour, face;
+    };
+    const B balls[] = {{60, 250, 1.5f, 0, 1},  {130, 235, 1.7f, 2, 3}, {205, 228, 1.9f, 1, 1},
+                       {280, 236, 1.7f, 3, 2}, {345, 252, 1.5f, 4, 4}, {95, 300, 1.5f, 5, 2},
+                       {168, 292, 1.6f, 4, 0}, {245, 290, 1.6f, 0, 4}, {318, 300, 1.5f, 2, 1}};
     for (const B& b : balls) {
         const Image ball = DrawBall(b.colour, b.face, FacePose(), static_cast<int>(46 * b.s));
         const Image shadowed = WithShadow(ball, 3, 5, 5, 0.45f);
@@ -116,7 +125,8 @@ Image IntroPicture()
     const Image t2 = WithShadow(outlined, 4, 6, 6, 0.5f);
     DrawOver(img, t2, (400 - t2.w) / 2, 40);
     // A darker band under the version line.
-    FillSdf(img, SdfRoundRect(0, 352, 400, 400, 0), LinearGradient(0, 352, Col(0x0C1838, 0.0f), 0, 372, Col(0x0C1838, 0.75f)));
+    FillSdf(img, SdfRoundRect(0, 352, 400, 400, 0),
+            LinearGradient(0, 352, Col(0x0C1838, 0.0f), 0, 372, Col(0x0C1838, 0.75f)));
     return img;
 }
 
@@ -133,7 +143,8 @@ Image PromotionBackground()
         const float x0 = tile_x[i], y0 = tile_y[i] + 12, x1 = tile_x[i] + 300, y1 = tile_y[i] + 296;
         const Sdf tile = SdfRoundRect(x0, y0, x1, y1, 18);
         Image panel(800, 600);
-        FillSdf(panel, tile, LinearGradient(0, y0, Shade(Col(hues[i]), 0.35f), 0, y1, Shade(Col(hues[i]), -0.35f)));
+        FillSdf(panel, tile,
+                LinearGradient(0, y0, Shade(Col(hues[i]), 0.35f), 0, y1, Shade(Col(hues[i]), -0.35f)));
         DrawOver(img, WithShadow(panel, 3, 5, 6, 0.5f), 0, 0);
         StrokeSdf(img, SdfOffset(tile, -2), 2, Col(0xFFFFFF, 0.6f));
         // An emblem for each kind of game.
@@ -147,7 +158,8 @@ Image PromotionBackground()
             break;
         case 1:
             FillSdf(img, SdfStar(cx, cy, 70, 30, 5, 0), Col(0x142040));
-            FillSdf(img, SdfStar(cx, cy, 64, 26, 5, 0), LinearGradient(0, cy - 64, Col(0xFFF2A0), 0, cy + 50, Col(0xF09010)));
+            FillSdf(img, SdfStar(cx, cy, 64, 26, 5, 0),
+                    LinearGradient(0, cy - 64, Col(0xFFF2A0), 0, cy + 50, Col(0xF09010)));
             break;
         case 2:
             for (int k = 0; k < 3; ++k) {
@@ -171,7 +183,8 @@ Image PromotionBackground()
             for (int k = 0; k < 3; ++k) {
                 const float bx = cx - 75 + k * 52, by = cy - 26;
                 Candy(img, bx, by, bx + 48, by + 52, 8, Col(0xF5F0E0), kNormal);
-                const Image l = OutlinedText(std::string(1, letters[k]), 30, Col(0x142040), Col(0x142040, 0), 0.5f);
+                const Image l = OutlinedText(std::string(1, letters[k]), 30, Col(0x142040), Col(0x142040, 0),
+                                             0.5f);
                 DrawOver(img, l, static_cast<int>(bx + (48 - l.w) / 2), static_cast<int>(by + (52 - l.h) / 2));
             }
         }
@@ -226,10 +239,12 @@ Image Glass(int w, int h)
     const Sdf outer = SdfRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 9);
     const Sdf inner = SdfOffset(outer, -3.5f);
     FillSdf(img, inner, Col(0xC8E8FF, 0.06f));
-    FillSdf(img, SdfSubtract(outer, inner), LinearGradient(0, 0, Col(0xE8F6FF, 0.85f), w, h, Col(0x7AA8D8, 0.85f)));
+    FillSdf(img, SdfSubtract(outer, inner),
+            LinearGradient(0, 0, Col(0xE8F6FF, 0.85f), w, h, Col(0x7AA8D8, 0.85f)));
     StrokeSdf(img, outer, 1, Col(0x0C1838, 0.7f));
     StrokeSdf(img, inner, 1, Col(0x0C1838, 0.35f));
-    FillSdf(img, SdfIntersect(inner, SdfRoundRect(7, 8, 14, h - 12, 3.5f)), LinearGradient(7, 0, Col(0xFFFFFF, 0.45f), 14, 0, Col(0xFFFFFF, 0.1f)));
+    FillSdf(img, SdfIntersect(inner, SdfRoundRect(7, 8, 14, h - 12, 3.5f)),
+            LinearGradient(7, 0, Col(0xFFFFFF, 0.45f), 14, 0, Col(0xFFFFFF, 0.1f)));
     FillSdf(img, SdfIntersect(inner, SdfRoundRect(18, 8, 21, h * 0.55f, 1.5f)), Col(0xFFFFFF, 0.2f));
     FillSdf(img, SdfEllipse(w - 14, 12, 5, 3), Col(0xFFFFFF, 0.6f));
     return img;
@@ -311,7 +326,8 @@ void AddSceneClips(std::vector<ClipPlan>& out)
         Image img(40, 40);
         Candy(img, 1, 1, 39, 39, 19, Col(0xD83A2A), l);
         const float d = l == kPressed ? 1 : 0;
-        const Sdf x = SdfUnion(SdfSegment(13, 13 + d, 27, 27 + d, 2.6f), SdfSegment(27, 13 + d, 13, 27 + d, 2.6f));
+        const Sdf x = SdfUnion(SdfSegment(13, 13 + d, 27, 27 + d, 2.6f),
+                               SdfSegment(27, 13 + d, 13, 27 + d, 2.6f));
         FillSdf(img, SdfOffset(x, 1), Col(0x4A0A00, 0.8f));
         FillSdf(img, x, Col(0xFFFFFF));
         return img;

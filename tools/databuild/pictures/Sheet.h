@@ -4,6 +4,5 @@
 #include <string>
 #include <vector>
 
-
 // Reads every listed clip file back from dir and draws its frames, in list order, each under its name.
 bool WriteSheet(const std::string& dir, const std::vector<std::string>& clips, const std::string& image_path);

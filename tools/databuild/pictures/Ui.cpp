@@ -9,7 +9,8 @@ void Arrow(Image& img, float cx, float cy, float s, bool up, Look look)
 {
     const float dy = look == kPressed ? 1 : 0;
     const float k = up ? -1 : 1;
-    const Sdf tri = SdfPolygon({cx - s, cy - k * s * 0.5f + dy, cx + s, cy - k * s * 0.5f + dy, cx, cy + k * s * 0.6f + dy});
+    const Sdf tri = SdfPolygon(
+        {cx - s, cy - k * s * 0.5f + dy, cx + s, cy - k * s * 0.5f + dy, cx, cy + k * s * 0.6f + dy});
     FillSdf(img, SdfOffset(tri, 1), Col(0x0C1838, 0.8f));
     FillSdf(img, tri, Col(0xFFFFFF));
 }
@@ -26,7 +27,8 @@ namespace {
 
 // Six looks of a check box: unchecked, checked, pressed unchecked, pressed checked, hover unchecked,
 // hover checked.
-ClipPlan SixLooks(const std::string& path, const std::string& what, const std::function<Image(bool, Look)>& draw)
+ClipPlan SixLooks(const std::string& path, const std::string& what,
+                  const std::function<Image(bool, Look)>& draw)
 {
     return MaskedAtlas(path, what, 6, 1, kHoleColour,
                        [&](int i, int) { return draw(i % 2 == 1, Look(i / 2)); });
@@ -44,7 +46,8 @@ Image CheckBox(bool checked, Look look)
     if (look == kHover)
         StrokeSdf(img, SdfOffset(box, 0.5f), 1.6f, Col(0xFFE060));
     if (checked) {
-        const Sdf tick = SdfUnion(SdfSegment(7, 14.5f + d, 12, 20 + d, 2.4f), SdfSegment(12, 20 + d, 22, 7 + d, 2.4f));
+        const Sdf tick = SdfUnion(SdfSegment(7, 14.5f + d, 12, 20 + d, 2.4f),
+                                  SdfSegment(12, 20 + d, 22, 7 + d, 2.4f));
         FillSdf(img, SdfOffset(tick, 1), Col(0x0C3818, 0.7f));
         FillSdf(img, tick, LinearGradient(0, 6, Col(0x5CE05C), 0, 22, Col(0x1E9A34)));
     }
@@ -82,7 +85,8 @@ Image DialogFrame(int w, int h, bool title_band)
         FillSdf(img, SdfCircle(x - r * 0.35f, y - r * 0.35f, r * 0.2f), Col(0xFFFFFF, 0.12f));
     }
     if (title_band)
-        FillSdf(img, SdfRoundRect(40, 10, w - 40, 72, 24), LinearGradient(0, 10, Col(0xFFFFFF, 0.22f), 0, 72, Col(0xFFFFFF, 0.04f)));
+        FillSdf(img, SdfRoundRect(40, 10, w - 40, 72, 24),
+                LinearGradient(0, 10, Col(0xFFFFFF, 0.22f), 0, 72, Col(0xFFFFFF, 0.04f)));
     const Sdf outer = SdfRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 10);
     const Sdf inner = SdfRoundRect(9, 9, w - 9, h - 9, 7);
     FillSdf(img, SdfSubtract(outer, inner), LinearGradient(0, 0, Col(0xFFE27A), 0, h, Col(0xD98A12)));
@@ -108,8 +112,12 @@ void Candy(Image& img, float x0, float y0, float x1, float y1, float radius, con
     const Sdf inner = SdfOffset(body, -1.2f);
     FillSdf(img, inner, LinearGradient(0, y0, Shade(c, 0.28f), 0, y1, Shade(c, -0.25f)));
     const float hh = (y1 - y0) * 0.42f;
-    const Sdf gloss = SdfIntersect(SdfRoundRect(x0 + 3, y0 + 2.2f, x1 - 3, y0 + 2.2f + hh, std::max(1.0f, radius - 2.5f)), inner);
-    FillSdf(img, gloss, LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh, Col(0xFFFFFF, 0.05f)));
+    const Sdf gloss = SdfIntersect(SdfRoundRect(x0 + 3, y0 + 2.2f, x1 - 3, y0 + 2.2f + hh,
+                                                std::max(1.0f, radius - 2.5f)),
+                                   inner);
+    FillSdf(img, gloss,
+            LinearGradient(0, y0 + 2, Col(0xFFFFFF, look == kPressed ? 0.3f : 0.55f), 0, y0 + 2 + hh,
+                           Col(0xFFFFFF, 0.05f)));
 }
 
 void AddUiClips(std::vector<ClipPlan>& out)
@@ -125,12 +133,12 @@ void AddUiClips(std::vector<ClipPlan>& out)
     }));
     out.push_back(ThreeLooks("clp/but1.clp", "side panel web link button (transparent keyed corners)",
                              [](Look l) {
-                                 Image img(200, 30);
-                                 Candy(img, 1, 1, 199, 28, 13.5f, Col(0x2FA84A), l);
-                                 const Image text = OutlinedText("Visit our web site", 13, Col(0xFFFFFF), Col(0x0C3818, 0.8f), 1.2f);
-                                 DrawOver(img, text, (200 - text.w) / 2, (29 - text.h) / 2 + (l == kPressed ? 1 : 0));
-                                 return img;
-                             }));
+        Image img(200, 30);
+        Candy(img, 1, 1, 199, 28, 13.5f, Col(0x2FA84A), l);
+        const Image text = OutlinedText("Visit our web site", 13, Col(0xFFFFFF), Col(0x0C3818, 0.8f), 1.2f);
+        DrawOver(img, text, (200 - text.w) / 2, (29 - text.h) / 2 + (l == kPressed ? 1 : 0));
+        return img;
+    }));
     out.push_back(ThreeLooks("clp/but2.clp", "name entry box", [](Look l) {
         Image img(320, 38);
         const Sdf box = SdfRoundRect(1, 1, 319, 37, 9);
@@ -157,10 +165,13 @@ void AddUiClips(std::vector<ClipPlan>& out)
         Image img(20, 44);
         Candy(img, 1, 1, 19, 42, 8, Col(0xFFC830), l);
         for (int i = 0; i < 3; ++i)
-            FillSdf(img, SdfSegment(6, 16 + i * 5.0f + (l == kPressed), 14, 16 + i * 5.0f + (l == kPressed), 0.8f), Col(0x7A4A08, 0.7f));
+            FillSdf(img,
+                    SdfSegment(6, 16 + i * 5.0f + (l == kPressed), 14, 16 + i * 5.0f + (l == kPressed), 0.8f),
+                    Col(0x7A4A08, 0.7f));
         return img;
     }));
-    out.push_back(SixLooks("clp/but7.clp", "radio and level-bar cell: unchecked, checked, pressed x2, hover x2", RadioCell));
+    out.push_back(SixLooks("clp/but7.clp", "radio and level-bar cell: unchecked, checked, pressed x2, hover x2",
+                           RadioCell));
 
     const int sizes[3][2] = {{800, 600}, {400, 240}, {500, 300}};
     const char* what[3] = {"frame of the full-size framed screens", "confirmation dialog frame",
@@ -243,7 +254,8 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int xx = x + dx, yy = y + dy;
                         if (xx >= 0 && yy >= 0 && xx < cell_w && yy < cell_h)
-                            a = std::max(a, cell[static_cast<size_t>(yy) * cell_w + xx] * (dx && dy ? 0.6f : 1.0f));
+                            a = std::max(a, cell[static_cast<size_t>(yy) * cell_w + xx] *
+                                                (dx && dy ? 0.6f : 1.0f));
                     }
                 grown[static_cast<size_t>(y) * cell_w + x] = a;
             }
@@ -292,8 +304,10 @@ void AddFontClips(std::vector<ClipPlan>& out)
         int rgb;
         const char* what;
     };
-    const FontDef fonts[2] = {{"clp/a1.clp", 44, 48, 40, 0xFFC21E, "bubble font 0 (titles, menu): 0-9 A-Z ! . - : ? @ _ ^"},
-                              {"clp/a2.clp", 30, 32, 28, 0xD8F4FF, "bubble font 1 (captions, panel, score digits)"}};
+    const FontDef fonts[2] = {{"clp/a1.clp", 44, 48, 40, 0xFFC21E,
+                               "bubble font 0 (titles, menu): 0-9 A-Z ! . - : ? @ _ ^"},
+                              {"clp/a2.clp", 30, 32, 28, 0xD8F4FF,
+                               "bubble font 1 (captions, panel, score digits)"}};
     for (const FontDef& f : fonts) {
         int top, bottom;
         InkRows(f.px, &top, &bottom);
@@ -304,5 +318,3 @@ void AddFontClips(std::vector<ClipPlan>& out)
     out.push_back(MaskedAtlas("clp/0al.clp", "letter-burst particle: fading looks 0-1, bubbles 2-5", 1, 6,
                               kHoleColour, [](int, int k) { return BurstParticle(k); }));
 }
-
-

@@ -19,26 +19,24 @@
 
 namespace {
 
-constexpr int kPpq = 480;            // ticks per quarter note
+constexpr int kPpq = 480;  // ticks per quarter note
 constexpr int kSixteenth = kPpq / 4;
-constexpr int kBar = kPpq * 4;       // 4/4 throughout
+constexpr int kBar = kPpq * 4;  // 4/4 throughout
 
-int RandRange(int lo, int hi) // inclusive
+int RandRange(int lo, int hi)  // inclusive
 {
     return lo + Rand() % (hi - lo + 1);
 }
 
 // ---- the file --------------------------------------------------------------------------
 
-struct Event
-{
+struct Event {
     int tick;
-    int order;                       // at equal ticks: 0 meta/setup, 1 note off, 2 note on
+    int order;  // at equal ticks: 0 meta/setup, 1 note off, 2 note on
     std::vector<uint8_t> bytes;
 };
 
-struct Track
-{
+struct Track {
     std::string name;
     std::vector<Event> events;
 
@@ -109,9 +107,8 @@ std::vector<uint8_t> TrackChunk(Track t, int end_tick)
 const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
 const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
 
-struct Key
-{
-    int tonic;        // MIDI note of the tonic around middle C
+struct Key {
+    int tonic;  // MIDI note of the tonic around middle C
     const int* scale;
 
     // Pitch of a scale degree (0 = tonic; may be negative or above 6).
@@ -124,8 +121,7 @@ struct Key
 };
 
 // A chord is the triad on a scale degree; sevenths colour some of them.
-struct Chord
-{
+struct Chord {
     int degree;
     bool seventh;
 };
@@ -169,29 +165,25 @@ enum HarmonyStyle { kPad, kArpeggio, kComping };
 enum BassStyle { kRootFifth, kWalking, kPulse };
 enum DrumStyle { kPop, kSoft, kDrive };
 
-struct Song
-{
+struct Song {
     const char* file;
     const char* title;
     unsigned seed;
     int bpm;
-    double gain_db;                   // evens out the loudness of the pieces
+    double gain_db;  // evens out the loudness of the pieces
     Key key;
     int melody_program, harmony_program, bass_program;
     HarmonyStyle harmony;
     BassStyle bass;
     DrumStyle drums;
-    std::vector<Chord> intro, a, b;   // one chord per bar; a and b are 8 bars
+    std::vector<Chord> intro, a, b;  // one chord per bar; a and b are 8 bars
 };
 
 // Melody rhythms of one bar as onset / length pairs in sixteenths.
 const std::vector<std::vector<std::pair<int, int>>> kRhythms = {
-    {{0, 4}, {4, 2}, {6, 2}, {8, 4}, {12, 4}},
-    {{0, 6}, {6, 2}, {8, 4}, {12, 2}, {14, 2}},
-    {{0, 2}, {2, 2}, {4, 4}, {8, 2}, {10, 2}, {12, 4}},
-    {{0, 3}, {3, 3}, {6, 2}, {8, 4}, {12, 4}},
-    {{2, 2}, {4, 2}, {6, 2}, {8, 6}, {14, 2}},
-    {{0, 4}, {4, 4}, {8, 2}, {10, 2}, {12, 4}},
+    {{0, 4}, {4, 2}, {6, 2}, {8, 4}, {12, 4}},          {{0, 6}, {6, 2}, {8, 4}, {12, 2}, {14, 2}},
+    {{0, 2}, {2, 2}, {4, 4}, {8, 2}, {10, 2}, {12, 4}}, {{0, 3}, {3, 3}, {6, 2}, {8, 4}, {12, 4}},
+    {{2, 2}, {4, 2}, {6, 2}, {8, 6}, {14, 2}},          {{0, 4}, {4, 4}, {8, 2}, {10, 2}, {12, 4}},
 };
 const std::vector<std::vector<std::pair<int, int>>> kCadences = {
     {{0, 4}, {4, 4}, {8, 8}},
@@ -199,8 +191,7 @@ const std::vector<std::vector<std::pair<int, int>>> kCadences = {
     {{0, 6}, {6, 2}, {8, 8}},
 };
 
-struct Note
-{
+struct Note {
     int tick, len, pitch, vel;
 };
 
@@ -217,8 +208,8 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
     const auto& r2 = kRhythms[size_t(Rand()) % kRhythms.size()];
     const auto& r3 = kRhythms[size_t(Rand()) % kRhythms.size()];
     const auto& cad = kCadences[size_t(Rand()) % kCadences.size()];
-    std::vector<int> motif[2]; // degree offsets from the chord root, per note
-    int root = 0;              // chord root degree of the bar in hand
+    std::vector<int> motif[2];  // degree offsets from the chord root, per note
+    int root = 0;               // chord root degree of the bar in hand
 
     for (int bar = 0; bar < 8; ++bar) {
         const Chord& c = chords[size_t(bar)];
@@ -236,7 +227,7 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
                 if (n == 0) {
                     int best = 1 << 20;
                     for (int r = c.degree - 14; r <= c.degree + 21; r += 7) {
-                        int outside = 0; // notes of the motif that would leave the range
+                        int outside = 0;  // notes of the motif that would leave the range
                         for (int o : m)
                             outside += k.Pitch(r + o) < low || k.Pitch(r + o) > high;
                         int cost = outside * 100 + std::abs(k.Pitch(r + off) - last_pitch);
@@ -255,8 +246,14 @@ std::vector<Note> MelodySection(const Song& s, const std::vector<Chord>& chords,
                 degree = prev + (step < 4 ? 1 : step < 8 ? -1 : step == 8 ? 2 : 0);
             }
             int pitch = k.Pitch(degree);
-            while (pitch < low) { degree += 7; pitch = k.Pitch(degree); }
-            while (pitch > high) { degree -= 7; pitch = k.Pitch(degree); }
+            while (pitch < low) {
+                degree += 7;
+                pitch = k.Pitch(degree);
+            }
+            while (pitch > high) {
+                degree -= 7;
+                pitch = k.Pitch(degree);
+            }
             if (bar < 2) {
                 // Offsets count from the chord root at or below the bar's first note.
                 if (n == 0)
@@ -319,15 +316,17 @@ void HarmonyBar(Track& t, int ch, const Song& s, const std::vector<int>& v, int 
         for (int i = 0; i < 8; ++i) {
             int idx = order[i] % int(v.size());
             int p = v[size_t(idx)] + (order[i] >= int(v.size()) ? 12 : 0);
-            t.Note(ch, bar_tick + i * kPpq / 2, kPpq / 2 - 10, p, base_vel + (i % 2 == 0 ? 6 : 0) + RandRange(-3, 3));
+            t.Note(ch, bar_tick + i * kPpq / 2, kPpq / 2 - 10, p,
+                   base_vel + (i % 2 == 0 ? 6 : 0) + RandRange(-3, 3));
         }
         break;
     }
     case kComping: {
-        const int hits[3][2] = {{0, 6}, {6, 2}, {12, 3}}; // onset, length in sixteenths
+        const int hits[3][2] = {{0, 6}, {6, 2}, {12, 3}};  // onset, length in sixteenths
         for (const auto& h : hits)
             for (int p : v)
-                t.Note(ch, bar_tick + h[0] * kSixteenth, h[1] * kSixteenth - 20, p, base_vel + RandRange(-4, 4));
+                t.Note(ch, bar_tick + h[0] * kSixteenth, h[1] * kSixteenth - 20, p,
+                       base_vel + RandRange(-4, 4));
         break;
     }
     }
@@ -369,8 +368,20 @@ void BassBar(Track& t, int ch, const Song& s, const Chord& c, const Chord& next,
     }
 }
 
-enum Drum { kKick = 36, kSideStick = 37, kSnare = 38, kClosedHat = 42, kLowTom = 45, kOpenHat = 46,
-            kMidTom = 47, kCrash = 49, kHighTom = 50, kRide = 51, kTambourine = 54, kShaker = 70 };
+enum Drum {
+    kKick = 36,
+    kSideStick = 37,
+    kSnare = 38,
+    kClosedHat = 42,
+    kLowTom = 45,
+    kOpenHat = 46,
+    kMidTom = 47,
+    kCrash = 49,
+    kHighTom = 50,
+    kRide = 51,
+    kTambourine = 54,
+    kShaker = 70
+};
 
 void DrumBar(Track& t, const Song& s, int bar_tick, bool fill, bool crash, bool sparse)
 {
@@ -384,22 +395,34 @@ void DrumBar(Track& t, const Song& s, int bar_tick, bool fill, bool crash, bool 
     for (int i = 0; i < end; ++i) {
         switch (s.drums) {
         case kPop:
-            if (i == 0 || i == 8 || (i == 10 && !sparse)) hit(i, kKick, 100);
-            if (!sparse && (i == 4 || i == 12)) hit(i, kSnare, 92);
-            if (i % 2 == 0) hit(i, kClosedHat, i % 4 == 0 ? 74 : 58);
+            if (i == 0 || i == 8 || (i == 10 && !sparse))
+                hit(i, kKick, 100);
+            if (!sparse && (i == 4 || i == 12))
+                hit(i, kSnare, 92);
+            if (i % 2 == 0)
+                hit(i, kClosedHat, i % 4 == 0 ? 74 : 58);
             break;
         case kSoft:
-            if (i == 0 || i == 10) hit(i, kKick, 88);
-            if (!sparse && (i == 4 || i == 12)) hit(i, kSideStick, 78);
-            if (i % 2 == 0) hit(i, kShaker, i % 4 == 0 ? 62 : 48);
-            if (!sparse && i % 4 == 0) hit(i, kRide, 58);
+            if (i == 0 || i == 10)
+                hit(i, kKick, 88);
+            if (!sparse && (i == 4 || i == 12))
+                hit(i, kSideStick, 78);
+            if (i % 2 == 0)
+                hit(i, kShaker, i % 4 == 0 ? 62 : 48);
+            if (!sparse && i % 4 == 0)
+                hit(i, kRide, 58);
             break;
         case kDrive:
-            if (i == 0 || i == 6 || i == 8) hit(i, kKick, 102);
-            if (!sparse && (i == 4 || i == 12)) hit(i, kSnare, 96);
-            if (i == 14 && !sparse) hit(i, kOpenHat, 66);
-            else hit(i, kClosedHat, i % 4 == 0 ? 76 : i % 2 == 0 ? 62 : 48);
-            if (!sparse && (i == 4 || i == 12)) hit(i, kTambourine, 60);
+            if (i == 0 || i == 6 || i == 8)
+                hit(i, kKick, 102);
+            if (!sparse && (i == 4 || i == 12))
+                hit(i, kSnare, 96);
+            if (i == 14 && !sparse)
+                hit(i, kOpenHat, 66);
+            else
+                hit(i, kClosedHat, i % 4 == 0 ? 76 : i % 2 == 0 ? 62 : 48);
+            if (!sparse && (i == 4 || i == 12))
+                hit(i, kTambourine, 60);
             break;
         }
     }
@@ -437,15 +460,30 @@ bool WriteSong(const std::string& path, const Song& s)
     // Levels and a little space: melody in front, harmony wide and behind, bass centred.
     // Channel volume is roughly 40 log10(v / 127) dB, so the song's gain scales it by 10^(dB/40).
     auto vol = [&](int v) { return std::min(127, int(std::lround(v * std::pow(10.0, s.gain_db / 40)))); };
-    melody.Control(mel, 0, 7, vol(100));  melody.Control(mel, 0, 10, 72);  melody.Control(mel, 0, 91, 50);
-    harmony.Control(har, 0, 7, vol(78));  harmony.Control(har, 0, 10, 48); harmony.Control(har, 0, 91, 64);
-    bass.Control(bas, 0, 7, vol(98));     bass.Control(bas, 0, 10, 64);    bass.Control(bas, 0, 91, 20);
-    drums.Control(9, 0, 7, vol(84));      drums.Control(9, 0, 10, 64);     drums.Control(9, 0, 91, 36);
+    melody.Control(mel, 0, 7, vol(100));
+    melody.Control(mel, 0, 10, 72);
+    melody.Control(mel, 0, 91, 50);
+    harmony.Control(har, 0, 7, vol(78));
+    harmony.Control(har, 0, 10, 48);
+    harmony.Control(har, 0, 91, 64);
+    bass.Control(bas, 0, 7, vol(98));
+    bass.Control(bas, 0, 10, 64);
+    bass.Control(bas, 0, 91, 20);
+    drums.Control(9, 0, 7, vol(84));
+    drums.Control(9, 0, 10, 64);
+    drums.Control(9, 0, 91, 36);
 
     // Form: intro (4 bars), A, A', B, A'' (8 bars each), one closing bar on the tonic.
-    struct Part { const std::vector<Chord>* chords; bool melody; bool final; };
-    const Part form[] = {{&s.intro, false, false}, {&s.a, true, false}, {&s.a, true, false},
-                         {&s.b, true, false}, {&s.a, true, true}};
+    struct Part {
+        const std::vector<Chord>* chords;
+        bool melody;
+        bool final;
+    };
+    const Part form[] = {{&s.intro, false, false},
+                         {&s.a, true, false},
+                         {&s.a, true, false},
+                         {&s.b, true, false},
+                         {&s.a, true, true}};
     int tick = 0;
     int last_pitch = s.key.tonic + 16;
     std::vector<int> voicing;
@@ -514,7 +552,7 @@ bool WriteSong(const std::string& path, const Song& s)
 
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
     PutBE(file, 6, 4);
-    PutBE(file, 1, 2); // format 1: simultaneous tracks
+    PutBE(file, 1, 2);  // format 1: simultaneous tracks
     PutBE(file, 5, 2);
     PutBE(file, kPpq, 2);
     for (Track* t : {&meta, &melody, &harmony, &bass, &drums}) {
@@ -540,7 +578,7 @@ std::vector<Chord> Chords(std::initializer_list<int> degrees, std::initializer_l
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool BuildMusic(const std::string& dir)
 {
@@ -553,21 +591,81 @@ bool BuildMusic(const std::string& dir)
     }
     // Degrees: 0 I, 1 ii, 2 iii, 3 IV, 4 V, 5 vi, 6 vii (of the song's scale).
     const Song songs[] = {
-        {"bubbles.mid", "Bubbles", 11, 116, 2.2, {60, kMajor}, 12 /*marimba*/, 4 /*e-piano*/, 33 /*finger bass*/,
-         kArpeggio, kRootFifth, kPop,
-         Chords({0, 3, 0, 4}), Chords({0, 4, 5, 3, 0, 4, 3, 4}), Chords({3, 4, 2, 5, 1, 4, 0, 4}, {1, 4, 7})},
-        {"lagoon.mid", "Lagoon", 23, 98, -4.0, {65, kMajor}, 73 /*flute*/, 48 /*strings*/, 35 /*fretless*/,
-         kPad, kWalking, kSoft,
-         Chords({0, 5, 3, 4}), Chords({0, 5, 3, 4, 0, 5, 1, 4}, {6, 7}), Chords({3, 0, 3, 4, 5, 2, 1, 4}, {6, 7})},
-        {"sunny.mid", "Sunny Side", 37, 126, 3.7, {67, kMajor}, 13 /*xylophone*/, 24 /*nylon guitar*/, 34 /*picked bass*/,
-         kComping, kPulse, kDrive,
-         Chords({0, 0, 3, 4}), Chords({0, 3, 4, 0, 5, 3, 1, 4}), Chords({3, 4, 0, 5, 3, 4, 1, 4})},
-        {"twilight.mid", "Twilight", 41, 94, 0.4, {57, kMinor}, 71 /*clarinet*/, 89 /*warm pad*/, 32 /*acoustic bass*/,
-         kPad, kRootFifth, kSoft,
-         Chords({0, 5, 3, 4}), Chords({0, 5, 2, 6, 0, 5, 3, 4}), Chords({5, 2, 3, 0, 5, 2, 3, 4})},
-        {"seaside.mid", "Seaside", 53, 108, -2.3, {62, kMajor}, 79 /*ocarina*/, 46 /*harp*/, 32 /*acoustic bass*/,
-         kArpeggio, kWalking, kPop,
-         Chords({0, 3, 5, 4}), Chords({0, 2, 3, 4, 0, 2, 1, 4}, {6}), Chords({5, 3, 0, 4, 5, 3, 1, 4}, {6, 7})},
+        {"bubbles.mid",
+         "Bubbles",
+         11,
+         116,
+         2.2,
+         {60, kMajor},
+         12 /*marimba*/,
+         4 /*e-piano*/,
+         33 /*finger bass*/,
+         kArpeggio,
+         kRootFifth,
+         kPop,
+         Chords({0, 3, 0, 4}),
+         Chords({0, 4, 5, 3, 0, 4, 3, 4}),
+         Chords({3, 4, 2, 5, 1, 4, 0, 4}, {1, 4, 7})},
+        {"lagoon.mid",
+         "Lagoon",
+         23,
+         98,
+         -4.0,
+         {65, kMajor},
+         73 /*flute*/,
+         48 /*strings*/,
+         35 /*fretless*/,
+         kPad,
+         kWalking,
+         kSoft,
+         Chords({0, 5, 3, 4}),
+         Chords({0, 5, 3, 4, 0, 5, 1, 4}, {6, 7}),
+         Chords({3, 0, 3, 4, 5, 2, 1, 4}, {6, 7})},
+        {"sunny.mid",
+         "Sunny Side",
+         37,
+         126,
+         3.7,
+         {67, kMajor},
+         13 /*xylophone*/,
+         24 /*nylon guitar*/,
+         34 /*picked bass*/,
+         kComping,
+         kPulse,
+         kDrive,
+         Chords({0, 0, 3, 4}),
+         Chords({0, 3, 4, 0, 5, 3, 1, 4}),
+         Chords({3, 4, 0, 5, 3, 4, 1, 4})},
+        {"twilight.mid",
+         "Twilight",
+         41,
+         94,
+         0.4,
+         {57, kMinor},
+         71 /*clarinet*/,
+         89 /*warm pad*/,
+         32 /*acoustic bass*/,
+         kPad,
+         kRootFifth,
+         kSoft,
+         Chords({0, 5, 3, 4}),
+         Chords({0, 5, 2, 6, 0, 5, 3, 4}),
+         Chords({5, 2, 3, 0, 5, 2, 3, 4})},
+        {"seaside.mid",
+         "Seaside",
+         53,
+         108,
+         -2.3,
+         {62, kMajor},
+         79 /*ocarina*/,
+         46 /*harp*/,
+         32 /*acoustic bass*/,
+         kArpeggio,
+         kWalking,
+         kPop,
+         Chords({0, 3, 5, 4}),
+         Chords({0, 2, 3, 4, 0, 2, 1, 4}, {6}),
+         Chords({5, 3, 0, 4, 5, 3, 1, 4}, {6, 7})},
     };
     for (const Song& s : songs)
         if (!WriteSong(music + "/" + s.file, s))

@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // One sample of a band-limited waveform: only the harmonics below 0.45 of the sample rate are
 // summed, so high notes do not fold back into harsh, off-key partials.
-double WaveAt(Wave w, double phase, double freq) // phase in cycles, [0, 1)
+double WaveAt(Wave w, double phase, double freq)  // phase in cycles, [0, 1)
 {
     if (w == kSine)
         return std::sin(2 * kPi * phase);
@@ -56,29 +56,52 @@ void Biquad(Buf& b, FilterKind kind, const std::function<double(double)>& freq, 
             double c = std::cos(w0);
             double a0 = 1 + alpha;
             switch (kind) {
-            case kLow: b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2; break;
-            case kHigh: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2; break;
-            case kBand: b0 = alpha; b1 = 0; b2 = -alpha; break;
+            case kLow:
+                b0 = (1 - c) / 2;
+                b1 = 1 - c;
+                b2 = (1 - c) / 2;
+                break;
+            case kHigh:
+                b0 = (1 + c) / 2;
+                b1 = -(1 + c);
+                b2 = (1 + c) / 2;
+                break;
+            case kBand:
+                b0 = alpha;
+                b1 = 0;
+                b2 = -alpha;
+                break;
             }
             a1 = -2 * c;
             a2 = 1 - alpha;
-            b0 /= a0; b1 /= a0; b2 /= a0; a1 /= a0; a2 /= a0;
+            b0 /= a0;
+            b1 /= a0;
+            b2 /= a0;
+            a1 /= a0;
+            a2 /= a0;
         }
         double x = b[n];
         double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         b[n] = float(y);
     }
 }
 
 void PutU32(unsigned char* p, uint32_t v)
 {
-    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = (v >> 24) & 0xFF;
 }
 
 void PutU16(unsigned char* p, uint16_t v)
 {
-    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF;
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
 }
 
 uint32_t GetU32(const unsigned char* p)
@@ -91,7 +114,7 @@ uint16_t GetU16(const unsigned char* p)
     return uint16_t(p[0] | p[1] << 8);
 }
 
-} // namespace
+}  // namespace
 
 int Samples(double seconds)
 {
@@ -132,8 +155,8 @@ Buf Osc(double seconds, const std::function<double(double)>& freq, Wave wave, do
 
 Buf Glide(double seconds, double f0, double f1, Wave wave)
 {
-    return Osc(seconds, [=](double t) { return f0 * std::pow(f1 / f0, std::min(1.0, t / seconds)); },
-               wave);
+    return Osc(
+        seconds, [=](double t) { return f0 * std::pow(f1 / f0, std::min(1.0, t / seconds)); }, wave);
 }
 
 Buf Noise(double seconds)
@@ -178,10 +201,8 @@ void Release(Buf& b, double release)
 
 void Decay(Buf& b, double attack, double tau)
 {
-    Envelope(b, [=](double t) {
-        return t < attack ? t / attack : std::exp(-(t - attack) / tau);
-    });
-    Release(b, std::min(0.01, Seconds(b) / 4)); // whatever is left fades out, no click at the cut
+    Envelope(b, [=](double t) { return t < attack ? t / attack : std::exp(-(t - attack) / tau); });
+    Release(b, std::min(0.01, Seconds(b) / 4));  // whatever is left fades out, no click at the cut
 }
 
 void Envelope(Buf& b, const std::function<double(double)>& amp)
@@ -280,12 +301,12 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm, int rate
     PutU32(h + 4, 36 + data);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     PutU32(h + 16, 16);
-    PutU16(h + 20, 1);                 // PCM
-    PutU16(h + 22, 1);                 // mono
+    PutU16(h + 20, 1);  // PCM
+    PutU16(h + 22, 1);  // mono
     PutU32(h + 24, uint32_t(rate));
-    PutU32(h + 28, uint32_t(rate * 2)); // bytes per second
-    PutU16(h + 32, 2);                 // block align
-    PutU16(h + 34, 16);                // bits per sample
+    PutU32(h + 28, uint32_t(rate * 2));  // bytes per second
+    PutU16(h + 32, 2);                   // block align
+    PutU16(h + 34, 16);                  // bits per sample
     std::memcpy(h + 36, "data", 4);
     PutU32(h + 40, data);
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -321,7 +342,7 @@ bool ReadWavPcm(const std::string& path, std::vector<int16_t>& pcm, int& rate)
     while (pos + 8 <= d.size()) {
         uint32_t size = GetU32(&d[pos + 4]);
         size_t body = pos + 8;
-        size_t avail = std::min<size_t>(size, d.size() - body); // writers that stream leave sizes open
+        size_t avail = std::min<size_t>(size, d.size() - body);  // writers that stream leave sizes open
         if (std::memcmp(&d[pos], "fmt ", 4) == 0 && avail >= 16) {
             if (GetU16(&d[body]) != 1 || GetU16(&d[body + 2]) != 1 || GetU16(&d[body + 14]) != 16)
                 return false;
@@ -338,4 +359,4 @@ bool ReadWavPcm(const std::string& path, std::vector<int16_t>& pcm, int& rate)
     return false;
 }
 
-} // namespace snd
+}  // namespace snd

@@ -31,9 +31,9 @@ Buf Noise(double seconds);
 Buf Bell(double seconds, double f, double ratio, double index, double tau);
 
 // Envelopes. Times in seconds.
-void Attack(Buf& b, double attack);                 // linear rise at the start
-void Release(Buf& b, double release);               // raised-cosine fall at the end
-void Decay(Buf& b, double attack, double tau);      // linear attack, then exp(-t/tau)
+void Attack(Buf& b, double attack);             // linear rise at the start
+void Release(Buf& b, double release);           // raised-cosine fall at the end
+void Decay(Buf& b, double attack, double tau);  // linear attack, then exp(-t/tau)
 void Envelope(Buf& b, const std::function<double(double)>& amp);
 
 // Filters (two-pole, the cut-off may move with time).
@@ -60,4 +60,4 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm, int rate
 // is not such a file.
 bool ReadWavPcm(const std::string& path, std::vector<int16_t>& pcm, int& rate);
 
-} // namespace snd
+}  // namespace snd

@@ -19,8 +19,7 @@ using namespace snd;
 
 namespace {
 
-struct Line
-{
+struct Line {
     const char* file;
     const char* words;
 };
@@ -40,8 +39,8 @@ int Speak(const std::string& words, const std::string& out_path)
     if (pid < 0)
         return kEspeakMissing;
     if (pid == 0) {
-        const char* argv[] = {"espeak-ng", "-v", kVoice, "-s", kSpeed, "-p", kPitch,
-                              "-w", out_path.c_str(), words.c_str(), nullptr};
+        const char* argv[] = {"espeak-ng", "-v", kVoice,           "-s",          kSpeed, "-p",
+                              kPitch,      "-w", out_path.c_str(), words.c_str(), nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(kEspeakMissing);
     }
@@ -74,9 +73,8 @@ bool SpeakInto(const std::string& folder, const Line& line)
     const std::string raw = folder + "/.espeak.tmp";
     int rc = Speak(line.words, raw);
     if (rc == kEspeakMissing) {
-        std::fprintf(stderr,
-                     "espeak-ng could not be run: it speaks the voice comments of the data set.\n"
-                     "Install it (scripts/deps.sh lists it) and build again.\n");
+        std::fprintf(stderr, "espeak-ng could not be run: it speaks the voice comments of the data set.\n"
+                             "Install it (scripts/deps.sh lists it) and build again.\n");
         return false;
     }
     std::vector<int16_t> pcm;
@@ -92,18 +90,26 @@ bool SpeakInto(const std::string& folder, const Line& line)
     return WriteWav(folder + "/" + line.file, Finish(Trimmed(pcm)), kRate);
 }
 
-} // namespace
+}  // namespace
 
 bool BuildVoices(const std::string& dir)
 {
     // wav/1: praise for a normal group; wav/2: a shot that removed nothing; wav/3: a big score.
     const std::vector<Line> folders[3] = {
-        {{"nice.wav", "Nice!"}, {"good.wav", "Good one!"}, {"welldone.wav", "Well done!"},
-         {"greatshot.wav", "Great shot!"}, {"yes.wav", "Yes!"}},
-        {{"oops.wav", "Oops!"}, {"missed.wav", "Missed!"}, {"ohno.wav", "Oh no!"},
+        {{"nice.wav", "Nice!"},
+         {"good.wav", "Good one!"},
+         {"welldone.wav", "Well done!"},
+         {"greatshot.wav", "Great shot!"},
+         {"yes.wav", "Yes!"}},
+        {{"oops.wav", "Oops!"},
+         {"missed.wav", "Missed!"},
+         {"ohno.wav", "Oh no!"},
          {"tryagain.wav", "Try again!"}},
-        {{"excellent.wav", "Excellent!"}, {"fantastic.wav", "Fantastic!"}, {"wow.wav", "Wow!"},
-         {"amazing.wav", "Amazing!"}, {"super.wav", "Super!"}},
+        {{"excellent.wav", "Excellent!"},
+         {"fantastic.wav", "Fantastic!"},
+         {"wow.wav", "Wow!"},
+         {"amazing.wav", "Amazing!"},
+         {"super.wav", "Super!"}},
     };
     for (int f = 0; f < 3; ++f) {
         const std::string folder = dir + "/wav/" + std::to_string(f + 1);

@@ -14,8 +14,7 @@ namespace {
 
 using List = std::vector<int>;
 
-struct Writer
-{
+struct Writer {
     std::string text;
     std::string indent;
 
@@ -36,13 +35,12 @@ struct Writer
 };
 
 // One difficulty's values.
-struct Level
-{
+struct Level {
     const char* name;
-    List bonus;               // per cent chance that a new launcher ball is a bonus ball
-    List field_bonus;         // the same for balls of added rows and of the level start
-    List bonus_weights[14];   // launcher bonus kinds 1-14
-    List field_weights[14];   // added-row and level-start bonus kinds 1-14
+    List bonus;              // per cent chance that a new launcher ball is a bonus ball
+    List field_bonus;        // the same for balls of added rows and of the level start
+    List bonus_weights[14];  // launcher bonus kinds 1-14
+    List field_weights[14];  // added-row and level-start bonus kinds 1-14
     List add_rows, waves, faces_step;
     int face_prob, bonus1_steps, bonus7_steps, bonus8_steps;
     int pause_before_move, water_count_step, time_on_step;
@@ -88,16 +86,16 @@ std::vector<Level> Levels()
             l->bonus_weights[k - 1] = kNone;
             l->field_weights[k - 1] = kNone;
         }
-    e.bonus_weights[0] = Same(10);                    // sight
-    e.bonus_weights[1] = Same(12);                    // joker
-    e.bonus_weights[2] = {6, 6, 8, 8, 8, 8};          // fireball
-    e.bonus_weights[3] = Same(8);                     // bomb
-    e.bonus_weights[4] = {4, 6, 10, 10, 10, 10};      // painter
-    e.bonus_weights[5] = Same(2);                     // stone
-    e.bonus_weights[6] = Same(10);                    // double score
-    e.bonus_weights[7] = Same(5);                     // quadruple score
-    e.bonus_weights[9] = {6, 6, 8, 8, 8, 8};          // lonely-ball blast
-    e.bonus_weights[12] = {2, 4, 6, 7, 8, 8};         // colour blast
+    e.bonus_weights[0] = Same(10);                // sight
+    e.bonus_weights[1] = Same(12);                // joker
+    e.bonus_weights[2] = {6, 6, 8, 8, 8, 8};      // fireball
+    e.bonus_weights[3] = Same(8);                 // bomb
+    e.bonus_weights[4] = {4, 6, 10, 10, 10, 10};  // painter
+    e.bonus_weights[5] = Same(2);                 // stone
+    e.bonus_weights[6] = Same(10);                // double score
+    e.bonus_weights[7] = Same(5);                 // quadruple score
+    e.bonus_weights[9] = {6, 6, 8, 8, 8, 8};      // lonely-ball blast
+    e.bonus_weights[12] = {2, 4, 6, 7, 8, 8};     // colour blast
 
     m.bonus_weights[0] = Same(8);
     m.bonus_weights[1] = Same(10);
@@ -129,14 +127,14 @@ std::vector<Level> Levels()
         l->field_weights[2] = kNone;
         l->field_weights[4] = kNone;
     }
-    e.field_weights[0] = Same(10);   // sight
-    e.field_weights[1] = Same(10);   // joker (a bomb while six colours are in play)
-    e.field_weights[3] = Same(12);   // bomb
-    e.field_weights[5] = Same(6);    // stone
-    e.field_weights[6] = Same(10);   // double score
-    e.field_weights[7] = Same(6);    // quadruple score
-    e.field_weights[9] = Same(8);    // lonely-ball blast
-    e.field_weights[12] = Same(6);   // colour blast
+    e.field_weights[0] = Same(10);  // sight
+    e.field_weights[1] = Same(10);  // joker (a bomb while six colours are in play)
+    e.field_weights[3] = Same(12);  // bomb
+    e.field_weights[5] = Same(6);   // stone
+    e.field_weights[6] = Same(10);  // double score
+    e.field_weights[7] = Same(6);   // quadruple score
+    e.field_weights[9] = Same(8);   // lonely-ball blast
+    e.field_weights[12] = Same(6);  // colour blast
 
     m.field_weights[0] = Same(8);
     m.field_weights[1] = Same(8);
@@ -208,7 +206,7 @@ std::vector<Level> Levels()
     return levels;
 }
 
-} // namespace
+}  // namespace
 
 std::string GameParameterText()
 {
