@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless: a normal build, then one under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# Checks the formatting, then builds and runs every test headless: a normal build, then one under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check_format.sh
 jobs="$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Ninja schedules the many test programs better than make; a build folder keeps the generator
