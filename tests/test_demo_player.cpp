@@ -5,6 +5,7 @@
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
+#include "engine/OSound.h"
 #include "engine/Random.h"
 #include "game/AddRow.h"
 #include "game/CBall.h"
@@ -20,9 +21,11 @@
 #include "game/CGameField.h"
 #include "game/CGameNet.h"
 #include "game/CSimpleBall.h"
+#include "game/CSoundStorage.h"
 #include "game/CSrcStorage.h"
 #include "game/CStepGameDemo.h"
 #include "game/FlyControl.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/GameFixtures.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +86,19 @@ TEST(DemoChoice, LeftmostBestOrRandomWhenNothingBursts)
 
 TEST_F(DemoPlayer, ThinkingTwoShotsAFrameLeavesTheGameAsItWas)
 {
+    // Every ball event of the real game would be heard.
+    FakeAudio audio;
+    OSound sound(audio);
+    ASSERT_TRUE(sound.SetMode(nullptr, 1));
+    CSoundStorage chooser(sound, "/nonexistent/");
+    for (auto& group : chooser.m_group_sounds)
+        for (auto& action : group)
+            action = {42};
+    m_env.m_store.m_sound_storage = &chooser;
     const std::string before = SaveText(*m_demo);
     const size_t clips = m_env.m_engine->m_clips.size();
     const int score = m_env.m_store.m_score;
+    const size_t plays = audio.Plays().size();
     for (int frame = 1; frame < 42; ++frame) {
         m_demo->Think();
         ASSERT_EQ(m_demo->m_candidates.size(), static_cast<size_t>(2 * frame));
@@ -94,6 +107,9 @@ TEST_F(DemoPlayer, ThinkingTwoShotsAFrameLeavesTheGameAsItWas)
     EXPECT_EQ(SaveText(*m_demo), before);
     EXPECT_EQ(m_env.m_engine->m_clips.size(), clips);
     EXPECT_EQ(m_env.m_store.m_score, score);
+    // Simulated shots are silent: nothing queued, nothing played.
+    EXPECT_TRUE(chooser.m_queue.empty());
+    EXPECT_EQ(audio.Plays().size(), plays);
     EXPECT_EQ(m_demo->m_candidates.front().first, 50);
     EXPECT_EQ(m_demo->m_candidates.back().first, 50 + 81 * 6);
 
@@ -119,6 +135,9 @@ TEST_F(DemoPlayer, ThinkingTwoShotsAFrameLeavesTheGameAsItWas)
         EXPECT_NEAR(shot->m_clp->m_vel[0] / shot->m_clp->m_vel[1], (x - sx) / (ty - sy), 1e-9);
     }
     EXPECT_LT(shot->m_clp->m_vel[1], 0);
+    // The real shot is heard.
+    EXPECT_FALSE(chooser.m_queue.empty());
+    m_env.m_store.m_sound_storage = nullptr;
 }
 
 TEST_F(DemoPlayer, BonusBallsAreSimulatedAsBombs)

@@ -1,5 +1,5 @@
 // Plays levels headless with the demo player and prints how they went, for tuning the game
-// parameters: qv_levelrun <data folder> [levels] [seed] [last level]
+// parameters: qv_levelrun <data folder | plain parameter text> [levels] [seed] [last level]
 // Every kind (strategy, arcade) and difficulty is played from the same seed. A lost level starts a
 // new game; a game that has won the last level (20 unless given) starts afresh too, so that the
 // figures describe the levels a player meets.
@@ -9,20 +9,36 @@
 #include "game/LevelRunner.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data folder> [levels] [seed] [last level]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder | parameter text> [levels] [seed] [last level]\n",
+                     argv[0]);
         return 2;
     }
-    const std::string path = std::string(argv[1]) + "/qorvanet.cfg";
+    // A folder is a data set (its enciphered qorvanet.cfg); a file is a plain parameter text to try.
     std::string text;
-    if (!ReadEncipheredFile(path.c_str(), text, QV_KEY_GAME, 8)) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        return 1;
+    if (std::filesystem::is_directory(argv[1])) {
+        const std::string path = std::string(argv[1]) + "/qorvanet.cfg";
+        if (!ReadEncipheredFile(path.c_str(), text, QV_KEY_GAME, 8)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 1;
+        }
+    } else {
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
     }
     const int levels = argc > 2 ? std::atoi(argv[2]) : 200;
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1;
