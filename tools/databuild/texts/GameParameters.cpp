@@ -154,26 +154,34 @@ std::vector<Level> Levels()
     h.field_weights[9] = Same(5);
     h.field_weights[12] = Same(4);
 
-    // Rows per insertion. One row at a time keeps a Novice game recoverable; Master adds two
-    // while four or more colours are in play, when the field is hardest to clear.
+    // Rows per insertion: one at a time on every difficulty. The level harness (qv_levelrun, the
+    // demo player over 200 levels, games restarting after level 20) showed two rows a time at
+    // five or six colours too steep: with Master's {1 1 1 2 2 2} the demo won 12 % of strategy
+    // levels and 6 % of arcade levels, with Expert's {1 1 1 1 1 2} 36 % and 55 %. The
+    // difficulties now differ by their waves, their time steps and their stones instead.
     e.add_rows = Same(1);
-    m.add_rows = {1, 1, 1, 1, 1, 2};
-    h.add_rows = {1, 1, 1, 2, 2, 2};
+    m.add_rows = Same(1);
+    h.add_rows = Same(1);
 
     // Waves: a cycle allows w + 1 misses, then w, ... down to 1 before each insertion. The
     // gauge shows the misses left as waves x m_water_count_step segments of its 12, so the
-    // product stays at 11 or below (10, 8 and 9 here: the tank starts nearly full).
+    // product stays at 11 or below (10, 8 and 9 at most here: the tank starts nearly full).
+    // Expert and Master allow one miss less while five or six colours are in play, the hardest
+    // stretch of a level. Strategy levels won by the demo: Novice 84 %, Expert 66 % (36 %
+    // before), Master 35 % (12 % before); won levels take 87, 95 and 113 shots.
     e.waves = Same(5);
-    m.waves = Same(4);
-    h.waves = Same(3);
+    m.waves = {4, 4, 4, 4, 3, 3};
+    h.waves = {3, 3, 3, 3, 2, 2};
     e.water_count_step = 2;
     m.water_count_step = 2;
     h.water_count_step = 3;
 
-    // Arcade: one step of the wave allowance per this many milliseconds.
-    e.time_on_step = 9000;
-    m.time_on_step = 7000;
-    h.time_on_step = 5000;
+    // Arcade: one step of the wave allowance per this many milliseconds. Arcade levels won by
+    // the demo: Novice 94 % at 6 s (99 % at 9 s, where rows hardly mattered), Expert 68 % at
+    // 5 s (55 % before), Master 24 % at 4.5 s (6 % before; 5 s gave 23 %, 4 s 12 %).
+    e.time_on_step = 6000;
+    m.time_on_step = 5000;
+    h.time_on_step = 4500;
 
     // Faces: a face ball moves on the launcher (harder to aim) but three equal faces burst
     // whatever their colours. The first stage of the face cycle offers one face only, so a long
