@@ -205,3 +205,46 @@ TEST_F(LevelController, ALoadRefusedLeavesTheFreshLevel)
     game->Save(&after);
     EXPECT_EQ(after.ToText(), before.ToText());
 }
+
+TEST_F(LevelController, ALevelOfStonesEndsOnceTheLastFallingBallHasLandedAndScored)
+{
+    auto game = Started();
+    Fill(*game, {"S", "", "1"});
+    game->m_fall_control->StartFall();
+    ASSERT_EQ(game->m_fall_control->m_falling.size(), 1u);
+    ASSERT_EQ(game->m_net->CountBalls(), 0);
+    const int score = m_env.m_store.m_score;
+    int ticks = 0;
+    while (game->m_fall_control->m_status != FallControl::kIdle && ticks++ < 500) {
+        game->Update(30);
+        m_env.m_engine->Tick(30);
+        if (game->m_fall_control->m_status != FallControl::kIdle) {
+            EXPECT_EQ(game->m_is_over, 0);
+        }
+    }
+    game->Update(30);
+    EXPECT_EQ(game->m_is_over, 1);
+    EXPECT_EQ(game->m_is_level_complete, 1);
+    EXPECT_EQ(m_env.m_store.m_score, score + m_env.m_store.m_level - 1 + 3);
+}
+
+TEST_F(LevelController, ShowHidesAndShowsTheWholeLevel)
+{
+    auto game = Started();
+    game->Update(30);
+    game->Update(30);
+    ASSERT_NE(game->m_field->m_master_ball, nullptr);
+    auto all_visible = [&](bool visible) {
+        bool same = game->m_field->m_master_ball->m_clp->m_Visible == visible &&
+                    game->m_field->m_next_ball->m_clp->m_Visible == visible;
+        for (int i = 0; i < game->m_net->m_width; ++i)
+            for (int j = 0; j < game->m_net->m_height; ++j)
+                if (const CBall* b = game->m_net->GetBall(i, j))
+                    same = same && b->m_clp->m_Visible == visible;
+        return same;
+    };
+    game->Show(false);
+    EXPECT_TRUE(all_visible(false));
+    game->Show(true);
+    EXPECT_TRUE(all_visible(true));
+}
