@@ -2,13 +2,18 @@
 // has passed, the rest dropped; no step while a shot flies or rows are being added, and none
 // made up afterwards; shots do not touch the timed bonuses.
 
+#include "engine/OSound.h"
 #include "engine/Random.h"
 #include "game/AddRow.h"
+#include "game/CBall.h"
 #include "game/CGameField.h"
+#include "game/CGameNet.h"
+#include "game/CSoundStorage.h"
 #include "game/CSrcStorage.h"
 #include "game/CTimeGame.h"
 #include "game/CTimeGameField.h"
 #include "game/FlyControl.h"
+#include "platform/fake/FakeAudio.h"
 #include "tests/support/GameFixtures.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +127,33 @@ TEST_F(ArcadeField, TheFirstStepOfALevelBringsRows)
     while (game->m_add_row->m_status == AddRow::kIdle && ticks++ < 10)
         game->Update(30);
     EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(ArcadeField, IdleAnimationsAreSilent)
+{
+    m_field->Update(30);
+    m_field->Update(30);
+    ASSERT_NE(m_field->m_master_ball, nullptr);
+    CBall* face = m_env.MakeBall("1a");
+    face->m_net = m_game->m_net;
+    ASSERT_TRUE(m_game->m_net->PutBall(face, 7, 8));
+    FakeAudio audio;
+    OSound sound(audio);
+    CSoundStorage chooser(sound, "/nonexistent/");
+    for (auto& group : chooser.m_group_sounds)
+        group[7] = {88};  // the idle and hover sound
+    m_env.m_store.m_sound_storage = &chooser;
+    m_env.m_store.m_probability_animation = 100;
+
+    m_env.m_store.m_sound_cooldown = -1;
+    m_field->m_anim_timer = -1;
+    m_field->Update(0);
+    EXPECT_EQ(m_field->m_anim_timer, m_env.m_store.m_timer_before_animation);
+    EXPECT_TRUE(chooser.m_queue.empty());
+    // The strategy field's tick, on the same field, asks for it.
+    m_field->m_anim_timer = -1;
+    m_field->CGameField::Update(0);
+    EXPECT_EQ(chooser.m_queue, std::vector<int>{88});
+
+    m_env.m_store.m_sound_storage = nullptr;
 }
