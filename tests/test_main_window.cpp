@@ -1,7 +1,11 @@
 // The main window on the fake platform with the built data set: the start-up builds every screen
 // and shows the intro in a small window, the intro hands over to the game screen, F1, F2 and F3,
 // the music following the focus, a quit request, and the shut-down's order.
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
+#include "engine/OConfig.h"
 #include "engine/OMusic.h"
+#include "game/CGame.h"
 #include "engine/OSound.h"
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"
@@ -259,6 +263,30 @@ TEST_F(MainWindowTest, ShutDownStopsTheDemoSavesAndDeletesEveryScreen)
     EXPECT_EQ(g_current_screen, nullptr);
     EXPECT_EQ(g_dialog_frames.size(), 0u);
     EXPECT_EQ(g_letter_bubble_clip, nullptr);
+}
+
+TEST_F(MainWindowTest, SignalDuringTheDemoKeepsTheInterruptedGameWithAutosave)
+{
+    LeaveIntro();
+    for (int i = 0; i < 5; ++i)  // the first ticks start the new game
+        m_window.OnTimer(30);
+    Game()->m_autosave = true;
+    ASSERT_TRUE(Game()->HasGameToSave());
+    OConfig game_before;
+    Game()->m_game->Save(&game_before);
+    Game()->StartDemo(true);
+    ASSERT_TRUE(Game()->m_demo);
+    for (int i = 0; i < 20; ++i)  // the demo plays a little
+        m_window.OnTimer(30);
+    OMainWindow::RequestCloseFromSignal();
+    EXPECT_EQ(m_window.Run(), 0);
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((fs::path(m_home) / "qorvanet.dat").c_str(), text, QV_KEY_OPTIONS, 8));
+    OConfig options;
+    options.LoadFromText(text.c_str());
+    const std::string saved = options.GetString("my_treashure", "");
+    EXPECT_EQ(saved, game_before.ToText()) << "the game the demo interrupted, not the demo";
+    EXPECT_EQ(options.GetInt("Game.Options.Autosave", 0), 1);
 }
 
 // The menu's actions on the game screen --------------------------------------------------------
