@@ -121,13 +121,13 @@ void CGameField::FloatNextBall()
     m_water.SetQuadScoreIndicator(m_params->m_bonus8_steps_left);
 }
 
-void CGameField::Update(int elapsed_ms)
+void CGameField::UpdateLauncher(int elapsed_ms, bool idle_sound)
 {
     m_anim_timer -= elapsed_ms;
     m_next_control.Update();
     m_mover.Update(m_master_ball, m_sight);
     if (m_anim_timer < 0)
-        IdleAnimation(true);
+        IdleAnimation(idle_sound);
     if (m_net->BottomRowOccupied())
         DeleteSight();
     if (m_master_ball && m_master_ball->m_color > 99) {
@@ -135,6 +135,11 @@ void CGameField::Update(int elapsed_ms)
         if (m_engine)
             m_engine->SortByDepth();
     }
+}
+
+void CGameField::Update(int elapsed_ms)
+{
+    UpdateLauncher(elapsed_ms, true);
     FloatNextBall();
     if (!m_master_ball && m_fly_control->m_status == 0 && !IsAddingRows()) {
         const bool present = UpdateColours();
@@ -414,21 +419,22 @@ void CGameField::Shoot(int x, int y)
         CountTimedBonuses();
 }
 
+void CGameField::AimClip(OClip* clip, int x, int y, double cell_size, double speed)
+{
+    const int ty = std::min(y, static_cast<int>(clip->m_pos[1] - kShootClamp));
+    const double dx = x - (clip->m_pos[0] + cell_size / 2);
+    const double dy = ty - (clip->m_pos[1] + cell_size / 2);
+    const double len = std::hypot(dx, dy);
+    clip->m_vel[0] = len > 0 ? dx / len * speed : 0;
+    clip->m_vel[1] = len > 0 ? dy / len * speed : -speed;
+    clip->m_subpixel = true;
+}
+
 bool CGameField::LaunchMasterBall(int x, int y)
 {
     if (!m_master_ball)
         return false;
-    OClip* clip = m_master_ball->m_clp;
-    const int ty = std::min(y, static_cast<int>(clip->m_pos[1] - kShootClamp));
-    const double sx = clip->m_pos[0] + m_cell_size / 2;
-    const double sy = clip->m_pos[1] + m_cell_size / 2;
-    const double dx = x - sx;
-    const double dy = ty - sy;
-    const double len = std::hypot(dx, dy);
-    const double speed = m_params->speed * m_params->m_k_speed;
-    clip->m_vel[0] = len > 0 ? dx / len * speed : 0;
-    clip->m_vel[1] = len > 0 ? dy / len * speed : -speed;
-    clip->m_subpixel = true;
+    AimClip(m_master_ball->m_clp, x, y, m_cell_size, m_params->speed * m_params->m_k_speed);
     if (m_params->m_sound_storage)
         m_params->m_sound_storage->PlayAction3(m_master_ball);
     m_fly_control->Launch(m_master_ball);

@@ -36,6 +36,9 @@ public:
     static constexpr int kNextBallX = 720;
     // Shots and the sight aim no lower than this far above the launcher ball's top.
     static constexpr int kShootClamp = 10;
+    // Gives a launcher ball's clip the shot's velocity towards (x, y), never aiming lower than
+    // kShootClamp above the ball; the demo aims its simulated shots through it too.
+    static void AimClip(OClip* clip, int x, int y, double cell_size, double speed);
     static constexpr int kAimClamp = 12;
 
     CGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row);
@@ -114,6 +117,9 @@ protected:
     // The idle animation of a face or bonus ball (its sound only when with_sound); the
     // arcade field plays it without.
     void IdleAnimation(bool with_sound);
+    // The part of a tick both fields share: the indicator, the launcher ball, idle animations
+    // and the sight once the bottom row is reached.
+    void UpdateLauncher(int elapsed_ms, bool idle_sound);
     // Counts a miss (or, in the arcade game, a time step) against the wave allowance.
     void AdvanceWave();
     // The sight, the cursor and a new ball once the shot is over and no rows are being added;

@@ -13,9 +13,6 @@
 #include "game/CGameNet.h"
 #include "game/CSrcStorage.h"
 
-#include <algorithm>
-#include <cmath>
-
 CStepGameDemo::CStepGameDemo(OEngine* engine, CSrcStorage* params, const std::string& difficulty,
                              bool keep_progress, bool arcade)
     : CGame(engine, params, difficulty, keep_progress)
@@ -75,20 +72,9 @@ int CStepGameDemo::Simulate(int x)
     CBall* ball = m_sim_net->CloneBall(m_field->m_master_ball, m_sim_explode);
     if (ball) {
         OClip* clip = ball->m_clp;
-        // Aimed as a real shot is: never lower than just above the ball.
-        const double half = m_params->cell_size / 2;
-        const double sx = clip->m_pos[0] + half;
-        const double sy = clip->m_pos[1] + half;
-        const double ty = std::min<double>(kTargetY,
-                                           static_cast<int>(clip->m_pos[1] - CGameField::kShootClamp));
-        const double dx = x - sx;
-        const double dy = ty - sy;
-        const double len = std::hypot(dx, dy);
-        const double speed = m_params->speed * m_params->m_k_speed;
-        clip->m_vel[0] = len > 0 ? dx / len * speed : 0;
-        clip->m_vel[1] = len > 0 ? dy / len * speed : -speed;
+        // Aimed as a real shot is.
+        CGameField::AimClip(clip, x, kTargetY, m_params->cell_size, m_params->speed * m_params->m_k_speed);
         clip->m_vel[2] = 0;
-        clip->m_subpixel = true;
         if (m_sim_fly->FlyToEnd(ball))
             removed = m_net->CountBalls() - m_sim_net->CountBalls();
     }

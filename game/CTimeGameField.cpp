@@ -23,19 +23,8 @@ void CTimeGameField::Reset()
 void CTimeGameField::Update(int elapsed_ms)
 {
     m_elapsed += elapsed_ms;
-    m_anim_timer -= elapsed_ms;
-    m_next_control.Update();
-    m_mover.Update(m_master_ball, m_sight);
     // The arcade field animates idle balls without their sound.
-    if (m_anim_timer < 0)
-        IdleAnimation(false);
-    if (m_net->BottomRowOccupied())
-        DeleteSight();
-    if (m_master_ball && m_master_ball->m_color > 99) {
-        m_master_ball->Animate(true);
-        if (m_engine)
-            m_engine->SortByDepth();
-    }
+    UpdateLauncher(elapsed_ms, false);
     // Strictly longer than a step, and the time beyond it is dropped.
     if (m_elapsed > m_params->m_time_on_step && m_fly_control->m_status == 0 && !IsAddingRows())
         TimeStep();
