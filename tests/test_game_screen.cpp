@@ -18,16 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace {
 
-namespace fs = std::filesystem;
 using screen_test::ScreenEnv;
+using screen_test::TempSaveFolder;
 
 unsigned int FixedSeed()
 {
@@ -59,13 +57,7 @@ protected:
         }
         m_saved_seed = g_level_seed;
         g_level_seed = FixedSeed;
-        std::string pattern = (fs::temp_directory_path() / "qv_game_XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        const char* old = std::getenv("QV_HOME");
-        m_had_home = old != nullptr;
-        if (old)
-            m_old_home = old;
-        ::setenv("QV_HOME", m_root.c_str(), 1);
+        m_save_folder = std::make_unique<TempSaveFolder>();
         g_new_game_needed = false;
         g_game_over_wnd = &m_game_over;
         Open();
@@ -76,11 +68,7 @@ protected:
         g_game_over_wnd = nullptr;
         g_new_game_needed = false;
         g_level_seed = m_saved_seed;
-        if (m_had_home)
-            ::setenv("QV_HOME", m_old_home.c_str(), 1);
-        else
-            ::unsetenv("QV_HOME");
-        fs::remove_all(m_root);
+        m_save_folder.reset();
         ScreenGlobalsTest::TearDown();
     }
     void Open()
@@ -123,8 +111,7 @@ protected:
     ScreenEnv m_env{800, 600};
     FakeScreen m_game_over{&m_env.m_window, 0, 0, 400, 300};
     std::unique_ptr<BattleField> m_field;
-    std::string m_root, m_old_home;
-    bool m_had_home = false;
+    std::unique_ptr<TempSaveFolder> m_save_folder;
     unsigned int (*m_saved_seed)() = nullptr;
 };
 

@@ -14,15 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
 using screen_test::ScreenEnv;
+using screen_test::TempSaveFolder;
 
 class GameShellTest : public screen_test::ScreenGlobalsTest {
 protected:
@@ -31,13 +29,7 @@ protected:
     void SetUp() override
     {
         ScreenGlobalsTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "qv_shell_XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        const char* old = std::getenv("QV_HOME");
-        m_had_home = old != nullptr;
-        if (old)
-            m_old_home = old;
-        ::setenv("QV_HOME", m_root.c_str(), 1);
+        m_save_folder = std::make_unique<TempSaveFolder>();
         g_new_game_needed = false;
         m_shell = std::make_unique<AGameWnd>(&m_env.m_window, 0, 0, 800, 600);
         m_shell->Build();
@@ -51,11 +43,7 @@ protected:
         m_shell.reset();
         g_battle_field = g_exit_wnd = nullptr;
         g_new_game_needed = false;
-        if (m_had_home)
-            ::setenv("QV_HOME", m_old_home.c_str(), 1);
-        else
-            ::unsetenv("QV_HOME");
-        fs::remove_all(m_root);
+        m_save_folder.reset();
         ScreenGlobalsTest::TearDown();
     }
     void Tick(int n = 1)
@@ -74,8 +62,7 @@ protected:
     ui_test::FatalExitCatcher m_data_set;
     ScreenEnv m_env{800, 600};
     std::unique_ptr<AGameWnd> m_shell;
-    std::string m_root, m_old_home;
-    bool m_had_home = false;
+    std::unique_ptr<TempSaveFolder> m_save_folder;
 };
 
 TEST_F(GameShellTest, PanelShowsKindAndLevelCentredRightOfThePlayingArea)
