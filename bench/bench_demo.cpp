@@ -1,11 +1,11 @@
 // One decision of the demo player: 84 simulated shots on a full 12 x 12 grid, headless.
 #include "engine/OClip.h"
 #include "engine/Random.h"
-#include "game/CGameField.h"
-#include "game/CGameNet.h"
-#include "game/CSimpleBall.h"
-#include "game/CSrcStorage.h"
-#include "game/CStepGameDemo.h"
+#include "game/field/CGameField.h"
+#include "game/grid/CGameNet.h"
+#include "game/grid/CSimpleBall.h"
+#include "game/store/CSrcStorage.h"
+#include "game/demo/CStepGameDemo.h"
 #include "tests/support/SmallParameters.h"
 
 #include <benchmark/benchmark.h>

@@ -5,12 +5,12 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/CGameNet.h"
-#include "game/CSimpleBall.h"
-#include "game/CSrcStorage.h"
-#include "game/ExplodeControl.h"
-#include "game/FallControl.h"
-#include "game/FlyControl.h"
+#include "game/grid/CGameNet.h"
+#include "game/grid/CSimpleBall.h"
+#include "game/store/CSrcStorage.h"
+#include "game/shot/ExplodeControl.h"
+#include "game/shot/FallControl.h"
+#include "game/shot/FlyControl.h"
 
 #include <benchmark/benchmark.h>
 

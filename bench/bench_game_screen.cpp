@@ -3,9 +3,9 @@
 // the start-up from nothing to the first game frame with every resource the screen loads.
 #include "engine/OScreenWindow.h"
 #include "engine/Random.h"
-#include "game/CGame.h"
-#include "game/CGameField.h"
-#include "game/CGameNet.h"
+#include "game/level/CGame.h"
+#include "game/field/CGameField.h"
+#include "game/grid/CGameNet.h"
 #include "platform/fake/FakePlatform.h"
 #include "screens/AppPaths.h"
 #include "screens/BattleField.h"

@@ -4,10 +4,10 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/CGameNet.h"
-#include "game/CSight.h"
-#include "game/CSimpleBall.h"
-#include "game/CSrcStorage.h"
+#include "game/grid/CGameNet.h"
+#include "game/field/CSight.h"
+#include "game/grid/CSimpleBall.h"
+#include "game/store/CSrcStorage.h"
 
 #include <benchmark/benchmark.h>
 

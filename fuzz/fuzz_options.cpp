@@ -1,6 +1,6 @@
 // The options loader on arbitrary text: every value lands in its range, the player name is
 // clean, and options written back read the same.
-#include "game/ExplodeControl.h"
+#include "game/shot/ExplodeControl.h"
 #include "screens/AGameWnd.h"
 #include "screens/ScreenRegistry.h"
 

@@ -3,9 +3,9 @@
 // a leak.
 #include "engine/OConfig.h"
 #include "engine/Random.h"
-#include "game/CSrcStorage.h"
-#include "game/CStepGame.h"
-#include "game/SavedLevelCheck.h"
+#include "game/store/CSrcStorage.h"
+#include "game/level/CStepGame.h"
+#include "game/store/SavedLevelCheck.h"
 #include "tests/support/SmallParameters.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
 #include "engine/OWindow.h"
-#include "game/ExplodeControl.h"
+#include "game/shot/ExplodeControl.h"
 #include "platform/VirtualKeys.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"

@@ -6,7 +6,7 @@
 #include "engine/OClipCheckBox.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
-#include "game/ExplodeControl.h"
+#include "game/shot/ExplodeControl.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 #include "text/AProgressBar.h"

@@ -3,7 +3,7 @@
 // controller at a time (strategy, arcade or the demo), hands it the ticks, clicks and mouse
 // moves, starts the next level, the next demo game or the game-over screen when a level ends,
 // and keeps a running game in the options file and around the demo.
-#include "game/CSrcStorage.h"
+#include "game/store/CSrcStorage.h"
 #include "screens/AGameWnd.h"
 
 #include <string>

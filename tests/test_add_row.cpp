@@ -4,11 +4,11 @@
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/Random.h"
-#include "game/AddRow.h"
-#include "game/CBonus4.h"
-#include "game/CGameField.h"
-#include "game/ExplodeControl.h"
-#include "game/FallControl.h"
+#include "game/field/AddRow.h"
+#include "game/bonus/CBonus4.h"
+#include "game/field/CGameField.h"
+#include "game/shot/ExplodeControl.h"
+#include "game/shot/FallControl.h"
 #include "tests/support/FieldFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // so the range of kind k ends at r = k.
 
 #include "engine/Random.h"
-#include "game/CBall.h"
-#include "game/CBonusDraw.h"
-#include "game/CSrcStorage.h"
+#include "game/grid/CBall.h"
+#include "game/bonus/CBonusDraw.h"
+#include "game/store/CSrcStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/CMoveMasterBall.h"
-#include "game/CNextControl.h"
-#include "game/CSimpleBall.h"
-#include "game/CWaterControl.h"
+#include "game/field/CMoveMasterBall.h"
+#include "game/field/CNextControl.h"
+#include "game/grid/CSimpleBall.h"
+#include "game/field/CWaterControl.h"
 #include "tests/support/FieldFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/CSimpleBall.h"
+#include "game/grid/CSimpleBall.h"
 #include "tests/support/GameFixtures.h"
 
 #include <gtest/gtest.h>

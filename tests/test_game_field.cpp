@@ -4,10 +4,10 @@
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/Random.h"
-#include "game/AddRow.h"
-#include "game/CGameField.h"
-#include "game/CSight.h"
-#include "game/FlyControl.h"
+#include "game/field/AddRow.h"
+#include "game/field/CGameField.h"
+#include "game/field/CSight.h"
+#include "game/shot/FlyControl.h"
 #include "tests/support/FieldFixtures.h"
 
 #include <gtest/gtest.h>

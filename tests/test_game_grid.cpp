@@ -1,7 +1,7 @@
 // The ball grid: cells and screen points, putting balls in and taking them out, counts, and
 // the neighbours that shake when a ball lands.
 #include "engine/OClip.h"
-#include "game/CGameNet.h"
+#include "game/grid/CGameNet.h"
 #include "tests/support/GameFixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OSound.h"
 #include "engine/Random.h"
-#include "game/CSoundStorage.h"
+#include "game/grid/CSoundStorage.h"
 #include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"

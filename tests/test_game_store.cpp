@@ -4,7 +4,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
-#include "game/CSrcStorage.h"
+#include "game/store/CSrcStorage.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
 #include "tests/support/RealData.h"

@@ -3,7 +3,7 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
-#include "game/LevelRunner.h"
+#include "game/demo/LevelRunner.h"
 #include "tests/support/RealData.h"
 
 #include <gtest/gtest.h>

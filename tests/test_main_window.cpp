@@ -5,7 +5,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "engine/OMusic.h"
-#include "game/CGame.h"
+#include "game/level/CGame.h"
 #include "engine/OSound.h"
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakePlatform.h"

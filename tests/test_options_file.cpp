@@ -4,7 +4,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
-#include "game/ExplodeControl.h"
+#include "game/shot/ExplodeControl.h"
 #include "screens/AGameWnd.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"

@@ -5,7 +5,7 @@
 #include "engine/OClipCheckBox.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
-#include "game/ExplodeControl.h"
+#include "game/shot/ExplodeControl.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AGameWnd.h"
 #include "screens/AOptionsWnd.h"

@@ -2,7 +2,7 @@
 // each kind of damage is refused with the key that shows it.
 
 #include "engine/OConfig.h"
-#include "game/SavedLevelCheck.h"
+#include "game/store/SavedLevelCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
-#include "game/CSight.h"
-#include "game/CSimpleBall.h"
+#include "game/field/CSight.h"
+#include "game/grid/CSimpleBall.h"
 #include "tests/support/FieldFixtures.h"
 
 #include <gtest/gtest.h>

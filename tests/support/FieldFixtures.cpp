@@ -2,11 +2,11 @@
 
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
-#include "game/AddRow.h"
-#include "game/CGameField.h"
-#include "game/ExplodeControl.h"
-#include "game/FallControl.h"
-#include "game/FlyControl.h"
+#include "game/field/AddRow.h"
+#include "game/field/CGameField.h"
+#include "game/shot/ExplodeControl.h"
+#include "game/shot/FallControl.h"
+#include "game/shot/FlyControl.h"
 #include "tests/support/ScreenTestSupport.h"
 
 #include <sstream>

@@ -2,8 +2,8 @@
 
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
-#include "game/CSimpleBall.h"
-#include "game/CSoundStorage.h"
+#include "game/grid/CSimpleBall.h"
+#include "game/grid/CSoundStorage.h"
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
 #include "tests/support/AudioFiles.h"

@@ -10,14 +10,14 @@
 // bursts its whole column, each of colour 3.
 
 #include "engine/OSound.h"
-#include "game/CBall.h"
-#include "game/CSoundStorage.h"
-#include "game/CFieldLink.h"
-#include "game/CGameNet.h"
-#include "game/CSrcStorage.h"
-#include "game/ExplodeControl.h"
-#include "game/FallControl.h"
-#include "game/FlyControl.h"
+#include "game/grid/CBall.h"
+#include "game/grid/CSoundStorage.h"
+#include "game/shot/CFieldLink.h"
+#include "game/grid/CGameNet.h"
+#include "game/store/CSrcStorage.h"
+#include "game/shot/ExplodeControl.h"
+#include "game/shot/FallControl.h"
+#include "game/shot/FlyControl.h"
 #include "platform/fake/FakeAudio.h"
 
 #include <map>

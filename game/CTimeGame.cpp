@@ -1,9 +1,0 @@
-#include "game/CTimeGame.h"
-
-CTimeGame::CTimeGame(OEngine* engine, CSrcStorage* params, const std::string& difficulty, bool keep_progress)
-    : CGame(engine, params, difficulty, keep_progress)
-{
-    BuildLevel(true);
-}
-
-CTimeGame::~CTimeGame() = default;

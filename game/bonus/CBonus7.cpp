@@ -1,0 +1,66 @@
+#include "game/bonus/CBonus7.h"
+
+#include "game/bonus/CBonusAnimation.h"
+#include "game/grid/CGameNet.h"
+#include "game/store/CSrcStorage.h"
+
+CBonus7::CBonus7(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+    : CBonus7(Look{kKindDoubleScore * 100 + colour, colour}, clip, params, net)
+{
+    (void)character;
+}
+
+CBonus7::CBonus7(Look look, OClip* clip, CSrcStorage* params, CGameNet* net) : CBonus4(look, clip, params, net)
+{
+}
+
+bool CBonus7::IsSpecialKind()
+{
+    return true;
+}
+
+int CBonus7::AnimationKind() const
+{
+    return Kind();
+}
+
+void CBonus7::Animate(bool on)
+{
+    if (on)
+        PlayBonusAnimation(this, AnimationKind(), KeepsAnimationLook());
+}
+
+void CBonus7::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
+{
+    m_net->ClearMarks();
+    CollectColourGroup(i, j, count, cells, true);
+    m_net->ClearMarks();
+    if (*count < 3) {
+        cells->clear();
+        *count = 0;
+        return;
+    }
+    ActivationChain(m_net, cells);
+}
+
+void CBonus7::Activate(int i, int j, int* count, std::vector<spoint>* cells)
+{
+    if (m_activating_code == m_color)
+        return;
+    const int previous = m_activating_code;
+    m_activating_code = m_color;
+    m_net->ClearMarks();
+    ApplyEffect(i, j, this, count, cells);
+    ActivationChain(m_net, cells);
+    m_activating_code = previous;
+}
+
+void CBonus7::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+{
+    (void)ball;
+    (void)count;
+    m_params->m_kscore = 2;
+    m_params->m_bonus7_steps_left = m_params->bonus7_steps;
+    cells->push_back({i, j});
+    m_color -= 100;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The demo: a strategy level that plays itself. Before every shot it tries 84 aiming points,
+// two per frame, each by simulating the whole shot on a private copy of the grid, and fires at
+// the leftmost point that removes the most balls (a random one when none removes any). It
+// ignores the mouse, skips the end-of-game animation and wins a level once fewer than two
+// colours are left when a shot is to be chosen.
+
+#include "game/level/CGame.h"
+
+#include <utility>
+#include <vector>
+
+class CDemoExplodeControl;
+class CDemoFallControl;
+class CDemoFlyControl;
+class CDemoNet;
+
+class CStepGameDemo : public CGame {
+public:
+    static constexpr int kFirstX = 50;
+    static constexpr int kEndX = 550;
+    static constexpr int kStepX = 6;
+    static constexpr int kTargetY = 450;
+    static constexpr int kSimulationsPerFrame = 2;
+
+    // arcade: play the arcade field instead (used by the level harness).
+    CStepGameDemo(OEngine* engine, CSrcStorage* params, const std::string& difficulty, bool keep_progress,
+                  bool arcade = false);
+    ~CStepGameDemo() override;
+
+    void Update(int elapsed_ms) override;
+    void OnClick(int x, int y) override;
+    void OnMouseMove(int x, int y) override;
+
+    // One frame of choosing a shot: up to two simulations, and the shot once all are done.
+    void Think();
+    // Index of the candidate to shoot at: the first with the most balls removed, or a random one
+    // when no candidate removes any. The list must not be empty.
+    static size_t ChooseCandidate(const std::vector<std::pair<int, int>>& candidates);
+    // Balls the shot at x would remove (stones not counted); -1 when it removes none or its
+    // flight would not end.
+    int Simulate(int x);
+
+    CDemoNet* m_sim_net = nullptr;
+    CDemoFlyControl* m_sim_fly = nullptr;
+    CDemoExplodeControl* m_sim_explode = nullptr;
+    CDemoFallControl* m_sim_fall = nullptr;
+    std::vector<std::pair<int, int>> m_candidates;  // {x, removed}
+    int m_scan_x = kFirstX;
+    unsigned char m_thinking = 0;
+    // Shots fired by this controller (for the harness).
+    int m_shots = 0;
+};

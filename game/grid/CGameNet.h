@@ -1,0 +1,66 @@
+#pragma once
+// The grid of balls in the playing field: width columns by height rows, every odd row shifted
+// right by half a cell. A ball put into a cell belongs to the grid until RemoveBall takes it
+// out again.
+//
+// Every flood fill of the game visits the neighbours of (i, j) in this order: (i+1, j),
+// (i-1, j), (i, j+1), (i, j-1), then for an odd row (i+1, j-1) and (i+1, j+1), for an even row
+// (i-1, j-1) and (i-1, j+1); cells outside the grid are skipped.
+
+#include "game/grid/spoint.h"
+
+#include <vector>
+
+class CBall;
+class CSrcStorage;
+class OEngine;
+
+class CGameNet {
+public:
+    explicit CGameNet(CSrcStorage* params);
+    virtual ~CGameNet();
+    CGameNet(const CGameNet&) = delete;
+    CGameNet& operator=(const CGameNet&) = delete;
+
+    // Deletes every ball with its clip (taking the clip off the screen first); cells empty.
+    void DeleteAll();
+    // Empties every cell without deleting anything.
+    void Clear();
+    // Balls in the grid, stones not counted.
+    int CountBalls() const;
+    // False, changing nothing, when the cell is taken or outside the grid. Otherwise the ball
+    // goes into the cell, its clip to the cell's place (a fireball's clip stays where it is)
+    // and its velocity to zero.
+    bool PutBall(CBall* ball, int i, int j);
+    // True for an empty cell inside the grid.
+    bool IsEmpty(int i, int j) const;
+    // Empties the cell; the ball is neither moved nor deleted.
+    void RemoveBall(int i, int j);
+    // The cell's ball; none for an empty cell or one outside the grid.
+    CBall* GetBall(int i, int j) const;
+    bool IsInside(int i, int j) const { return i >= 0 && j >= 0 && i < m_width && j < m_height; }
+    // Top-left of a ball clip sitting in the cell.
+    dpoint CellPosition(int i, int j) const;
+    // Centre of the cell (depth 0).
+    dpoint CellCentre(int i, int j) const;
+    // The cell whose centre is nearest to the screen point; false outside the grid area.
+    bool CellAt(int x, int y, int* i, int* j) const;
+    // The neighbour cells inside the grid, in the flood-fill order; returns how many.
+    int Neighbours(int i, int j, spoint out[6]) const;
+    // Clears the flood-fill mark of every ball.
+    void ClearMarks();
+    bool BottomRowOccupied() const;
+    // The balls around a cell where a ball has just landed play their animation (only on a
+    // screen).
+    void ShakeNeighbours(int i, int j);
+    void SetVisible(bool visible);
+
+    std::vector<std::vector<CBall*>> m_cells;  // [column][row]
+    OEngine* m_engine = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_x0 = 0;
+    int m_y0 = 0;
+    double m_cell_size = 0;
+    CSrcStorage* m_params = nullptr;
+};
