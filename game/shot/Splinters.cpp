@@ -15,18 +15,6 @@ constexpr int kPlacementTries = 64;
 
 }  // namespace
 
-int ClipFrameCount(const OClip* clip)
-{
-    if (!clip)
-        return 0;
-    if (!clip->m_groups.empty()) {
-        const int n = static_cast<int>(clip->m_groups.size());
-        const int g = clip->m_cGroup >= 0 && clip->m_cGroup < n ? clip->m_cGroup : 0;
-        return static_cast<int>(clip->m_groups[static_cast<size_t>(g)]->m_frames.size());
-    }
-    return static_cast<int>(clip->m_frames.size());
-}
-
 bool SplinterFits(const OClip* splinter, const OClip* ball)
 {
     return splinter && ball && ClipFrameCount(splinter) >= 4 && splinter->m_width < ball->m_width &&

@@ -28,6 +28,3 @@ bool SplinterFits(const OClip* splinter, const OClip* ball);
 void MoveSplinters(const std::vector<OClip*>& splinters, double gravity);
 // Every splinter steps one frame back, or is hidden when it shows frame 0.
 void StepSplintersBack(const std::vector<OClip*>& splinters);
-
-// Frames of the clip's current group (of the clip itself when it has no groups).
-int ClipFrameCount(const OClip* clip);

@@ -4,7 +4,6 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
-#include "game/shot/Splinters.h"
 
 #include <cstring>
 
@@ -27,6 +26,18 @@ std::vector<int> ReadList(OConfig& cfg, const std::string& key)
 }
 
 }  // namespace
+
+int ClipFrameCount(const OClip* clip)
+{
+    if (!clip)
+        return 0;
+    if (!clip->m_groups.empty()) {
+        const int n = static_cast<int>(clip->m_groups.size());
+        const int g = clip->m_cGroup >= 0 && clip->m_cGroup < n ? clip->m_cGroup : 0;
+        return static_cast<int>(clip->m_groups[static_cast<size_t>(g)]->m_frames.size());
+    }
+    return static_cast<int>(clip->m_frames.size());
+}
 
 CSrcStorage::CSrcStorage() = default;
 

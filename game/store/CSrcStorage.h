@@ -15,6 +15,9 @@ constexpr int kBallColours = 6;  // colours 0-5
 constexpr int kBonusKinds = 14;  // bonus kinds 1-14, index kind - 1
 constexpr int kFaceClips = 8;    // index 2 * (face - 1) + variant
 
+// Frames of the clip's current group (of the clip itself when it has no groups).
+int ClipFrameCount(const OClip* clip);
+
 class CSrcStorage {
 public:
     CSrcStorage();
