@@ -3,12 +3,12 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/field/CGameField.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSimpleBall.h"
+#include "game/shot/CFieldLink.h"
 #include "game/store/CSrcStorage.h"
 
-CBonus2::CBonus2(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net, CGameField* field)
+CBonus2::CBonus2(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net, CFieldLink* field)
     : CBonus7(Look{kKindJoker * 100 + colour, colour}, clip, params, net), m_field(field)
 {
     (void)character;

@@ -4,11 +4,11 @@
 
 #include "game/bonus/CBonus7.h"
 
-class CGameField;
+class CFieldLink;
 
 class CBonus2 : public CBonus7 {
 public:
-    CBonus2(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net, CGameField* field);
+    CBonus2(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net, CFieldLink* field);
 
     void FindBurst(int i, int j, int* count, std::vector<spoint>* cells) override;
     void ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells) override;
@@ -17,7 +17,7 @@ public:
     // and the first real colour met through each neighbour becomes that path's reference.
     void CollectJokerGroup(int i, int j, const CBall* reference, int* count, std::vector<spoint>* cells);
 
-    CGameField* m_field;
+    CFieldLink* m_field;
 
 protected:
     int AnimationKind() const override { return kKindJoker; }

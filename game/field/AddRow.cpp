@@ -4,10 +4,10 @@
 #include "engine/OConfig.h"
 #include "engine/Random.h"
 #include "game/grid/CBall.h"
-#include "game/field/CGameField.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/store/CSrcStorage.h"
+#include "game/shot/CFieldLink.h"
 #include "game/shot/FallControl.h"
 
 #include <cmath>
@@ -117,7 +117,7 @@ void AddRow::BuildTopRow()
         do
             colour = Rand() % m_params->m_colour_count;
         while (!m_params->m_colors[colour]);
-        CBall* ball = m_field->MakeDrawnBall(BonusDrawVariant::kAddedRow, colour);
+        CBall* ball = m_field->CreateRowBall(colour);
         if (!m_net->PutBall(ball, i, m_j))
             CBall::DeleteWithClip(ball);
     }

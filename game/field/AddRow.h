@@ -4,7 +4,7 @@
 // balls and, once nothing falls, counts the pass. After the last pass the balls no longer
 // hanging from the top fall.
 
-class CGameField;
+class CFieldLink;
 class CGameNet;
 class CSrcStorage;
 class FallControl;
@@ -19,7 +19,7 @@ public:
 
     AddRow(CSrcStorage* params, CGameNet* net, FallControl* fall_control, FlyControl* fly_control);
 
-    void SetField(CGameField* field) { m_field = field; }
+    void SetField(CFieldLink* field) { m_field = field; }
     // Begins adding n rows. Nothing happens while no colour is in play (there is nothing to
     // draw the new balls from) or for n below 1.
     void Start(int n);
@@ -35,7 +35,7 @@ public:
     int m_status = kIdle;
     CSrcStorage* m_params;
     CGameNet* m_net;
-    CGameField* m_field = nullptr;
+    CFieldLink* m_field = nullptr;
     FlyControl* m_fly_control;
     int m_i = 0;
     int m_j = 0;

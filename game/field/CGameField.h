@@ -58,10 +58,10 @@ public:
     // The ball becomes the next ball; the old next ball, if any, the launcher ball.
     void AdvanceBalls(CBall* ball);
     // The joker's effect: the ball (its clip already on the screen) replaces the next ball.
-    void ReplaceNextBall(CBall* ball);
+    void ReplaceNextBall(CBall* ball) override;
     // Colour census; true while the grid holds a ball of a colour in play.
     bool UpdateColours() override;
-    int CountColours() const;
+    int CountColours() const override;
     // A random colour not in play; -1 when none is in play or all are.
     int RandomAbsentColour();
     // Face 0-4 for a new plain ball, advancing the face cycle.
@@ -80,6 +80,7 @@ public:
     // bonus chance, the bonus kind draw of that variant and the joker rule; a plain ball when
     // no bonus is drawn. Its clip is on the screen, visible and not moving by itself.
     CBall* MakeDrawnBall(BonusDrawVariant variant, int colour);
+    CBall* CreateRowBall(int colour) override { return MakeDrawnBall(BonusDrawVariant::kAddedRow, colour); }
 
     // The launcher's place (top-left of the clip) and centre (the sight's anchor).
     double LauncherX() const;

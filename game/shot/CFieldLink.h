@@ -1,6 +1,7 @@
 #pragma once
-// What the shot, burst and fall controls need from the playing field. The playing field
-// implements it; the controls hold it as m_field and never see the field's own class.
+// What the shot, burst and fall controls, row insertion and the joker need from the playing
+// field. The playing field implements it; they hold it as m_field and never see the field's
+// own class.
 
 class CBall;
 
@@ -17,4 +18,10 @@ public:
     virtual bool HasMasterBall() const = 0;
     // Row insertion is pushing rows in.
     virtual bool IsAddingRows() const = 0;
+    // Colours flagged as in play.
+    virtual int CountColours() const = 0;
+    // A new ball of the colour for a row pushed in from the top, its clip on the screen.
+    virtual CBall* CreateRowBall(int colour) = 0;
+    // The joker's effect: the ball (its clip on the screen) replaces the next ball.
+    virtual void ReplaceNextBall(CBall* ball) = 0;
 };

@@ -341,6 +341,19 @@ CBall* FakeField::CreateBallByCode(int code)
     }
 }
 
+int FakeField::CountColours() const
+{
+    int n = 0;
+    for (unsigned char flag : m_env->m_store.m_colors)
+        n += flag ? 1 : 0;
+    return n;
+}
+
+void FakeField::ReplaceNextBall(CBall* ball)
+{
+    CBall::DeleteWithClip(ball);
+}
+
 bool FakeField::UpdateColours()
 {
     ++m_censuses;

@@ -88,6 +88,11 @@ public:
     bool UpdateColours() override;
     bool HasMasterBall() const override { return m_has_master_ball; }
     bool IsAddingRows() const override { return m_adding_rows; }
+    int CountColours() const override;
+    // A plain ball of the colour.
+    CBall* CreateRowBall(int colour) override { return CreateBallByCode(colour); }
+    // There is no next ball: the ball is dropped.
+    void ReplaceNextBall(CBall* ball) override;
 
     GameEnv* m_env;
     bool m_has_master_ball = true;
