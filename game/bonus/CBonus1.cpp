@@ -1,3 +1,5 @@
+// The sight ball.
+
 #include "game/bonus/CBonus1.h"
 
 #include "game/store/CSrcStorage.h"

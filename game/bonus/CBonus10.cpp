@@ -1,3 +1,5 @@
+// The lonely-ball blast.
+
 #include "game/bonus/CBonus10.h"
 
 #include "game/grid/CGameNet.h"

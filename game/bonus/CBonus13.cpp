@@ -1,3 +1,5 @@
+// The colour blast.
+
 #include "game/bonus/CBonus13.h"
 
 #include "game/grid/CGameNet.h"

@@ -1,3 +1,5 @@
+// The joker.
+
 #include "game/bonus/CBonus2.h"
 
 #include "engine/OClip.h"

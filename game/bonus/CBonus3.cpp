@@ -1,3 +1,5 @@
+// The fireball.
+
 #include "game/bonus/CBonus3.h"
 
 #include "engine/OClip.h"

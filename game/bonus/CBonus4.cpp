@@ -1,3 +1,5 @@
+// The bomb.
+
 #include "game/bonus/CBonus4.h"
 
 #include "engine/OClip.h"

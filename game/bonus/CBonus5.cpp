@@ -1,3 +1,5 @@
+// The painter.
+
 #include "game/bonus/CBonus5.h"
 
 #include "engine/OClip.h"

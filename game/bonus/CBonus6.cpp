@@ -1,3 +1,5 @@
+// The stone.
+
 #include "game/bonus/CBonus6.h"
 
 #include "game/grid/CGameNet.h"

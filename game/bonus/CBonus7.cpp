@@ -1,3 +1,5 @@
+// The double-score ball.
+
 #include "game/bonus/CBonus7.h"
 
 #include "game/bonus/CBonusAnimation.h"

@@ -1,3 +1,5 @@
+// The quadruple-score ball.
+
 #include "game/bonus/CBonus8.h"
 
 #include "game/store/CSrcStorage.h"

@@ -1,3 +1,5 @@
+// The animation of a bonus ball.
+
 #include "game/bonus/CBonusAnimation.h"
 
 #include "engine/OClip.h"

@@ -1,3 +1,5 @@
+// Which bonus kind a new ball gets.
+
 #include "game/bonus/CBonusDraw.h"
 
 #include "engine/Random.h"

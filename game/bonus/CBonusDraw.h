@@ -1,4 +1,11 @@
 #pragma once
+// game/bonus: every bonus ball and the draw of kinds. CBonus1 sight, CBonus2 joker, CBonus3
+// fireball, CBonus4 bomb, CBonus5 painter, CBonus6 stone, CBonus7 double score, CBonus8
+// quadruple score, CBonus10 lonely-ball blast, CBonus13 colour blast. The bomb is the base of
+// all but the fireball, the double-score ball the base of those that burst with their colour
+// group. CBonusAnimation plays a kind's animation; this file draws a new ball's kind.
+// Includes shot, grid and store.
+//
 // Which bonus kind a new ball gets. The playing field, added rows and the level start draw
 // from different weight lists with different rules on purpose: only the field makes fireballs
 // and painters; added rows and the level start merge the fireball's range into the bomb's and

@@ -1,4 +1,9 @@
 #pragma once
+// game/field: the playing fields and what stands around the launcher. CGameField is the
+// strategy field and CTimeGameField the arcade one; AddRow pushes rows in, CMoveMasterBall
+// animates the launcher ball, CNextControl shows the next colour, CWaterControl is the water
+// tank and CSight the aiming line. Includes bonus and the rooms below it.
+//
 // The playing field of the strategy game: the launcher ball (shot next) and the next ball
 // (floating in the tank). It aims and shoots, and between two shots decides what comes next:
 // a shot that removed nothing is a miss, misses count against an allowance that shrinks from

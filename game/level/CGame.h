@@ -1,4 +1,8 @@
 #pragma once
+// game/level: the life of a level. CGame is the level controller, CStepGame and CTimeGame the
+// strategy and arcade games, CNewGame the level start, CEndGame the end of a lost level.
+// Includes field and the rooms below it.
+//
 // One level in play. The level controller reads the game parameters when it is built, owns every
 // object of the level, steps them once a tick in a fixed order, decides each tick whether the
 // level is lost or complete, passes the mouse on, shows or hides the level, and saves and

@@ -1,4 +1,9 @@
 #pragma once
+// game/shot: a shot from the launch to the last falling ball. FlyControl carries the ball into
+// the grid, ExplodeControl bursts its group and hands over to FallControl, which drops what no
+// longer hangs from the top row; Splinters are the pieces of a bursting ball. CFieldLink is all
+// the shot, row insertion and the joker see of the playing field. Includes grid and store.
+//
 // Carries one shot from the launch until the ball sits in the grid and the burst control has
 // been told: flying, gliding into the target cell, then placing the ball. Stepped once a tick.
 
