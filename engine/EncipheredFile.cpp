@@ -1,10 +1,13 @@
 #include "engine/EncipheredFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,11 +31,14 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-// A fresh file beside the target, so the final rename stays within one file system.
+constexpr const char* kTemporaryMark = ".tmp";
+
+// A fresh file beside the target, so the final rename stays within one file system. Its name is
+// the target's, ".tmp", the process id, "_" and a number.
 int CreateTemporary(const std::string& path, std::string& temp_path, int mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_path = path + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "_" +
+        temp_path = path + kTemporaryMark + std::to_string(static_cast<long>(::getpid())) + "_" +
                     std::to_string(attempt);
         const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               static_cast<mode_t>(mode & 0777));
@@ -58,33 +64,23 @@ void SyncFolderOf(const std::string& path)
 
 }  // namespace
 
-bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int /*key_length*/)
+bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int key_length)
 {
-    if (!path || !key)
-        return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
+    return ReadEncipheredFile(path, text, key, key_length, nullptr, nullptr);
+}
+
+bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int /*key_length*/,
+                        FileFault* fault, int* error_number)
+{
+    FileFault local_fault = kFileFine;
+    FileFault& why = fault ? *fault : local_fault;
+    if (error_number)
+        *error_number = 0;
     std::vector<uint8_t> data;
-    uint8_t chunk[10240];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        if (n > 0) {
-            if (data.size() + n > static_cast<size_t>(kMaxEncipheredFileSize)) {
-                ok = false;
-                break;
-            }
-            data.insert(data.end(), chunk, chunk + n);
-        }
-        if (n < sizeof chunk) {
-            if (std::ferror(f))
-                ok = false;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok || data.size() < 4)
+    if (!ReadWholeFile(path, data, static_cast<size_t>(kMaxEncipheredFileSize), &why, error_number))
+        return false;
+    why = kFileDamaged;
+    if (!key || data.size() < 4)
         return false;
 
     const int length = static_cast<int>(data.size());
@@ -98,16 +94,22 @@ bool ReadEncipheredFile(const char* path, std::string& text, const char* key, in
     if (Crc32(plain.data(), t, kCrcPolynomial) != stored)
         return false;
     text.assign(reinterpret_cast<const char*>(plain.data()), static_cast<size_t>(t));
+    why = kFileFine;
     return true;
 }
 
 bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int /*key_length*/,
-                         int mode)
+                         int mode, int* error_number)
 {
+    int local_error = 0;
+    int& error = error_number ? *error_number : local_error;
+    error = EINVAL;
     if (!path || !*path || !key)
         return false;
-    if (text.size() + 12 > static_cast<size_t>(kMaxEncipheredFileSize))
+    if (text.size() + 12 > static_cast<size_t>(kMaxEncipheredFileSize)) {
+        error = EFBIG;
         return false;
+    }
     const int n = static_cast<int>(text.size());
     const uint32_t crc = Crc32(text.data(), n, kCrcPolynomial);
     std::vector<uint8_t> out(static_cast<size_t>(n) + 12);
@@ -117,19 +119,70 @@ bool WriteEncipheredFile(const char* path, const std::string& text, const char* 
     for (int i = 0; i < 4; ++i)
         out[static_cast<size_t>(length + i)] = static_cast<uint8_t>(crc >> (8 * i));
 
-    const std::string target = path;
+    // Renaming over a link would replace the link and leave the file it leads to stale.
+    const std::string target = ResolveFileLinks(path);
     std::string temp;
     const int fd = CreateTemporary(target, temp, mode);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return false;
+    }
     bool ok = WriteAll(fd, out.data(), static_cast<size_t>(length) + 4);
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        error = errno;
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
+    error = 0;
     SyncFolderOf(target);
     return true;
+}
+
+int RemoveStaleTemporaries(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    const std::string target = ResolveFileLinks(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) +
+                               kTemporaryMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // The rest must be <pid>_<number>, nothing else.
+        const char* rest = name.c_str() + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(rest, &end, 10);
+        if (end == rest || *end != '_' || pid <= 0)
+            continue;
+        const char* number = end + 1;
+        std::strtol(number, &end, 10);
+        if (end == number || *end != '\0')
+            continue;
+        // A write of a program still running is under way; this program has none yet.
+        if (pid != static_cast<long>(::getpid()) && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        const std::string full = folder + "/" + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }

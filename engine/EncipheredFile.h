@@ -4,6 +4,7 @@
 // This is obfuscation plus an integrity check, not secrecy.
 
 #include "engine/Crc32.h"
+#include "engine/FileFault.h"
 
 #include <cstdint>
 #include <string>
@@ -27,9 +28,19 @@ int DesDecipherCbc(const void* cipher, int n, void* out, int out_capacity, const
 // Reads and deciphers a whole file. False when it is missing, unreadable, too small or too large,
 // malformed, or fails the check sum; text is changed only on success.
 bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int key_length);
+// The same, saying why it failed: missing, unreadable (there but not readable: the file is not
+// to be replaced) or damaged (read, but too large, malformed or failing the check sum).
+bool ReadEncipheredFile(const char* path, std::string& text, const char* key, int key_length, FileFault* fault,
+                        int* error_number);
 
 // Writes the text enciphered: into a temporary file beside the target, synced, then renamed over it.
-// False on any failure, leaving the old file as it was. mode: the new file's permissions before the
-// umask (0600 for a file private to the user).
+// A path that is a symbolic link is written through: the file it leads to is replaced, in its own
+// folder, and the link stays. False on any failure, leaving the old file as it was; *error_number
+// (when given) then holds the errno. mode: the new file's permissions before the umask (0600 for
+// a file private to the user).
 bool WriteEncipheredFile(const char* path, const std::string& text, const char* key, int key_length,
-                         int mode = 0666);
+                         int mode = 0666, int* error_number = nullptr);
+
+// Removes the temporary files that writes to path left behind when their program was killed
+// (those of programs still running are kept). Returns how many were removed.
+int RemoveStaleTemporaries(const char* path);

@@ -2,6 +2,7 @@
 
 #include "DataKeys.h"
 #include "engine/ClipFile.h"
+#include "engine/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/Resample.h"
 
@@ -125,24 +126,13 @@ bool OClip::LoadFromFile(const char* path)
 {
     Clear();
     Reset();
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f)
-        return false;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    bool ok = true;
+    bool ok = false;
     try {
-        for (;;) {
-            const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-            bytes.insert(bytes.end(), chunk, chunk + n);
-            if (n < sizeof chunk)
-                break;
-        }
-        ok = !std::ferror(f);
+        ok = ReadWholeFile(path, bytes, static_cast<size_t>(-1), nullptr, nullptr);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    std::fclose(f);
     return ok && LoadFromMemory(bytes.data(), bytes.size());
 }
 

@@ -4,6 +4,7 @@
 #include "engine/CBubleButton.h"
 #include "engine/CLabel.h"
 #include "engine/EncipheredFile.h"
+#include "engine/FileFault.h"
 #include "engine/OClipButton.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
@@ -16,6 +17,7 @@
 #include "text/AClipNum.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,10 +55,25 @@ int InRange(int value, int low, int high, int default_value)
     return value >= low && value <= high ? value : default_value;
 }
 
-bool IsRegularFile(const std::string& path)
+// Damaged copies are never written over: the first is ".bad", later ones ".bad2", ".bad3", ...
+constexpr int kMaxBadCopies = 9999;
+
+// Moves the file to the new name unless something already has that name.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to)
 {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // A file system without hard links.
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::string FolderOf(const std::string& path)
@@ -71,6 +88,9 @@ AGameWnd::AGameWnd(OWindow* window, int x, int y, int width, int height)
     : AMyEngine(window, x, y, width, height)
 {
     m_options_file = SaveFile(kOptionsFileName);
+    // Half-written files of runs that were killed while saving.
+    if (!m_options_file.empty())
+        RemoveStaleTemporaries(m_options_file.c_str());
     // This class's own versions: the derived part does not exist yet.
     AGameWnd::LoadOptions(true);
     AGameWnd::SaveOptions();
@@ -124,20 +144,46 @@ bool AGameWnd::SaveOptions()
 {
     StoreOptions();
     if (m_options_file.empty()) {
-        std::fprintf(stderr, "qorvanet: no folder to keep the options in (set HOME or QV_HOME)\n");
+        ReportSaveFailure("there is no folder to keep them in (set HOME or QV_HOME)");
+        return false;
+    }
+    if (m_leave_file_alone) {
+        std::fprintf(stderr, "qorvanet: not saving over %s, which holds what could not be read\n",
+                     m_options_file.c_str());
         return false;
     }
     const std::string text = m_options.ToText();
     const std::string folder = FolderOf(m_options_file);
     // Written into a temporary file and renamed over the old one: a crash keeps one or the other.
-    if (!EnsureSaveFolder(folder) ||
-        !WriteEncipheredFile(m_options_file.c_str(), text, QV_KEY_OPTIONS,
-                             static_cast<int>(std::strlen(QV_KEY_OPTIONS)), kPrivateFileMode)) {
-        std::fprintf(stderr, "qorvanet: could not save the options to %s: %s\n", m_options_file.c_str(),
-                     std::strerror(errno));
+    int error = 0;
+    bool saved = EnsureSaveFolder(folder);
+    if (!saved)
+        error = errno == EEXIST ? ENOTDIR : errno;
+    saved = saved &&
+            WriteEncipheredFile(m_options_file.c_str(), text, QV_KEY_OPTIONS,
+                                static_cast<int>(std::strlen(QV_KEY_OPTIONS)), kPrivateFileMode, &error);
+    if (!saved) {
+        ReportSaveFailure(m_options_file + " (" + std::strerror(error) + ")");
         return false;
     }
+    m_save_failure_reported = false;
     return true;
+}
+
+void AGameWnd::TellPlayer(const std::string& text)
+{
+    ShowErrorBox("%s", text.c_str());
+}
+
+void AGameWnd::ReportSaveFailure(const std::string& why)
+{
+    if (m_save_failure_reported) {
+        std::fprintf(stderr, "qorvanet: could not save the options to %s\n", why.c_str());
+        return;
+    }
+    m_save_failure_reported = true;
+    TellPlayer("Qorvanet could not save the options, scores and game to " + why +
+               ". The game goes on and tries again at the next save.");
 }
 
 bool AGameWnd::TakeOptionsText(const std::string& text)
@@ -210,38 +256,63 @@ void AGameWnd::FactorySettings()
 
 void AGameWnd::KeepBadFile()
 {
-    const std::string bad = m_options_file + ".bad";
-    const bool kept = std::rename(m_options_file.c_str(), bad.c_str()) == 0;
+    // Through a link the file it leads to is set aside: the link then leads to the next save.
+    const std::string file = ResolveFileLinks(m_options_file);
+    std::string bad;
+    bool kept = false;
+    int error = 0;
+    for (int n = 1; n <= kMaxBadCopies && !kept; ++n) {
+        bad = file + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        kept = MoveWithoutReplacing(file, bad);
+        error = errno;
+        if (!kept && error != EEXIST)
+            break;
+    }
+    // A damaged file that could not be set aside still holds what the player had.
+    m_leave_file_alone = !kept;
     if (m_bad_file_reported)
         return;
     m_bad_file_reported = true;
     if (kept)
-        std::fprintf(
-            stderr,
-            "qorvanet: %s is damaged or from another build; kept as %s, starting with factory settings\n",
-            m_options_file.c_str(), bad.c_str());
+        TellPlayer("The saved options, scores and game in " + m_options_file +
+                   " are damaged or from another build; the file is kept as " + bad +
+                   " and the game starts with factory settings.");
     else
-        std::fprintf(stderr,
-                     "qorvanet: %s is damaged or from another build and could not be kept as %s (%s); starting "
-                     "with factory settings\n",
-                     m_options_file.c_str(), bad.c_str(), std::strerror(errno));
+        TellPlayer("The saved options, scores and game in " + m_options_file +
+                   " are damaged or from another build and could not be set aside (" + std::strerror(error) +
+                   "). The game starts with factory settings and does not save over that file.");
 }
 
 void AGameWnd::LoadOptions(bool at_construction)
 {
-    const bool exists = IsRegularFile(m_options_file);
     std::string text;
-    const bool read = exists && ReadEncipheredFile(m_options_file.c_str(), text, QV_KEY_OPTIONS,
-                                                   static_cast<int>(std::strlen(QV_KEY_OPTIONS)));
-    g_options_file_bad = !read;
-    if (read)
-        g_options_file_bad = !TakeOptionsText(text);
-    if (g_options_file_bad) {
+    FileFault fault = kFileMissing;
+    int error = 0;
+    const bool read = !m_options_file.empty() &&
+                      ReadEncipheredFile(m_options_file.c_str(), text, QV_KEY_OPTIONS,
+                                         static_cast<int>(std::strlen(QV_KEY_OPTIONS)), &fault, &error);
+    // A folder in the file's place holds nothing of the player's: the save reports it.
+    if (!read && fault == kFileUnreadable && error == EISDIR)
+        fault = kFileMissing;
+    const bool good = read && TakeOptionsText(text);
+    g_options_file_bad = !good;
+    m_leave_file_alone = false;
+    if (!good) {
         // Nothing of a bad file is kept in the tree, its saved game included.
         m_options = OConfig();
         FactorySettings();
-        if (exists)
+        if (read || fault == kFileDamaged) {
             KeepBadFile();
+        } else if (fault == kFileUnreadable) {
+            // Not damaged: the player's file stays as it is, and so does everything in it.
+            m_leave_file_alone = true;
+            if (!m_unreadable_reported) {
+                m_unreadable_reported = true;
+                TellPlayer("The saved options, scores and game in " + m_options_file + " " +
+                           DescribeFileFault(fault, error) +
+                           ". The game starts with factory settings and does not save over that file.");
+            }
+        }
     }
     if (!at_construction) {
         if (!m_autosave)

@@ -53,7 +53,9 @@ public:
     virtual bool Build();
     virtual bool BuildPanel();
     virtual void NewGame();
-    // Writes the options file; false (logged, the options stay in memory) when it fails.
+    // Writes the options file; false (the options stay in memory) when it fails. The first
+    // failure is told to the player, later ones only logged until a save succeeds again; every
+    // save tries anew. A file that could not be read at the last load is not written over.
     virtual bool SaveOptions();
     virtual void LoadOptions(bool at_construction);
     virtual void BackupSettings();
@@ -134,9 +136,18 @@ protected:
     static int CurrentMusicVolume();
 
 private:
-    // A damaged or foreign file is kept beside the new one, and said once.
+    // A damaged or foreign file is set aside under a name no earlier one has, and said once.
     void KeepBadFile();
+    // A message box for the player; its text goes to standard error as well.
+    static void TellPlayer(const std::string& text);
+    void ReportSaveFailure(const std::string& why);
 
     bool m_counter_recorded = false;
     bool m_bad_file_reported = false;
+    // The file is there but was not read (unreadable, or damaged and not set aside): it holds
+    // the player's data, so nothing is written over it in this run.
+    bool m_leave_file_alone = false;
+    bool m_unreadable_reported = false;
+    // A failed save was told; cleared by the next save that succeeds.
+    bool m_save_failure_reported = false;
 };

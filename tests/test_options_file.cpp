@@ -5,6 +5,8 @@
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
 #include "game/shot/ExplodeControl.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeMessageBox.h"
 #include "screens/AGameWnd.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
@@ -12,18 +14,23 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +76,9 @@ protected:
         g_music_enabled = true;
         g_chatty_enabled = false;
         m_sound_enabled = g_sound.m_enabled;
+        PlatformServices services;
+        services.message_box = &m_box;
+        SetPlatform(services);
     }
     void TearDown() override
     {
@@ -82,6 +92,7 @@ protected:
         g_music_enabled = true;
         g_chatty_enabled = false;
         g_sound.m_enabled = m_sound_enabled;
+        ResetPlatform();
     }
 
     void WriteFile(const std::string& text, const char* key = QV_KEY_OPTIONS)
@@ -99,6 +110,25 @@ protected:
         return cfg;
     }
 
+    // What the player was told, one entry per message box.
+    std::vector<std::string> Told() const
+    {
+        std::vector<std::string> texts;
+        for (const FakeMessageBox::Shown& shown : m_box.m_shown)
+            texts.push_back(shown.text);
+        return texts;
+    }
+    // Every name in the save folder, sorted.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_home))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    FakeMessageBox m_box;
     std::string m_root, m_home, m_path, m_old_home;
     bool m_had_home = false;
     bool m_sound_enabled = true;
@@ -346,7 +376,231 @@ TEST_F(OptionsFileTest, AKillDuringSavesLosesNothing)
         EXPECT_FALSE(g_options_file_bad) << "round " << round;
         EXPECT_EQ(err, "") << "round " << round;
         EXPECT_FALSE(w->m_player_name.empty()) << "round " << round;
+        // The killed save's temporary file went with the start-up.
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"qorvanet.dat"}) << "round " << round;
     }
+}
+
+TEST_F(OptionsFileTest, LeftoversOfKilledSavesAreRemovedAtStartUp)
+{
+    WriteFile(OptionsText("  Level=1"));
+    // A process id that no process has any more.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string tmp = m_path + ".tmp";
+    const std::string running = "qorvanet.dat.tmp" + std::to_string(::getppid()) + "_0";
+    for (const std::string& name : {tmp + std::to_string(gone) + "_0", tmp + std::to_string(gone) + "_7",
+                                    tmp + std::to_string(::getpid()) + "_0", m_home + "/" + running,
+                                    tmp + "notes", tmp + std::to_string(gone) + "_0x"})
+        std::ofstream(name) << "half a save";
+    auto w = Open();
+    EXPECT_EQ(w->m_difficulty, 1);
+    // What a program still running is writing, and names that are not a save's, stay.
+    const std::vector<std::string> expected = {"qorvanet.dat", running,
+                                               "qorvanet.dat.tmp" + std::to_string(gone) + "_0x",
+                                               "qorvanet.dat.tmpnotes"};
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(FolderNames(), sorted);
+}
+
+TEST_F(OptionsFileTest, EveryDamagedCopyIsKept)
+{
+    std::vector<std::string> originals;
+    for (int start = 0; start < 3; ++start) {
+        ASSERT_TRUE(EnsureSaveFolder(m_home));
+        std::ofstream(m_path, std::ios::binary) << "damaged file number " << start;
+        originals.push_back(ReadBytes(m_path));
+        m_box.m_shown.clear();
+        auto w = Open();
+        w->LoadOptions(false);
+        ExpectFactory(*w);
+        ASSERT_EQ(Told().size(), 1u) << start;
+    }
+    EXPECT_EQ(ReadBytes(m_path + ".bad"), originals[0]);
+    EXPECT_EQ(ReadBytes(m_path + ".bad2"), originals[1]);
+    EXPECT_EQ(ReadBytes(m_path + ".bad3"), originals[2]);
+    EXPECT_NE(Told()[0].find(m_path + ".bad3"), std::string::npos) << Told()[0];
+    EXPECT_NE(Told()[0].find("factory settings"), std::string::npos) << Told()[0];
+    ReadBack();  // the fresh file is a good one
+}
+
+// A file that is there but cannot be read is not damaged: it is neither set aside nor written
+// over, the game plays with factory settings and says why, once.
+TEST_F(OptionsFileTest, FileWithReadErrorsIsNeitherSetAsideNorWrittenOver)
+{
+    ASSERT_TRUE(EnsureSaveFolder(m_home));
+    // Reading this file fails with an input/output error at its first byte.
+    fs::create_symlink("/proc/self/mem", m_path);
+    auto w = Open();
+    w->LoadOptions(false);
+    ExpectFactory(*w);
+    w->m_difficulty = 2;
+    EXPECT_FALSE(w->SaveOptions());
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_NE(Told()[0].find(m_path + " cannot be read (Input/output error)"), std::string::npos) << Told()[0];
+    EXPECT_NE(Told()[0].find("does not save over"), std::string::npos) << Told()[0];
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(fs::read_symlink(m_path), "/proc/self/mem");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"qorvanet.dat"});
+}
+
+// Runs the body in a child process without the powers of root (which reads any file), and
+// returns its exit code, or -1 when it did not exit.
+int RunUnprivileged(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(OptionsFileTest, FileWithoutReadPermissionIsNeitherSetAsideNorWrittenOver)
+{
+    WriteFile(OptionsText("  Level=2"));
+    const std::string original = ReadBytes(m_path);
+    ASSERT_EQ(::chmod(m_path.c_str(), 0), 0);
+    // Anybody may write into the folder: only the file's own permission stands in the way.
+    for (const std::string& folder : {m_root, m_root + "/home"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(m_home.c_str(), 0777), 0);
+    const int code = RunUnprivileged([this] {
+        AGameWnd w(nullptr, 0, 0, 800, 600);
+        w.LoadOptions(false);
+        w.m_difficulty = 1;
+        const bool saved = w.SaveOptions();
+        const bool told_once = m_box.m_shown.size() == 1 &&
+                               m_box.m_shown[0].text.find(m_path + " cannot be read (Permission denied)") !=
+                                   std::string::npos;
+        return (w.m_difficulty == 1 && !g_options_file_bad ? 8 : 0) | (saved ? 4 : 0) | (told_once ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "8: the file was read, 4: saved over it, 2: not told once";
+    ASSERT_EQ(::chmod(m_path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(m_path), original);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"qorvanet.dat"});
+}
+
+TEST_F(OptionsFileTest, SymlinkedFileIsWrittenThroughTheLink)
+{
+    const std::string elsewhere = m_root + "/synced";
+    const std::string target = elsewhere + "/real.dat";
+    for (const std::string& link : {target, std::string("../../synced/real.dat")}) {
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        ASSERT_TRUE(WriteEncipheredFile(target.c_str(), OptionsText("  Level=1"), QV_KEY_OPTIONS, 8, 0600));
+        ASSERT_TRUE(EnsureSaveFolder(m_home));
+        fs::remove(m_path);
+        fs::create_symlink(link, m_path);
+        {
+            auto w = Open();
+            EXPECT_EQ(w->m_difficulty, 1) << link;
+            w->m_difficulty = 2;
+            ASSERT_TRUE(w->SaveOptions()) << link;
+        }
+        EXPECT_TRUE(fs::is_symlink(m_path)) << link;
+        EXPECT_EQ(ReadBack().GetInt("Game.Options.Level", -1), 2) << link;
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"qorvanet.dat"}) << link;
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << link;
+    }
+    // A damaged file behind the link is set aside beside it; the link leads to the fresh one.
+    std::ofstream(target, std::ios::binary) << "damaged";
+    auto w = Open();
+    ExpectFactory(*w);
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(ReadBytes(target + ".bad"), "damaged");
+    ReadBack();
+}
+
+// Each way a save can fail: the player is told at the first failure, every save tries again,
+// a save that works writes everything, and a failure after it is told again.
+TEST_F(OptionsFileTest, FailedSaveIsToldOnceAndTriedAgainAtTheNextSave)
+{
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Case cases[] =
+        {
+            {"a folder in the file's place",
+             [this] {
+        fs::remove(m_path);
+        fs::create_directories(m_path + "/inside");
+             },
+             [this] { fs::remove_all(m_path); }},
+            {"a file in the save folder's place",
+             [this] {
+        fs::remove_all(m_home);
+        std::ofstream(m_home) << "not a folder";
+             },
+             [this] { fs::remove(m_home); }},
+               {"a full disk",
+                [old_limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{16, old_limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+                },
+                [old_limit] {
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+               }},
+               };
+    for (const Case& c : cases) {
+        fs::remove_all(m_home);
+        m_box.m_shown.clear();
+        auto w = Open();
+        ASSERT_TRUE(Told().empty()) << c.name;
+        c.block();
+        w->m_difficulty = 2;
+        const bool first = w->SaveOptions();
+        const bool second = w->SaveOptions();
+        c.unblock();
+        EXPECT_FALSE(first) << c.name;
+        EXPECT_FALSE(second) << c.name;
+        ASSERT_EQ(Told().size(), 1u) << c.name;
+        EXPECT_NE(Told()[0].find("could not save the options, scores and game to " + m_path), std::string::npos)
+            << Told()[0];
+        EXPECT_NE(Told()[0].find("tries again at the next save"), std::string::npos) << Told()[0];
+
+        ASSERT_TRUE(w->SaveOptions()) << c.name;
+        EXPECT_EQ(ReadBack().GetInt("Game.Options.Level", -1), 2) << c.name;
+        c.block();
+        EXPECT_FALSE(w->SaveOptions()) << c.name;
+        c.unblock();
+        EXPECT_EQ(Told().size(), 2u) << c.name << ": a new failure after a good save is told again";
+    }
+}
+
+TEST_F(OptionsFileTest, ReadOnlyFolderIsToldOnceAndLeftAsItWas)
+{
+    WriteFile(OptionsText("  Level=2"));
+    const std::string original = ReadBytes(m_path);
+    for (const std::string& folder : {m_root, m_root + "/home"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(m_home.c_str(), 0555), 0);
+    const int code = RunUnprivileged([this] {
+        // The start-up's own save is the first to fail.
+        AGameWnd w(nullptr, 0, 0, 800, 600);
+        w.m_difficulty = 1;
+        const bool saved = w.SaveOptions();
+        const bool told_once = m_box.m_shown.size() == 1 &&
+                               m_box.m_shown[0].text.find("(Permission denied)") != std::string::npos;
+        return (saved ? 4 : 0) | (told_once ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "4: saved, 2: not told once";
+    ASSERT_EQ(::chmod(m_home.c_str(), 0700), 0);
+    EXPECT_EQ(ReadBytes(m_path), original);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"qorvanet.dat"});
 }
 
 TEST_F(OptionsFileTest, AcceptedOptionsRewriteTheFileKeepTheSavedGameAndSurviveTheDemo)
