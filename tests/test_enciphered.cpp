@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,4 +344,52 @@ TEST_F(EncipheredFileTest, SaveInterruptedBeforeRenameLeavesOldFileReadable)
     std::string text;
     ASSERT_TRUE(ReadEncipheredFile(p.c_str(), text, kKey, 8));
     EXPECT_EQ(text, "old options");
+}
+
+// A failed read says why: the caller must not call a file it could not read damaged.
+TEST_F(EncipheredFileTest, FailedReadSaysWhy)
+{
+    ASSERT_TRUE(WriteEncipheredFile(Path("good.dat").c_str(), "text", kKey, 8));
+    std::ofstream(Path("garbled.dat"), std::ios::binary) << "garbled bytes, no check sum";
+    fs::create_directory(Path("folder.dat"));
+    fs::create_symlink("/proc/self/mem", Path("io_error.dat"));
+    ASSERT_EQ(mkfifo(Path("pipe.dat").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* key;
+        FileFault fault;
+        int error;
+    };
+    const Case cases[] = {
+        {"good.dat", kKey, kFileFine, 0},
+        {"good.dat", "zz99ZZ00", kFileDamaged, 0},
+        {"garbled.dat", kKey, kFileDamaged, 0},
+        {"none.dat", kKey, kFileMissing, ENOENT},
+        {"good.dat/inside", kKey, kFileMissing, ENOTDIR},
+        {"folder.dat", kKey, kFileUnreadable, EISDIR},
+        {"io_error.dat", kKey, kFileUnreadable, EIO},
+        {"pipe.dat", kKey, kFileUnreadable, EINVAL},  // refused at once, not waited on
+    };
+    for (const Case& c : cases) {
+        std::string text = "old";
+        FileFault fault = kFileFine;
+        int error = -1;
+        const bool read = ReadEncipheredFile(Path(c.name).c_str(), text, c.key, 8, &fault, &error);
+        EXPECT_EQ(read, c.fault == kFileFine) << c.name;
+        EXPECT_EQ(fault, c.fault) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(text, read ? "text" : "old") << c.name;
+    }
+}
+
+TEST_F(EncipheredFileTest, WriteThroughALinkReplacesItsTarget)
+{
+    fs::create_directory(Path("target"));
+    fs::create_symlink("target/real.dat", Path("link.dat"));
+    ASSERT_TRUE(WriteEncipheredFile(Path("link.dat").c_str(), "through", kKey, 8));
+    EXPECT_TRUE(fs::is_symlink(Path("link.dat")));
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile(Path("target/real.dat").c_str(), text, kKey, 8));
+    EXPECT_EQ(text, "through");
+    EXPECT_EQ(FileCount(), 2u);
 }
