@@ -16,23 +16,6 @@ namespace {
 
 constexpr int kWindowFailedExitCode = 1;
 
-void OnQuitSignal(int)
-{
-    OMainWindow::RequestCloseFromSignal();
-}
-
-// SIGTERM and SIGINT close the window the normal way; a second one ends the program at once
-// (the handler is reset after the first).
-void InstallQuitSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 // A fatal start-up failure: what was built is freed and the music worker and the audio device
 // are closed before the program ends, as after a normal run. Nothing is saved: the options file
 // was written when the game screen was made.
@@ -61,7 +44,7 @@ int RunMainWindow()
 int main()
 {
     g_data_folder = FindDataFolder(ExecutablePath());
-    InstallQuitSignals();
+    OMainWindow::InstallQuitSignals();
     g_fatal_exit = ExitAfterFatalError;
     InitScreenGlobals();
     // Before the options apply any volume; without a device the game runs silently.

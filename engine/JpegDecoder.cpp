@@ -159,8 +159,9 @@ bool Decode(FILE* file, const void* data, int size, const JpegTarget& target)
             target.row(y, row[0]);
     }
     jpeg_finish_decompress(&cinfo);
+    const bool damaged = target.refuse_damaged && cinfo.err->num_warnings > 0;
     jpeg_destroy_decompress(&cinfo);
-    return true;
+    return !damaged;
 }
 
 }  // namespace

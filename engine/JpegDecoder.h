@@ -10,6 +10,8 @@ struct JpegTarget {
     std::function<bool(int width, int height)> begin;
     // One decoded row, the top row first (y = 0): width R, G, B triples.
     std::function<void(int y, const uint8_t* rgb)> row;
+    // A stream the library finds corrupt (it warns and decodes what it can) fails instead.
+    bool refuse_damaged = false;
 };
 
 // False when the file cannot be opened or the picture does not decode. A stream cut off after its

@@ -31,9 +31,10 @@ public:
     // replacing any previous one. Returns it, or none for an empty bitmap.
     uint8_t* AllocAlphaMask();
 
-    // JPEG decoding into this bitmap (implemented with the JPEG loader).
+    // JPEG decoding into this bitmap (implemented with the JPEG loader). With refuse_damaged a
+    // stream the library finds corrupt fails rather than showing what could be decoded.
     bool LoadJpegFile(const char* path, DibSection* atlas);
-    bool LoadJpegMemory(const void* data, int size, DibSection* atlas);
+    bool LoadJpegMemory(const void* data, int size, DibSection* atlas, bool refuse_damaged = false);
 
     // Address of the first memory row (the bottom image row) at this bitmap's column.
     uint8_t* GetBits() const;

@@ -34,7 +34,9 @@ bool OBitmap::LoadJpegFile(const char* path, DibSection* atlas)
     return DecodeJpegFile(path, TargetFor(this, atlas));
 }
 
-bool OBitmap::LoadJpegMemory(const void* data, int size, DibSection* atlas)
+bool OBitmap::LoadJpegMemory(const void* data, int size, DibSection* atlas, bool refuse_damaged)
 {
-    return DecodeJpegMemory(data, size, TargetFor(this, atlas));
+    JpegTarget target = TargetFor(this, atlas);
+    target.refuse_damaged = refuse_damaged;
+    return DecodeJpegMemory(data, size, target);
 }

@@ -41,8 +41,9 @@ bool FillBitmap(OBitmap* bmp, const ClipBitmapEntry& e, DibSection* atlas)
     if (ClipTypeIsPicture(e.m_type)) {
         if (e.m_in_atlas && !bmp->Create(e.m_width, e.m_height, -1, atlas))
             return false;
+        // The picture's length is stated in the file: a stream the decoder finds corrupt is damage.
         if (!bmp->LoadJpegMemory(e.m_jpeg.data(), static_cast<int>(e.m_jpeg.size()),
-                                 e.m_in_atlas ? atlas : nullptr))
+                                 e.m_in_atlas ? atlas : nullptr, true))
             return false;
         // The mask that follows was sized from the stream's frame header.
         if (bmp->GetWidth() != e.m_width || bmp->GetHeight() != e.m_height)

@@ -326,8 +326,13 @@ int ShowErrorBox(const char* format, ...)
     }
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-    return Platform().message_box->Show("", text);
+    g_error_box_up = 1;
+    const int shown = Platform().message_box->Show("", text);
+    g_error_box_up = 0;
+    return shown;
 }
+
+volatile std::sig_atomic_t g_error_box_up = 0;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -131,5 +132,7 @@ private:
 
 // A printf-style message box with the empty caption; the text also goes to stderr.
 int ShowErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Set while ShowErrorBox waits for its OK: a quit signal cannot reach the frame loop then.
+extern volatile std::sig_atomic_t g_error_box_up;
 // Opens an http or https address in the desktop's browser; anything else is refused and logged.
 void ShellOpen(const char* path);

@@ -22,7 +22,7 @@ AIntroWnd::AIntroWnd(OWindow* window, int x, int y, int width, int height)
     if (!m_intro_clip->LoadFromFile(DataFile("clp/i1.clp").c_str())) {
         delete m_intro_clip;
         m_intro_clip = nullptr;
-        FatalError("File i1.clp not found!!!");
+        FatalFileError("File ", DataFile("clp/i1.clp"), "!!!");
         return;
     }
     m_intro_clip->SetColorKey(kPictureKey);

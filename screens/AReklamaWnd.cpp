@@ -27,7 +27,7 @@ bool LoadOrFail(OClip* clip, const char* relative)
 {
     if (clip->LoadFromFile(DataFile(relative).c_str()))
         return true;
-    FatalError("Error: file %s not found!", relative);
+    FatalFileError(kFileErrorBefore, DataFile(relative), kFileErrorAfter);
     return false;
 }
 

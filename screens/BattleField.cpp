@@ -1,6 +1,7 @@
 #include "screens/BattleField.h"
 
 #include "engine/CBubleButton.h"
+#include "engine/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
@@ -72,11 +73,24 @@ BattleField::~BattleField()
 
 // Resources ---------------------------------------------------------------------------------
 
+void BattleField::NoteFailedPicture(const std::string& relative, const std::string& fault)
+{
+    if (!m_failed_picture.empty())
+        return;
+    m_failed_picture = DataFile(relative);
+    m_failed_picture_fault = fault;
+    if (fault.empty()) {
+        int error = 0;
+        const FileFault why = CheckFileFault(m_failed_picture.c_str(), &error);
+        m_failed_picture_fault = DescribeFileFault(why, error);
+    }
+}
+
 OClip* BattleField::LoadClip(const std::string& relative, bool* ok)
 {
     auto clip = std::make_unique<OClip>();
     if (!clip->LoadFromFile(DataFile(relative).c_str())) {
-        std::fprintf(stderr, "qorvanet: cannot load %s\n", DataFile(relative).c_str());
+        NoteFailedPicture(relative, "");
         *ok = false;
         return nullptr;
     }
@@ -91,7 +105,7 @@ OClip* BattleField::LoadScaledClip(const std::string& relative, bool* ok)
     OClip* scaled = file->CreateScaledSequence(14, 46, 8);
     if (!scaled || scaled->m_frame_count < 1) {
         delete scaled;
-        std::fprintf(stderr, "qorvanet: cannot scale %s\n", DataFile(relative).c_str());
+        NoteFailedPicture(relative, kDamaged);
         *ok = false;
         return nullptr;
     }
@@ -109,12 +123,12 @@ OClip* BattleField::BuildColourClip(const char* pattern)
         const std::string relative = Format(pattern, c);
         OClip file;
         if (!file.LoadFromFile(DataFile(relative).c_str())) {
-            std::fprintf(stderr, "qorvanet: cannot load %s\n", DataFile(relative).c_str());
+            NoteFailedPicture(relative, "");
             return nullptr;
         }
         std::unique_ptr<OClip> scaled(file.CreateScaledSequence(14, 46, 8));
         if (!scaled) {
-            std::fprintf(stderr, "qorvanet: cannot scale %s\n", DataFile(relative).c_str());
+            NoteFailedPicture(relative, kDamaged);
             return nullptr;
         }
         for (OBitmap* frame : scaled->m_frames)
@@ -142,7 +156,7 @@ void BattleField::LoadGameResources()
     g_sound.Load(1006, DataFile("wav/g6.wav"));
     m_game_sounds = new CSoundStorage(g_sound, g_data_folder.empty() ? std::string() : g_data_folder + "/");
     if (!m_game_sounds->IsLoaded()) {
-        FatalError("Error: file wav/sounds.cfg not found!");
+        FatalFileError(kFileErrorBefore, DataFile("wav/sounds.cfg"), kFileErrorAfter);
         return;
     }
     m_params.m_sound_storage = m_game_sounds;
@@ -217,7 +231,7 @@ void BattleField::LoadGameResources()
         m_params.m_bubble_clips[i] = LoadClip("clp/b" + std::to_string(i + 1) + ".clp", &ok);
 
     if (!ok) {
-        FatalError("Error: file not found! Please reinstall.");
+        FatalFileError(kFileErrorBefore, m_failed_picture, m_failed_picture_fault, kReinstallAfter);
         return;
     }
     if (!m_params.CheckSplinterClips(&message))

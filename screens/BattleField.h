@@ -64,7 +64,13 @@ private:
     // A scaled single clip: the sizes 14 to 46 of one picture, showing the largest.
     OClip* LoadScaledClip(const std::string& relative, bool* ok);
     const char* DifficultyPrefix() const;
+    // Keeps the first game picture that could not be used for the fatal message; an empty fault
+    // is looked up on the file.
+    void NoteFailedPicture(const std::string& relative, const std::string& fault);
 
+    // The first game picture that failed, and what is wrong with it.
+    std::string m_failed_picture;
+    std::string m_failed_picture_fault;
     // The game in m_game is lost and the game-over screen was raised for it.
     bool m_game_over_raised = false;
 };

@@ -16,6 +16,11 @@
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
 
+#include <csignal>
+
+#include <signal.h>
+#include <unistd.h>
+
 volatile std::sig_atomic_t OMainWindow::s_close_signalled = 0;
 
 namespace {
@@ -48,6 +53,35 @@ AGameWnd* GameScreen()
 void OMainWindow::RequestCloseFromSignal()
 {
     s_close_signalled = 1;
+}
+
+namespace {
+
+volatile std::sig_atomic_t g_quit_signals = 0;
+
+void OnQuitSignal(int signal_number)
+{
+    if (g_error_box_up)
+        _exit(g_fatal_error_shown ? kFatalExitCode : 0);
+    if (g_quit_signals++ == 0) {
+        OMainWindow::RequestCloseFromSignal();
+        return;
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+}  // namespace
+
+void OMainWindow::InstallQuitSignals()
+{
+    g_quit_signals = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 AGameWnd* OMainWindow::CreateGameScreen()

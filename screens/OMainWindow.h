@@ -16,9 +16,15 @@ public:
     void OnTimer(int elapsed_ms) override;
     void OnKeyDown(int virtual_key, int modifiers) override;
 
+    // SIGTERM and SIGINT close the window the normal way; a second one ends the program at once.
+    // While a message box waits for its OK the frame loop cannot see the request: the program
+    // ends there, with the fatal exit code when the box holds a fatal message.
+    static void InstallQuitSignals();
     // Safe inside a signal handler: the next tick closes the window the normal way, so the
     // options and the running game are saved.
     static void RequestCloseFromSignal();
+    // A quit signal came and the window has not closed for it yet.
+    static bool CloseSignalled() { return s_close_signalled != 0; }
     // Deletes every screen in the shut-down's order and frees the shared pictures; also for a
     // start-up that ends on a missing file, so the program ends with nothing left behind.
     static void DeleteEveryScreen();

@@ -1,5 +1,6 @@
 #include "screens/UiResources.h"
 
+#include "engine/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OClipButton.h"
@@ -8,6 +9,7 @@
 #include "engine/OWindow.h"
 #include "platform/AudioFolder.h"
 #include "screens/AppPaths.h"
+#include "screens/OMainWindow.h"
 #include "screens/ScreenRegistry.h"
 
 #include <cstdarg>
@@ -40,13 +42,14 @@ bool LoadOrFail(OClip* clip, const std::string& relative)
     const std::string path = DataFile(relative);
     if (clip->LoadFromFile(path.c_str()))
         return true;
-    FatalError("Error: file %s not found!", path.c_str());
+    FatalFileError(kFileErrorBefore, path, kFileErrorAfter);
     return false;
 }
 
 }  // namespace
 
 void (*g_fatal_exit)(int code) = ExitProgram;
+volatile std::sig_atomic_t g_fatal_error_shown = 0;
 
 void FatalError(const char* format, ...)
 {
@@ -55,8 +58,25 @@ void FatalError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    ShowErrorBox("%s", text);
+    g_fatal_error_shown = 1;
+    // After a quit signal nobody waits for a box to be read.
+    if (OMainWindow::CloseSignalled())
+        std::fprintf(stderr, "%s\n", text);
+    else
+        ShowErrorBox("%s", text);
     g_fatal_exit(kFatalExitCode);
+}
+
+void FatalFileError(const char* before, const std::string& path, const char* after)
+{
+    int error = 0;
+    const FileFault fault = CheckFileFault(path.c_str(), &error);
+    FatalFileError(before, path, DescribeFileFault(fault, error), after);
+}
+
+void FatalFileError(const char* before, const std::string& path, const std::string& fault, const char* after)
+{
+    FatalError("%s%s %s%s", before, path.c_str(), fault.c_str(), after);
 }
 
 void InitScreenGlobals()
@@ -118,8 +138,14 @@ bool LoadBubbleFonts()
 {
     for (int f = 0; f < 2; ++f) {
         OClip file;
-        if (!LoadOrFail(&file, "clp/a" + std::to_string(f + 1) + ".clp"))
+        const std::string relative = "clp/a" + std::to_string(f + 1) + ".clp";
+        if (!LoadOrFail(&file, relative))
             return false;
+        // The glyphs are the frames of one sequence; a file of groups holds none.
+        if (static_cast<int>(file.m_frames.size()) != file.m_frame_count || !file.m_groups.empty()) {
+            FatalFileError(kFileErrorBefore, DataFile(relative), kDamaged, kFileErrorAfter);
+            return false;
+        }
         // Each glyph is a clip of its own sharing the file's pixels.
         for (int j = 0; j < file.m_frame_count && j < kBubbleFontGlyphs; ++j) {
             delete g_bubble_fonts[f][j];
@@ -130,7 +156,7 @@ bool LoadBubbleFonts()
     delete g_letter_bubble_clip;
     g_letter_bubble_clip = new OClip();
     if (!g_letter_bubble_clip->LoadFromFile(DataFile("clp/0al.clp").c_str())) {
-        FatalError("Error: file clp/0al.clp not found! Please reinstall.");
+        FatalFileError(kFileErrorBefore, DataFile("clp/0al.clp"), kReinstallAfter);
         return false;
     }
     return true;
@@ -161,8 +187,8 @@ bool LoadBallSprites()
                 return false;
             std::unique_ptr<OClip> scaled(file.CreateScaledSequence(14, 46, 8));
             if (!scaled) {
-                // A picture without its over-white frame cannot be scaled: as bad as a missing one.
-                FatalError("Error: file %s not found!", DataFile(relative).c_str());
+                // A picture without its over-white frame cannot be scaled.
+                FatalFileError(kFileErrorBefore, DataFile(relative), kDamaged, kFileErrorAfter);
                 return false;
             }
             OClip* group = sprite->AddGroup();

@@ -3,6 +3,7 @@
 // clips, the three dialog frames, the two bubble-letter fonts with the letter-bubble clip, the
 // six ball sprites, the click sound and the music playlist. A picture that cannot be loaded
 // is fatal: a message box, then the program ends with exit code 255.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,25 @@ extern OClip* g_ball_sprites[kBallColors];
 extern std::string g_panel_link_url;
 extern std::string g_at_button_url;
 
+// Set once a fatal message is on its way: a quit signal while its box is up ends the program
+// with the fatal exit code.
+extern volatile std::sig_atomic_t g_fatal_error_shown;
+
 // Ends the program after a fatal start-up failure. Tests install one that returns; the loader
 // then returns false.
 extern void (*g_fatal_exit)(int code);
 // The message box (its text also goes to standard error), then g_fatal_exit(255).
 void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a file of the data set that could not be used: the message is before, the
+// file's path, what is wrong with it ("not found", "is damaged", "cannot be read (...)"), then
+// after. Without a fault given, the file is looked at again to tell which.
+void FatalFileError(const char* before, const std::string& path, const char* after);
+void FatalFileError(const char* before, const std::string& path, const std::string& fault, const char* after);
+// Fatal messages of the start-up's pictures.
+constexpr const char* kFileErrorBefore = "Error: file ";
+constexpr const char* kFileErrorAfter = "!";
+constexpr const char* kReinstallAfter = "! Please reinstall.";
+constexpr const char* kDamaged = "is damaged";
 
 // The web addresses; the sound and music objects are the engine's own static objects.
 void InitScreenGlobals();

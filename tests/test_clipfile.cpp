@@ -441,6 +441,31 @@ TEST(ClipFile, DamagedPictureRecordsFail)
     EXPECT_FALSE(Load(&gc, g));
 }
 
+// A clip file states each picture's length, so a stream the decoder finds corrupt is damage, not
+// a picture to show as far as it goes.
+TEST(ClipFile, PictureTheDecoderFindsCorruptFailsTheClip)
+{
+    const Bytes whole = EncodeJpeg(64, 64, 3, 90,
+                                   [](int x, int y) { return (x * 4) << 16 | (y * 4) << 8 | 0x40; });
+    ASSERT_GT(whole.size(), 200u);
+    Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    Bytes junk(whole.begin(), whole.end() - 2);
+    junk.insert(junk.end(), 10, 0x00);
+    junk.insert(junk.end(), {0xFF, 0xD9});
+    struct Case {
+        const char* name;
+        const Bytes& stream;
+        bool loads;
+    };
+    for (const Case& c : {Case{"whole", whole, true}, Case{"cut in the middle", cut, false},
+                          Case{"junk before its end", junk, false}}) {
+        OClipWriter w;
+        ASSERT_EQ(w.AddJpegBitmap(c.stream.data(), c.stream.size(), nullptr), 0) << c.name;
+        OClip clip;
+        EXPECT_EQ(Load(&clip, Build(w)), c.loads) << c.name;
+    }
+}
+
 TEST(ClipFile, WriterRefusesWhatTheLoaderWould)
 {
     OClipWriter w;

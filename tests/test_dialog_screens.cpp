@@ -252,7 +252,7 @@ TEST_F(DialogScreensTest, PromotionPicturesMissingAreFatal)
             EXPECT_EQ(FatalExitCatcher::s_code, 255);
             ASSERT_EQ(m_env.m_platform.message_box.m_shown.size(), 1u);
             EXPECT_EQ(m_env.m_platform.message_box.m_shown[0].text,
-                      std::string("Error: file ") + file + " not found!");
+                      "Error: file " + (folder / file).string() + " not found!");
         }
         fs::remove_all(folder);
     }
@@ -333,7 +333,8 @@ TEST_F(DialogScreensTest, IntroPictureMissingIsFatal)
     AIntroWnd intro(&m_env.m_window, 0, 0, 600, 600);
     EXPECT_EQ(FatalExitCatcher::s_code, 255);
     ASSERT_EQ(m_env.m_platform.message_box.m_shown.size(), 1u);
-    EXPECT_EQ(m_env.m_platform.message_box.m_shown[0].text, "File i1.clp not found!!!");
+    EXPECT_EQ(m_env.m_platform.message_box.m_shown[0].text,
+              "File " + (std::filesystem::temp_directory_path() / "clp/i1.clp").string() + " not found!!!");
 }
 
 namespace {

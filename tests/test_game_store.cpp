@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using game_test::ParamText;
 
@@ -197,7 +198,10 @@ TEST(GameStore, LoadsTheEncipheredFileOrSaysWhatIsWrong)
     CSrcStorage store;
     std::string message;
     EXPECT_FALSE(store.LoadParameterFile(folder + "/qorvanet.cfg", &message));
-    EXPECT_EQ(message, "Error: file qorvanet.cfg not found!");
+    EXPECT_EQ(message, "Error: file " + folder + "/qorvanet.cfg not found!");
+    std::ofstream(folder + "/cut.cfg", std::ios::binary) << "not enciphered";
+    EXPECT_FALSE(store.LoadParameterFile(folder + "/cut.cfg", &message));
+    EXPECT_EQ(message, "Error: file " + folder + "/cut.cfg is damaged!");
 
     ASSERT_TRUE(
         WriteEncipheredFile((folder + "/bad.cfg").c_str(), ParamText({{"easy.waves", ""}}), QV_KEY_GAME, 8));
@@ -222,7 +226,7 @@ TEST(GameStore, SplinterTemplatesAreChecked)
     OClip* good = env.m_store.m_splinter_clips[2];
     env.m_store.m_splinter_clips[2] = screen_test::SolidClip(10, 10, {1, 2, 3});
     EXPECT_FALSE(env.m_store.CheckSplinterClips(&message));
-    EXPECT_NE(message.find("clp/b0/2e.clp"), std::string::npos) << message;
+    EXPECT_NE(message.find("Error: file clp/b0/2e.clp is damaged"), std::string::npos) << message;
     delete env.m_store.m_splinter_clips[2];
     env.m_store.m_splinter_clips[2] = screen_test::SolidClip(46, 10, {1, 2, 3, 4});
     EXPECT_FALSE(env.m_store.CheckSplinterClips(&message));

@@ -8,6 +8,7 @@
 #include "game/level/CGame.h"
 #include "engine/OSound.h"
 #include "platform/VirtualKeys.h"
+#include "engine/OWindow.h"
 #include "platform/fake/FakePlatform.h"
 #include "screens/AGameWnd.h"
 #include "screens/AIntroWnd.h"
@@ -21,8 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,6 +383,80 @@ TEST_F(MenuActionsTest, ExitQuitsAtOnceWithAutosaveElseAsks)
     EXPECT_EQ(g_current_screen, g_battle_field);
     m_window.OnTimer(30);
     EXPECT_FALSE(m_platform.video.m_open);
+}
+
+// A message box that waits for a click nobody gives; the quit signal comes while it is up.
+class UnansweredBox : public IMessageBox {
+public:
+    explicit UnansweredBox(bool quit_while_up) : m_quit_while_up(quit_while_up) {}
+    int Show(const char*, const char*) override
+    {
+        if (m_quit_while_up)
+            std::raise(SIGTERM);
+        for (;;)
+            ::pause();
+    }
+    bool m_quit_while_up;
+};
+
+// The exit code of a child process running body, or -1 when it did not exit by itself within
+// a generous while (it is killed then).
+int ExitCodeOf(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(1);
+    }
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
+TEST(QuitSignalDuringAMessageBox, EndsTheProgramWithTheBoxsExitCode)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"a fatal message", [] { FatalError("Error: file clp/x.clp not found!"); }, kFatalExitCode},
+        {"a message of the game that goes on", [] { ShowErrorBox("The game could not be saved."); }, 0},
+    };
+    for (const Case& c : cases) {
+        const int code = ExitCodeOf([&c] {
+            UnansweredBox box(true);
+            PlatformServices services;
+            services.message_box = &box;
+            SetPlatform(services);
+            g_fatal_exit = [](int exit_code) { ::_exit(exit_code); };
+            OMainWindow::InstallQuitSignals();
+            c.show();
+        });
+        EXPECT_EQ(code, c.exit_code) << c.name << " (-1: the box kept the program waiting)";
+    }
+}
+
+TEST(QuitSignalDuringAMessageBox, AfterAQuitSignalAFatalMessageIsNotWaitedOn)
+{
+    const int code = ExitCodeOf([] {
+        UnansweredBox box(false);
+        PlatformServices services;
+        services.message_box = &box;
+        SetPlatform(services);
+        g_fatal_exit = [](int exit_code) { ::_exit(exit_code); };
+        OMainWindow::InstallQuitSignals();
+        std::raise(SIGTERM);  // the quit is asked for while the start-up still loads
+        FatalError("Error: file clp/x.clp not found!");
+    });
+    EXPECT_EQ(code, kFatalExitCode);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +126,28 @@ public:
         return false;
     }
 
+    std::string Bytes(const std::string& relative) const
+    {
+        std::ifstream in(DataFolder() / relative, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // Takes the data set's link to the file away and returns the file's bytes.
+    std::string Replace(const std::string& relative)
+    {
+        const std::string bytes = Bytes(relative);
+        if (fs::is_symlink(DataFolder() / relative))
+            fs::remove(DataFolder() / relative);
+        return bytes;
+    }
+    // A file of its own in the data set, never written through a link into the built one.
+    void Write(const std::string& relative, const std::string& bytes)
+    {
+        Replace(relative);
+        std::ofstream(DataFolder() / relative, std::ios::binary) << bytes;
+    }
+
     std::string StdErr() const
     {
         std::ifstream in(m_root / "stderr.txt");
@@ -143,75 +166,151 @@ private:
 
 int ProgramRun::s_counter = 0;
 
-struct MissingFileCase {
-    const char* file;     // relative to the data folder
-    const char* message;  // what standard error must hold
-    bool full_path;       // the message names the file by its full path
+// A fatal message: before, the file's full path, what is wrong with it, after.
+struct StartUpFileCase {
+    const char* file;  // relative to the data folder
+    const char* before;
+    const char* after;
 };
+
+constexpr const char* kError = "Error: file ";
+constexpr const char* kReinstall = "! Please reinstall.";
 
 // Every file the start-up cannot do without, in the order the start-up loads them.
-const MissingFileCase kStartUpFiles[] = {
-    {"clp/i1.clp", "File i1.clp not found!!!", false},
-    {"clp/but0.clp", "clp/but0.clp not found!", true},
-    {"clp/but7.clp", "clp/but7.clp not found!", true},
-    {"clp/jp0.clp", "clp/jp0.clp not found!", true},
-    {"clp/jp2.clp", "clp/jp2.clp not found!", true},
-    {"clp/a1.clp", "clp/a1.clp not found!", true},
-    {"clp/a2.clp", "clp/a2.clp not found!", true},
-    {"clp/0al.clp", "Error: file clp/0al.clp not found! Please reinstall.", false},
-    {"clp/b0/00.clp", "clp/b0/00.clp not found!", true},
-    {"clp/b0/45.clp", "clp/b0/45.clp not found!", true},
+const StartUpFileCase kStartUpFiles[] = {
+    {"clp/i1.clp", "File ", "!!!"},
+    {"clp/but0.clp", kError, "!"},
+    {"clp/but7.clp", kError, "!"},
+    {"clp/jp0.clp", kError, "!"},
+    {"clp/jp2.clp", kError, "!"},
+    {"clp/a1.clp", kError, "!"},
+    {"clp/a2.clp", kError, "!"},
+    {"clp/0al.clp", kError, kReinstall},
+    {"clp/b0/00.clp", kError, "!"},
+    {"clp/b0/45.clp", kError, "!"},
     // The game screen's own: the parameter file, the sound list and the game's pictures.
-    {"qorvanet.cfg", "Error: file qorvanet.cfg not found!", false},
-    {"wav/sounds.cfg", "Error: file wav/sounds.cfg not found!", false},
-    {"clp/10.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b0/11a.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b0/3e.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b1/10.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b1/3.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b1/1_s.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/1t.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/1wsb.clp", "Error: file not found! Please reinstall.", false},
-    {"clp/b3.clp", "Error: file not found! Please reinstall.", false},
+    {"qorvanet.cfg", kError, "!"},
+    {"wav/sounds.cfg", kError, "!"},
+    {"clp/10.clp", kError, kReinstall},
+    {"clp/b0/11a.clp", kError, kReinstall},
+    {"clp/b0/3e.clp", kError, kReinstall},
+    {"clp/b1/10.clp", kError, kReinstall},
+    {"clp/b1/3.clp", kError, kReinstall},
+    {"clp/b1/1_s.clp", kError, kReinstall},
+    {"clp/1t.clp", kError, kReinstall},
+    {"clp/1wsb.clp", kError, kReinstall},
+    {"clp/b3.clp", kError, kReinstall},
     // The screens built after it.
-    {"clp/bck.clp", "Error: file clp/bck.clp not found!", false},
-    {"clp/bd.clp", "Error: file clp/bd.clp not found!", false},
-    {"clp/ba.clp", "Error: file clp/ba.clp not found!", false},
-    {"clp/bc.clp", "Error: file clp/bc.clp not found!", false},
+    {"clp/bck.clp", kError, "!"},
+    {"clp/bd.clp", kError, "!"},
+    {"clp/ba.clp", kError, "!"},
+    {"clp/bc.clp", kError, "!"},
 };
 
-void PrintTo(const MissingFileCase& c, std::ostream* os)
+void PrintTo(const StartUpFileCase& c, std::ostream* os)
 {
     *os << c.file;
 }
 
-class MissingStartUpFile : public ::testing::TestWithParam<MissingFileCase> {};
-
-TEST_P(MissingStartUpFile, EndsWithItsMessageAndExitCode255)
+std::string CaseName(const char* file)
 {
-    const MissingFileCase& c = GetParam();
-    ProgramRun run;
-    run.MakeDataSet({c.file});
-    run.Start();
-    EXPECT_EQ(run.Wait(), 255);
-    const std::string err = run.StdErr();
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    if (c.full_path) {
-        EXPECT_NE(err.find((run.DataFolder() / c.file).string()), std::string::npos) << err;
-    }
-    // Exactly one message: the program ends at the first missing file.
-    EXPECT_EQ(err.find("not found"), err.rfind("not found")) << err;
-}
-
-INSTANTIATE_TEST_SUITE_P(DataSet, MissingStartUpFile, ::testing::ValuesIn(kStartUpFiles),
-                         [](const ::testing::TestParamInfo<MissingFileCase>& info) {
-    std::string name = info.param.file;
+    std::string name = file;
     for (char& ch : name) {
         if (!isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
     }
     return name;
+}
+
+// Runs the program with the data set as prepared and expects exactly one fatal message: the
+// case's text with the file's path and the fault, and exit code 255.
+void ExpectFatalMessage(ProgramRun& run, const StartUpFileCase& c, const std::string& fault)
+{
+    run.Start();
+    EXPECT_EQ(run.Wait(), 255);
+    const std::string err = run.StdErr();
+    const std::string message = c.before + (run.DataFolder() / c.file).string() + " " + fault + c.after;
+    EXPECT_NE(err.find(message), std::string::npos) << "expected: " << message << "\nstandard error: " << err;
+    // Exactly one message: the program ends at the first bad file.
+    EXPECT_EQ(err.find(c.before), err.rfind(c.before)) << err;
+}
+
+class MissingStartUpFile : public ::testing::TestWithParam<StartUpFileCase> {};
+
+TEST_P(MissingStartUpFile, EndsWithItsMessageAndExitCode255)
+{
+    ProgramRun run;
+    run.MakeDataSet({GetParam().file});
+    ExpectFatalMessage(run, GetParam(), "not found");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, MissingStartUpFile, ::testing::ValuesIn(kStartUpFiles),
+                         [](const ::testing::TestParamInfo<StartUpFileCase>& info) {
+    return CaseName(info.param.file);
 });
+
+// A file cut to half its length is damaged, not missing.
+class TruncatedStartUpFile : public ::testing::TestWithParam<StartUpFileCase> {};
+
+TEST_P(TruncatedStartUpFile, EndsWithItsMessageAndExitCode255)
+{
+    ProgramRun run;
+    run.MakeDataSet({});
+    std::string bytes = run.Bytes(GetParam().file);
+    bytes.resize(bytes.size() / 2);
+    run.Write(GetParam().file, bytes);
+    ExpectFatalMessage(run, GetParam(), "is damaged");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, TruncatedStartUpFile, ::testing::ValuesIn(kStartUpFiles),
+                         [](const ::testing::TestParamInfo<StartUpFileCase>& info) {
+    return CaseName(info.param.file);
+});
+
+// Damage that keeps every length of the file: garbled picture streams, a font file made of
+// groups (whose glyph list is empty), a folder in a file's place.
+TEST(ProgramEntry, DamagedStartUpFilesAreNamedAndRefused)
+{
+    struct Case {
+        StartUpFileCase file;
+        std::function<void(ProgramRun&, const char*)> damage;
+        const char* fault;
+    };
+    // Bytes of the file, from a fraction of its length on, inverted in part.
+    auto garble = [](double at, size_t count) {
+        return [at, count](ProgramRun& run, const char* file) {
+            std::string bytes = run.Bytes(file);
+            const size_t from = static_cast<size_t>(static_cast<double>(bytes.size()) * at);
+            for (size_t i = from; i < from + count && i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+            run.Write(file, bytes);
+        };
+    };
+    const Case cases[] =
+        {
+            {{"clp/i1.clp", "File ", "!!!"}, garble(0.5, 64), "is damaged"},
+            {{"clp/jp0.clp", kError, "!"}, garble(0.75, 16), "is damaged"},
+            {{"clp/jp1.clp", kError, "!"}, garble(0.5, 64), "is damaged"},
+            {{"clp/10.clp", kError, kReinstall}, garble(0.5, 64), "is damaged"},
+            {{"clp/bck.clp", kError, "!"}, garble(0.75, 16), "is damaged"},
+            {{"clp/a1.clp", kError, "!"},
+             [](ProgramRun& run, const char* file) { run.Write(file, run.Bytes("clp/but0.clp")); },
+             "is damaged"},
+            {{"clp/jp2.clp", kError, "!"},
+             [](ProgramRun& run, const char* file) {
+        run.Replace(file);
+        fs::create_directory(run.DataFolder() / file);
+             },
+             "cannot be read (Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.file);
+        ProgramRun run;
+        run.MakeDataSet({});
+        c.damage(run, c.file.file);
+        ExpectFatalMessage(run, c.file, c.fault);
+    }
+}
 
 TEST(ProgramEntry, WindowThatCannotBeCreatedExitsWithOne)
 {

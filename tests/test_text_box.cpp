@@ -288,9 +288,16 @@ TEST_F(FileViewTest, EncipheredFile)
     EXPECT_EQ(line->m_words[0]->m_shadow_style.m_text_color, 0x123456);
     EXPECT_EQ(line->m_words[0]->m_style.m_size, 12);
 
+    // The view says which file and what is wrong with it.
     for (const char* key : {"wrongkey", "k3y*Abcd"}) {
-        view->LoadEncipheredFile(key[0] == 'w' ? path : m_dir + "/missing", key);
-        EXPECT_EQ(Words(*view->m_text_view), "Invalid file / ") << key;
+        const bool missing = key[0] != 'w';
+        const std::string file = missing ? m_dir + "/missing" : path;
+        view->LoadEncipheredFile(file, key);
+        // The words as one text, whatever lines they fall on.
+        std::string words = Words(*view->m_text_view);
+        for (size_t at = words.find(" / "); at != std::string::npos; at = words.find(" / "))
+            words.replace(at, 3, " ");
+        EXPECT_EQ(words, "Invalid file: " + file + (missing ? " not found " : " is damaged ")) << key;
     }
 }
 

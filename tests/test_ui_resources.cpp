@@ -105,7 +105,7 @@ TEST_F(UiResourcesTest, EachMissingPictureIsFatal)
         {"clp/jp2.clp", LoadDialogFrames, "Error: file @/clp/jp2.clp not found!"},
         {"clp/a1.clp", LoadBubbleFonts, "Error: file @/clp/a1.clp not found!"},
         {"clp/a2.clp", LoadBubbleFonts, "Error: file @/clp/a2.clp not found!"},
-        {"clp/0al.clp", LoadBubbleFonts, "Error: file clp/0al.clp not found! Please reinstall."},
+        {"clp/0al.clp", LoadBubbleFonts, "Error: file @/clp/0al.clp not found! Please reinstall."},
         {"clp/b0/35.clp", LoadBallSprites, "Error: file @/clp/b0/35.clp not found!"},
     };
     for (const Case& c : cases) {
@@ -126,14 +126,33 @@ TEST_F(UiResourcesTest, EachMissingPictureIsFatal)
     }
 }
 
-TEST_F(UiResourcesTest, BallPictureThatCannotBeScaledIsFatal)
+// Files that load as clips but not as what they must be: refused as damaged, by name.
+TEST_F(UiResourcesTest, PictureOfTheWrongShapeIsFatalAsDamaged)
 {
-    // A look that is a button's clip (groups, no pair of pictures over black and white).
-    DataSetWithout data("clp/b0/02.clp");
-    fs::create_symlink(fs::path(QV_TEST_DATA_DIR) / "clp/bc.clp", data.m_path / "clp/b0/02.clp");
-    FatalExitCatcher catcher(data.m_path.string());
-    EXPECT_FALSE(LoadBallSprites());
-    EXPECT_EQ(FatalExitCatcher::s_code, 255);
+    struct Case {
+        const char* file;
+        const char* copy_of;
+        bool (*load)();
+    };
+    const Case cases[] = {
+        // A look that is a button's clip (groups, no pair of pictures over black and white).
+        {"clp/b0/02.clp", "clp/bc.clp", LoadBallSprites},
+        // A font of groups has no list of glyph frames.
+        {"clp/a1.clp", "clp/but0.clp", LoadBubbleFonts},
+        {"clp/a2.clp", "clp/but3.clp", LoadBubbleFonts},
+    };
+    for (const Case& c : cases) {
+        DataSetWithout data(c.file);
+        fs::create_symlink(fs::path(QV_TEST_DATA_DIR) / c.copy_of, data.m_path / c.file);
+        FatalExitCatcher catcher(data.m_path.string());
+        m_platform.message_box.m_shown.clear();
+        EXPECT_FALSE(c.load()) << c.file;
+        EXPECT_EQ(FatalExitCatcher::s_code, 255) << c.file;
+        ASSERT_EQ(m_platform.message_box.m_shown.size(), 1u) << c.file;
+        EXPECT_EQ(m_platform.message_box.m_shown[0].text,
+                  "Error: file " + (data.m_path / c.file).string() + " is damaged!");
+        ui_test::FreeSharedResources();
+    }
 }
 
 TEST_F(UiResourcesTest, ScreenGlobalsHoldTheProductCodeInTheLinks)

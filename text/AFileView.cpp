@@ -29,8 +29,11 @@ void AFileView::LoadEncipheredFile(const std::string& file_name, const std::stri
     m_file_name = file_name;
     m_key = key;
     std::string text;
-    if (!ReadEncipheredFile(m_file_name.c_str(), text, m_key.c_str(), static_cast<int>(m_key.size())))
-        text = "Invalid file";
+    FileFault fault = kFileFine;
+    int error = 0;
+    if (!ReadEncipheredFile(m_file_name.c_str(), text, m_key.c_str(), static_cast<int>(m_key.size()), &fault,
+                            &error))
+        text = "Invalid file: " + m_file_name + " " + DescribeFileFault(fault, error);
     // Paragraphs end with the break tag, not with the file's lines.
     std::replace(text.begin(), text.end(), '\n', ' ');
     ShowText(std::move(text));

@@ -285,9 +285,11 @@ bool CSrcStorage::CheckParameterText(const std::string& text, std::string* messa
 bool CSrcStorage::LoadParameterFile(const std::string& path, std::string* message)
 {
     std::string text;
-    if (!ReadEncipheredFile(path.c_str(), text, QV_KEY_GAME, 8)) {
+    FileFault fault = kFileFine;
+    int error = 0;
+    if (!ReadEncipheredFile(path.c_str(), text, QV_KEY_GAME, 8, &fault, &error)) {
         if (message)
-            *message = "Error: file qorvanet.cfg not found!";
+            *message = "Error: file " + path + " " + DescribeFileFault(fault, error) + "!";
         return false;
     }
     if (!CheckParameterText(text, message))
@@ -305,14 +307,14 @@ bool CSrcStorage::CheckSplinterClips(std::string* message) const
         const std::string name = "clp/b0/" + std::to_string(c) + "e.clp";
         if (ClipFrameCount(s) < 4) {
             if (message)
-                *message = "Error: " + name + " needs at least 4 frames";
+                *message = "Error: file " + name + " is damaged: it needs at least 4 frames";
             return false;
         }
         for (int b = 0; m_ball_clips && b < m_colour_count; ++b) {
             const OClip* ball = m_ball_clips[b];
             if (ball && (s->m_width >= ball->m_width || s->m_height >= ball->m_height)) {
                 if (message)
-                    *message = "Error: " + name + " must be smaller than a ball";
+                    *message = "Error: file " + name + " is damaged: it must be smaller than a ball";
                 return false;
             }
         }
