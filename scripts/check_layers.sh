@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Fails, naming them, when code above platform/ includes a header of the libraries that only the
-# platform layer may use (PRIVATE linking stops <SDL.h>, but <SDL2/SDL.h> lies on the default
-# path), or when a file in one of game/'s rooms includes a higher room.
+# platform layer may use (SDL, fontconfig, FluidSynth; PRIVATE linking stops <SDL.h>, but
+# <SDL2/SDL.h> lies on the default path), or when a file in one of game/'s rooms includes a
+# higher room.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bad="$(git ls-files -- 'engine/*' 'game/*' 'text/*' 'screens/*' 'app/*' 'tools/*' |
-  xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2?/|SDL[_.]|fontconfig/)' || true)"
+  xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2?/|SDL[_.]|fontconfig/|fluidsynth)' || true)"
 if [ -n "$bad" ]; then
-  echo "Only platform/ may include SDL or fontconfig headers; these files do:" >&2
+  echo "Only platform/ may include SDL, fontconfig or FluidSynth headers; these files do:" >&2
   printf '%s\n' "$bad" | sed 's/^/  /' >&2
   exit 1
 fi

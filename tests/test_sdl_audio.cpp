@@ -104,6 +104,81 @@ TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
     audio.Close();
 }
 
+// Each voice keeps its samples in the device's format (44100 Hz, 16-bit stereo) and nothing
+// more: no room left over from the conversion.
+TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
+{
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    struct Case {
+        int channels, bits, rate;
+    };
+    for (const Case& c : {Case{1, 16, 22050}, Case{1, 8, 11025}, Case{2, 16, 44100}, Case{2, 8, 8000}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
+                     std::to_string(c.rate) + " Hz");
+        const int frames = c.rate / 2;  // half a second
+        const std::vector<unsigned char> samples(static_cast<size_t>(frames * c.channels * c.bits / 8), 100);
+        AudioPcm pcm;
+        pcm.channels = c.channels;
+        pcm.bits = c.bits;
+        pcm.rate = c.rate;
+        pcm.data = samples.data();
+        pcm.size = samples.size();
+        const int voice = audio.CreateVoice(pcm);
+        ASSERT_GE(voice, 0);
+        // Half a second on the device: 22050 frames of 4 bytes, give or take the resampler's edge.
+        const double expected = 22050.0 * 4;
+        EXPECT_NEAR(static_cast<double>(audio.VoiceBytes(voice)), expected, expected * 0.01);
+        audio.DestroyVoice(voice);
+        EXPECT_EQ(audio.VoiceBytes(voice), 0u);
+    }
+    audio.Close();
+}
+
+namespace {
+
+int ThreadCount()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)task;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// The music costs one synthesiser on the audio thread: reading the sound font and playing start
+// no threads of their own, and the synthesiser is set up for a small soundtrack.
+TEST_F(SdlAudioTest, MidiSynthStartsNoThreadsAndIsSetUpForASmallSoundtrack)
+{
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    MidiSynthConfig config;
+    EXPECT_FALSE(audio.GetMidiSynthConfig(&config)) << "no synthesiser before the first track";
+    const int threads_open = ThreadCount();
+    ASSERT_TRUE(WriteFileBytes(folder + "/tune.mid", MakeMidiFile({60, 64, 67, 72, 76, 79}, 96)));
+    ASSERT_TRUE(audio.MidiOpen(folder + "/tune.mid"));
+    ASSERT_TRUE(audio.MidiPlay());
+    EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the audio thread renders
+    EXPECT_EQ(ThreadCount(), threads_open);
+    ASSERT_TRUE(audio.GetMidiSynthConfig(&config));
+    EXPECT_LE(config.sample_rate, 22050);
+    EXPECT_LE(config.polyphony, 64);
+    EXPECT_EQ(config.cpu_cores, 1);
+    EXPECT_FALSE(config.reverb);
+    EXPECT_FALSE(config.chorus);
+    EXPECT_TRUE(config.dynamic_samples);
+    // A second track reuses the synthesiser: still no thread more.
+    ASSERT_TRUE(audio.MidiOpen(folder + "/tune.mid"));
+    ASSERT_TRUE(audio.MidiPlay());
+    EXPECT_EQ(ThreadCount(), threads_open);
+    audio.Close();
+}
+
 TEST_F(SdlAudioTest, MidiWrittenByTheTestPlays)
 {
     SdlAudio audio;

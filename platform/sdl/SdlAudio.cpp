@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -15,6 +20,18 @@ int MixVolume(double gain)
     const long v = std::lround(gain * MIX_MAX_VOLUME);
     return v < 0 ? 0 : v > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : static_cast<int>(v);
 }
+
+// The synthesiser for a few General MIDI pieces under a game: half the device rate (the sound
+// font's samples hold little above it), no reverb or chorus, a polyphony the pieces never reach,
+// one core with no worker threads, rendering driven by the mixer (the player keeps time by the
+// samples rendered, so it needs no timer thread) and only the instruments the pieces choose read
+// from the font, which also keeps the sound font loader from starting its thread pool.
+constexpr int kSynthRate = 22050;
+constexpr int kSynthPolyphony = 64;
+// Frames rendered at a time: a few of the synthesiser's own 64-frame blocks.
+constexpr int kSynthFrames = 512;
+// The music line at full volume: the gain the mixer used to give the synthesiser.
+constexpr double kSynthFullGain = 1.2;
 
 }  // namespace
 
@@ -35,17 +52,13 @@ bool SdlAudio::Open(const std::string& sound_font)
         std::fprintf(stderr, "audio: no audio output (%s); playing without sound\n", SDL_GetError());
         return false;
     }
-    // Without the MIDI decoder only the music stays silent.
-    Mix_Init(MIX_INIT_MID);
     if (sound_font.empty())
         std::fprintf(stderr, "audio: no General MIDI sound font found; music stays silent "
                              "(install timgm6mb-soundfont or set QV_SOUNDFONT)\n");
-    else
-        Mix_SetSoundFonts(sound_font.c_str());
+    m_sound_font = sound_font;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         std::fprintf(stderr, "audio: cannot open the audio device (%s); playing without sound\n",
                      Mix_GetError());
-        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -60,6 +73,7 @@ bool SdlAudio::Open(const std::string& sound_font)
     }
     m_open = true;
     ApplyLineGains();
+    Mix_HookMusic(&SdlAudio::RenderMusic, this);
     return true;
 }
 
@@ -67,18 +81,20 @@ void SdlAudio::Close()
 {
     if (!m_open || m_abandoned)
         return;
+    // The hook is taken out under the mixer's lock, so no rendering runs past this line.
+    Mix_HookMusic(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> lk(m_music_lock);
         MidiCloseLocked();
         m_open = false;
     }
+    FreeSynth();
     Mix_HaltChannel(-1);
     for (Voice& v : m_voices)
         if (v.chunk)
             Mix_FreeChunk(v.chunk);
     m_voices.clear();
     Mix_CloseAudio();
-    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -113,13 +129,17 @@ int SdlAudio::CreateVoice(const AudioPcm& pcm)
     if (built == 0) {
         v.samples.assign(pcm.data, pcm.data + pcm.size);
     } else {
+        // SDL converts in place in a buffer len_mult times the input; the voice keeps only what
+        // the conversion gave.
         cvt.len = static_cast<int>(pcm.size);
-        v.samples.resize(pcm.size * static_cast<size_t>(cvt.len_mult));
-        std::memcpy(v.samples.data(), pcm.data, pcm.size);
-        cvt.buf = v.samples.data();
-        if (SDL_ConvertAudio(&cvt) != 0)
+        std::unique_ptr<Uint8[]> work(new (std::nothrow) Uint8[pcm.size * static_cast<size_t>(cvt.len_mult)]);
+        if (!work)
             return -1;
-        v.samples.resize(static_cast<size_t>(cvt.len_cvt));
+        std::memcpy(work.get(), pcm.data, pcm.size);
+        cvt.buf = work.get();
+        if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt < 0)
+            return -1;
+        v.samples.assign(work.get(), work.get() + cvt.len_cvt);
     }
     if (v.samples.empty())
         return -1;
@@ -226,31 +246,154 @@ void SdlAudio::ApplyLineGains()
     };
     const double speakers = gain(AudioLine::Speakers);
     Mix_MasterVolume(MixVolume(gain(AudioLine::Wave) * speakers));
-    Mix_VolumeMusic(MixVolume(gain(AudioLine::Synth) * speakers));
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    // In the mixer's volume steps, as when the mixer set it.
+    m_music_gain = MixVolume(gain(AudioLine::Synth) * speakers) / static_cast<double>(MIX_MAX_VOLUME);
+    if (m_synth)
+        fluid_synth_set_gain(m_synth, static_cast<float>(kSynthFullGain * m_music_gain));
+}
+
+bool SdlAudio::MakeSynth()
+{
+    std::string font;
+    {
+        std::lock_guard<std::mutex> lk(m_music_lock);
+        font = m_sound_font;
+    }
+    if (font.empty())
+        return false;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return false;
+    fluid_settings_setnum(settings, "synth.sample-rate", kSynthRate);
+    fluid_settings_setint(settings, "synth.polyphony", kSynthPolyphony);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    SDL_AudioStream* stream = nullptr;
+    if (synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED)
+        stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, kSynthRate, m_device_format,
+                                    static_cast<Uint8>(m_device_channels), m_device_rate);
+    if (!stream) {
+        std::fprintf(stderr, "audio: cannot load the sound font %s; music stays silent\n", font.c_str());
+        if (synth)
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        std::lock_guard<std::mutex> lk(m_music_lock);
+        m_sound_font.clear();  // not tried again for every track
+        return false;
+    }
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    fluid_synth_set_gain(synth, static_cast<float>(kSynthFullGain * m_music_gain));
+    m_fluid_settings = settings;
+    m_synth = synth;
+    m_music_stream = stream;
+    return true;
+}
+
+void SdlAudio::FreeSynth()
+{
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    if (m_music_stream)
+        SDL_FreeAudioStream(m_music_stream);
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    if (m_fluid_settings)
+        delete_fluid_settings(m_fluid_settings);
+    m_music_stream = nullptr;
+    m_synth = nullptr;
+    m_fluid_settings = nullptr;
+}
+
+bool SdlAudio::GetMidiSynthConfig(MidiSynthConfig* config)
+{
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    if (!m_fluid_settings)
+        return false;
+    double rate = 0;
+    int reverb = 0, chorus = 0, dynamic = 0;
+    fluid_settings_getnum(m_fluid_settings, "synth.sample-rate", &rate);
+    fluid_settings_getint(m_fluid_settings, "synth.polyphony", &config->polyphony);
+    fluid_settings_getint(m_fluid_settings, "synth.cpu-cores", &config->cpu_cores);
+    fluid_settings_getint(m_fluid_settings, "synth.reverb.active", &reverb);
+    fluid_settings_getint(m_fluid_settings, "synth.chorus.active", &chorus);
+    fluid_settings_getint(m_fluid_settings, "synth.dynamic-sample-loading", &dynamic);
+    config->sample_rate = static_cast<int>(rate);
+    config->reverb = reverb != 0;
+    config->chorus = chorus != 0;
+    config->dynamic_samples = dynamic != 0;
+    return true;
+}
+
+void SdlAudio::RenderMusic(void* self, unsigned char* stream, int length)
+{
+    auto* audio = static_cast<SdlAudio*>(self);
+    std::lock_guard<std::mutex> lk(audio->m_music_lock);
+    if (!audio->m_player || !audio->m_music_started)
+        return;  // the mixer handed a silent stream
+    Sint16 block[kSynthFrames * 2];
+    int filled = 0;
+    while (filled < length) {
+        const int got = SDL_AudioStreamGet(audio->m_music_stream, stream + filled, length - filled);
+        if (got < 0)
+            break;
+        filled += got;
+        if (filled >= length)
+            break;
+        if (fluid_player_get_status(audio->m_player) != FLUID_PLAYER_PLAYING) {
+            // The track is over: what the resampler still holds goes out, then silence.
+            SDL_AudioStreamFlush(audio->m_music_stream);
+            if (SDL_AudioStreamAvailable(audio->m_music_stream) == 0)
+                break;
+            continue;
+        }
+        if (fluid_synth_write_s16(audio->m_synth, kSynthFrames, block, 0, 2, block, 1, 2) != FLUID_OK ||
+            SDL_AudioStreamPut(audio->m_music_stream, block, sizeof block) != 0)
+            break;
+    }
 }
 
 bool SdlAudio::MidiOpen(const std::string& path)
 {
+    MidiClose();
+    if (!m_open)
+        return false;
+    // Only Standard MIDI Files: the player would otherwise guess at other formats.
+    if (!IsMidiFile(path))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        return false;
+    // Made on the first track, on this thread (the only one that makes it): a run without music
+    // never reads the sound font.
+    if (!m_synth && !MakeSynth())
+        return false;
     std::lock_guard<std::mutex> lk(m_music_lock);
     if (!m_open)
         return false;
-    MidiCloseLocked();
-    // Only Standard MIDI Files: the mixer would otherwise guess at other formats.
-    if (!IsMidiFile(path))
+    fluid_player_t* player = new_fluid_player(m_synth);
+    if (!player)
         return false;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
+    // The player copies the bytes.
+    if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {
+        delete_fluid_player(player);
         return false;
-    m_music = Mix_LoadMUSType_RW(rw, MUS_MID, 1);
-    return m_music != nullptr;
+    }
+    m_player = player;
+    return true;
 }
 
 bool SdlAudio::MidiPlay()
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
-    if (!m_open || !m_music)
+    if (!m_open || !m_player)
         return false;
-    m_music_started = Mix_PlayMusic(m_music, 0) == 0;
+    m_music_started = fluid_player_play(m_player) == FLUID_OK;
     return m_music_started;
 }
 
@@ -262,25 +405,37 @@ void SdlAudio::MidiClose()
 
 void SdlAudio::MidiCloseLocked()
 {
-    if (!m_music)
+    if (!m_player)
         return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(m_music);
-    m_music = nullptr;
+    fluid_player_stop(m_player);
+    delete_fluid_player(m_player);
+    m_player = nullptr;
     m_music_started = false;
+    // The next track starts from a quiet synthesiser with every channel as new, and nothing of
+    // this one waits in the resampler.
+    fluid_synth_system_reset(m_synth);
+    SDL_AudioStreamClear(m_music_stream);
 }
 
 MidiState SdlAudio::MidiStatus()
 {
     std::lock_guard<std::mutex> lk(m_music_lock);
-    if (!m_open || !m_music)
+    if (!m_open || !m_player)
         return MidiState::Closed;
-    return m_music_started && Mix_PlayingMusic() ? MidiState::Playing : MidiState::Stopped;
+    return m_music_started && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING ? MidiState::Playing
+                                                                                        : MidiState::Stopped;
 }
 
 void SdlAudio::Abandon()
 {
     m_abandoned = true;
+}
+
+size_t SdlAudio::VoiceBytes(int voice) const
+{
+    if (voice < 0 || voice >= static_cast<int>(m_voices.size()))
+        return 0;
+    return m_voices[static_cast<size_t>(voice)].samples.capacity();
 }
 
 void SdlAudio::ThreadEnds()

@@ -1,7 +1,9 @@
 #pragma once
-// The audio output over SDL2_mixer: one mixer channel per voice, channel 0 for the program voice,
-// MIDI through FluidSynth with a General MIDI sound font. The wave line is the mixer's master
-// volume for every channel, the synthesizer line the music volume; speakers scale both.
+// The audio output over SDL2_mixer: one mixer channel per voice, channel 0 for the program voice.
+// MIDI plays through our own FluidSynth synthesiser, rendered into the mixer's music slot: one
+// synthesiser and one sound font for the whole run, set up for a small soundtrack (see
+// MidiSynthConfig). The wave line is the mixer's master volume for every channel, the
+// synthesizer line the music volume; speakers scale both.
 
 #include "platform/Audio.h"
 
@@ -11,7 +13,20 @@
 #include <vector>
 
 struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+struct _SDL_AudioStream;
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_player_t fluid_player_t;
+
+// How the synthesiser is set up, as read back from it.
+struct MidiSynthConfig {
+    int sample_rate = 0;  // frames per second it renders; resampled to the device's rate
+    int polyphony = 0;
+    int cpu_cores = 0;
+    bool reverb = false;
+    bool chorus = false;
+    bool dynamic_samples = false;  // samples are read when an instrument is first chosen
+};
 
 class SdlAudio : public IAudio {
 public:
@@ -42,6 +57,11 @@ public:
     void Abandon() override;
     void ThreadEnds() override;
 
+    // Bytes of converted samples the voice holds (its buffer's capacity); 0 for none.
+    size_t VoiceBytes(int voice) const;
+    // False while no synthesiser has been made (before the first MidiOpen).
+    bool GetMidiSynthConfig(MidiSynthConfig* config);
+
 private:
     struct Voice {
         Mix_Chunk* chunk = nullptr;
@@ -52,6 +72,10 @@ private:
     Voice* Find(int voice);
     void ApplyLineGains();
     void MidiCloseLocked();
+    bool MakeSynth();
+    void FreeSynth();
+    // The mixer's music hook, on the audio thread: renders the track into the silent stream.
+    static void RenderMusic(void* self, unsigned char* stream, int length);
 
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_abandoned{false};
@@ -62,8 +86,15 @@ private:
     int m_line_volume[3] = {kAudioMaxVolume, kAudioMaxVolume, kAudioMaxVolume};
     bool m_line_muted[3] = {false, false, false};
 
-    // Guards the track; the music worker loads MIDI files while the window thread plays sounds.
+    std::string m_sound_font;
+    double m_music_gain = 1.0;  // synthesizer line times speakers
+
+    // Guards the synthesiser and the track: the music worker opens tracks, the audio thread
+    // renders them, the window thread sets the volume.
     std::mutex m_music_lock;
-    Mix_Music* m_music = nullptr;
+    fluid_settings_t* m_fluid_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    _SDL_AudioStream* m_music_stream = nullptr;  // synthesiser rate to device rate
+    fluid_player_t* m_player = nullptr;
     bool m_music_started = false;
 };
