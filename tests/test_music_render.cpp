@@ -18,7 +18,6 @@
 namespace {
 
 const std::string kData = QV_TEST_DATA_DIR;
-constexpr size_t kBytesPerSecond = 44100 * 4;  // the device: 16-bit stereo
 
 size_t FileSize(const std::string& path)
 {
@@ -54,6 +53,7 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
     setenv("SDL_DISKAUDIODELAY", "0", 1);  // no waiting for a clock: render as fast as possible
     SdlAudio audio;
     ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;  // 16-bit stereo
     const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
     ASSERT_GE(pieces.size(), 3u);
     for (const std::string& name : pieces) {

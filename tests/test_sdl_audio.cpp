@@ -83,13 +83,14 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
     EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
 }
 
-// 4 MB at 1000 Hz grows more than 700-fold on the way to the device format: more than SDL's
-// int sizes hold. Such a sound gets no voice instead of a corrupted heap.
+// 8 MB at 1000 Hz needs a conversion buffer more than 350 times as large on the way to the
+// device format: more than SDL's int sizes hold. Such a sound gets no voice instead of a
+// corrupted heap.
 TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
 {
     SdlAudio audio;
     ASSERT_TRUE(audio.Open(DefaultSoundFont()));
-    const std::vector<unsigned char> samples(4u << 20, 128);
+    const std::vector<unsigned char> samples(8u << 20, 128);
     AudioPcm pcm;
     pcm.channels = 1;
     pcm.bits = 8;
@@ -104,8 +105,8 @@ TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
     audio.Close();
 }
 
-// Each voice keeps its samples in the device's format (44100 Hz, 16-bit stereo) and nothing
-// more: no room left over from the conversion.
+// Each voice keeps its samples in the device's format (16-bit stereo at the device's rate) and
+// nothing more: no room left over from the conversion.
 TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
 {
     SdlAudio audio;
@@ -113,6 +114,8 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
     struct Case {
         int channels, bits, rate;
     };
+    const double expected = audio.DeviceRate() / 2.0 * 4;  // half a second of 4-byte frames
+    ASSERT_GT(expected, 0);
     for (const Case& c : {Case{1, 16, 22050}, Case{1, 8, 11025}, Case{2, 16, 44100}, Case{2, 8, 8000}}) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
                      std::to_string(c.rate) + " Hz");
@@ -126,8 +129,7 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         pcm.size = samples.size();
         const int voice = audio.CreateVoice(pcm);
         ASSERT_GE(voice, 0);
-        // Half a second on the device: 22050 frames of 4 bytes, give or take the resampler's edge.
-        const double expected = 22050.0 * 4;
+        // Give or take the resampler's edge.
         EXPECT_NEAR(static_cast<double>(audio.VoiceBytes(voice)), expected, expected * 0.01);
         audio.DestroyVoice(voice);
         EXPECT_EQ(audio.VoiceBytes(voice), 0u);

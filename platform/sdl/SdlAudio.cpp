@@ -21,12 +21,18 @@ int MixVolume(double gain)
     return v < 0 ? 0 : v > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : static_cast<int>(v);
 }
 
-// The synthesiser for a few General MIDI pieces under a game: half the device rate (the sound
+// The device runs at the rate of the sound effects, which are all 22050 Hz: converting them to a
+// higher rate adds nothing but samples to mix and hold. Chunks of 512 frames keep the latency
+// at 23 ms.
+constexpr int kDeviceRate = 22050;
+constexpr int kDeviceChunkFrames = 512;
+
+// The synthesiser for a few General MIDI pieces under a game: the device's rate (the sound
 // font's samples hold little above it), no reverb or chorus, a polyphony the pieces never reach,
 // one core with no worker threads, rendering driven by the mixer (the player keeps time by the
 // samples rendered, so it needs no timer thread) and only the instruments the pieces choose read
 // from the font, which also keeps the sound font loader from starting its thread pool.
-constexpr int kSynthRate = 22050;
+constexpr int kSynthRate = kDeviceRate;
 constexpr int kSynthPolyphony = 64;
 // Frames rendered at a time: a few of the synthesiser's own 64-frame blocks.
 constexpr int kSynthFrames = 512;
@@ -56,7 +62,7 @@ bool SdlAudio::Open(const std::string& sound_font)
         std::fprintf(stderr, "audio: no General MIDI sound font found; music stays silent "
                              "(install timgm6mb-soundfont or set QV_SOUNDFONT)\n");
     m_sound_font = sound_font;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunkFrames) != 0) {
         std::fprintf(stderr, "audio: cannot open the audio device (%s); playing without sound\n",
                      Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -274,11 +280,15 @@ bool SdlAudio::MakeSynth()
     fluid_settings_setint(settings, "synth.lock-memory", 0);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_synth_t* synth = new_fluid_synth(settings);
+    bool loaded = synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED;
+    // A device that took another rate or format gets the music through a converter.
     SDL_AudioStream* stream = nullptr;
-    if (synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED)
+    if (loaded && (m_device_rate != kSynthRate || m_device_format != AUDIO_S16SYS || m_device_channels != 2)) {
         stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, kSynthRate, m_device_format,
                                     static_cast<Uint8>(m_device_channels), m_device_rate);
-    if (!stream) {
+        loaded = stream != nullptr;
+    }
+    if (!loaded) {
         std::fprintf(stderr, "audio: cannot load the sound font %s; music stays silent\n", font.c_str());
         if (synth)
             delete_fluid_synth(synth);
@@ -335,6 +345,12 @@ void SdlAudio::RenderMusic(void* self, unsigned char* stream, int length)
     std::lock_guard<std::mutex> lk(audio->m_music_lock);
     if (!audio->m_player || !audio->m_music_started)
         return;  // the mixer handed a silent stream
+    if (!audio->m_music_stream) {
+        // The device's own format: straight into the stream, silence once the track is over.
+        if (fluid_player_get_status(audio->m_player) == FLUID_PLAYER_PLAYING)
+            fluid_synth_write_s16(audio->m_synth, length / 4, stream, 0, 2, stream, 1, 2);
+        return;
+    }
     Sint16 block[kSynthFrames * 2];
     int filled = 0;
     while (filled < length) {
@@ -414,7 +430,8 @@ void SdlAudio::MidiCloseLocked()
     // The next track starts from a quiet synthesiser with every channel as new, and nothing of
     // this one waits in the resampler.
     fluid_synth_system_reset(m_synth);
-    SDL_AudioStreamClear(m_music_stream);
+    if (m_music_stream)
+        SDL_AudioStreamClear(m_music_stream);
 }
 
 MidiState SdlAudio::MidiStatus()
@@ -429,6 +446,11 @@ MidiState SdlAudio::MidiStatus()
 void SdlAudio::Abandon()
 {
     m_abandoned = true;
+}
+
+int SdlAudio::DeviceRate() const
+{
+    return m_open ? m_device_rate : 0;
 }
 
 size_t SdlAudio::VoiceBytes(int voice) const

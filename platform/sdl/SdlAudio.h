@@ -20,7 +20,7 @@ typedef struct _fluid_player_t fluid_player_t;
 
 // How the synthesiser is set up, as read back from it.
 struct MidiSynthConfig {
-    int sample_rate = 0;  // frames per second it renders; resampled to the device's rate
+    int sample_rate = 0;  // frames per second it renders; resampled when the device has another
     int polyphony = 0;
     int cpu_cores = 0;
     bool reverb = false;
@@ -36,7 +36,7 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens SDL's audio subsystem and the mixer at 44100 Hz, 16-bit stereo.
+    // Opens SDL's audio subsystem and the mixer at 22050 Hz, 16-bit stereo.
     bool Open(const std::string& sound_font) override;
     void Close() override;
 
@@ -57,6 +57,8 @@ public:
     void Abandon() override;
     void ThreadEnds() override;
 
+    // Frames per second the device plays; 0 while closed.
+    int DeviceRate() const;
     // Bytes of converted samples the voice holds (its buffer's capacity); 0 for none.
     size_t VoiceBytes(int voice) const;
     // False while no synthesiser has been made (before the first MidiOpen).
