@@ -40,12 +40,13 @@ const OClip* ButtonClip(size_t index)
 AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
     : AFramedWnd(window, x, y, width, height)
 {
-    // The help text names pictures of the data set by relative paths.
+    // The help text names pictures of the data set by relative paths. The text is read here; it
+    // is laid out, with its pictures, only while the screen shows.
     g_picture_folder = g_data_folder;
     const TextStyle style = HelpStyle();
     m_view = new AFileView(this, 30, 70, -10, width - 52, ButtonClip(4), ButtonClip(5), ButtonClip(6),
                            ButtonClip(0), nullptr, DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5,
-                           5, 5, 10);
+                           5, 5, 10, true);
     m_view->m_step = kScrollStep;
     m_view->m_pixel_mode = true;
 }
@@ -83,8 +84,15 @@ void AManualWnd::OnCancel()
 
 void AManualWnd::Show(OEngine** current_slot)
 {
+    m_view->RestoreText();
     m_view->ScrollTo(0);
     AFramedWnd::Show(current_slot);
+}
+
+void AManualWnd::Close(int result)
+{
+    AFramedWnd::Close(result);
+    m_view->ReleaseText();
 }
 
 void AManualWnd::Tick(int elapsed_ms)

@@ -1,7 +1,8 @@
 #pragma once
 // The help screen: the enciphered help text in a scrollable file view under the title "Help",
 // with one bubble button "Play" (also Enter) that closes it with 0; Esc closes it with 1.
-// Every showing starts at the top of the text.
+// Every showing starts at the top of the text. The text and its pictures are laid out while the
+// screen shows and freed when it closes.
 #include "screens/AFramedWnd.h"
 
 class AFileView;
@@ -23,6 +24,7 @@ public:
     int OnKeyUp(int key, int modifiers) override;
     void OnClick(void* source) override;
     void Show(OEngine** current_slot) override;
+    void Close(int result) override;
 
     AFileView* m_view = nullptr;  // owned
 };

@@ -182,6 +182,36 @@ TEST_F(HelpScreenTest, DraggingTheSliderAndPagingInTheTrack)
     EXPECT_EQ(View().m_position, View().Limit() - View().Page());
 }
 
+// The help's pictures cost memory only while the help shows: a help that was never opened has
+// read its text but laid out no line and decoded no picture; closing frees them and opening
+// again gives the same text and pictures.
+TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
+{
+    AManualWnd unopened(&m_env.m_window, 0, 0, 800, 600);
+    unopened.Build();
+    EXPECT_FALSE(unopened.m_view->m_text.empty()) << "the text is read at start-up";
+    EXPECT_TRUE(unopened.m_view->m_text_view->m_own_pictures.empty());
+    EXPECT_TRUE(unopened.m_view->m_text_view->m_lines.empty());
+
+    const int limit = View().Limit();
+    const size_t pictures = View().m_text_view->m_own_pictures.size();
+    const size_t lines = View().m_text_view->m_lines.size();
+    ASSERT_GE(pictures, 10u);
+    Key(VK_ESCAPE);
+    ASSERT_EQ(g_current_screen, &m_parent);
+    EXPECT_TRUE(View().m_text_view->m_own_pictures.empty());
+    EXPECT_TRUE(View().m_text_view->m_lines.empty());
+    EXPECT_EQ(View().m_text_view->m_canvas->GetAlphaMask(), nullptr);
+
+    ShowHelpWnd();
+    ASSERT_EQ(g_current_screen, m_help.get());
+    EXPECT_EQ(View().Limit(), limit);
+    EXPECT_EQ(View().m_text_view->m_own_pictures.size(), pictures);
+    EXPECT_EQ(View().m_text_view->m_lines.size(), lines);
+    for (const OBitmap* p : View().m_text_view->m_own_pictures)
+        EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+}
+
 TEST_F(HelpScreenTest, EnterAndPlayCloseWithOkEscWithCancelAndShowingAgainStartsAtTheTop)
 {
     struct Case {

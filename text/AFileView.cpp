@@ -10,10 +10,10 @@
 AFileView::AFileView(OEngine* engine, int x, int y, int z, int width, const OClip* up, const OClip* down,
                      const OClip* slider, const OClip* track, const OClip* background, std::string file_name,
                      std::string key, const TextStyle* style, int alignment, bool shadow, int shadow_color,
-                     int margin_top, int margin_left, int margin_bottom, int margin_right)
+                     int margin_top, int margin_left, int margin_bottom, int margin_right, bool released)
     : ATextBox(engine, x, y, z, width, up, down, slider, track, background, std::string(), style, alignment,
                shadow, shadow_color, margin_top, margin_left, margin_bottom, margin_right, true),
-      m_file_name(std::move(file_name)), m_key(std::move(key))
+      m_file_name(std::move(file_name)), m_key(std::move(key)), m_released(released)
 {
     if (!m_key.empty())
         LoadEncipheredFile(std::string(m_file_name), std::string(m_key));
@@ -65,8 +65,27 @@ void AFileView::LoadTextFile(const std::string& file_name)
     ShowText(std::move(text));
 }
 
+void AFileView::ReleaseText()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_text_view->Clear();
+}
+
+void AFileView::RestoreText()
+{
+    if (!m_released)
+        return;
+    m_released = false;
+    ShowText(m_text);
+}
+
 void AFileView::ShowText(std::string text)
 {
+    m_text = text;
+    if (m_released)
+        return;
     // The view has no shadow colour of its own apart from its shadow style's text colour.
     const TextStyle style = m_text_view->m_style;
     const int shadow_color = m_text_view->m_shadow_style.m_text_color;

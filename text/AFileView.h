@@ -1,6 +1,8 @@
 #pragma once
 // A text box whose text comes from a file: an enciphered mark-up text read with the owner's
-// key, or with an empty key a plain text file read line by line.
+// key, or with an empty key a plain text file read line by line. The file is read once; a view
+// out of sight can drop its laid-out lines and pictures and lay them out again from the text
+// it kept.
 
 #include "text/ATextBox.h"
 
@@ -11,7 +13,7 @@ public:
     AFileView(OEngine* engine, int x, int y, int z, int width, const OClip* up, const OClip* down,
               const OClip* slider, const OClip* track, const OClip* background, std::string file_name,
               std::string key, const TextStyle* style, int alignment, bool shadow, int shadow_color,
-              int margin_top, int margin_left, int margin_bottom, int margin_right);
+              int margin_top, int margin_left, int margin_bottom, int margin_right, bool released = false);
     ~AFileView() override;
 
     // Line feeds count as blanks; a file that cannot be read shows "Invalid file".
@@ -20,8 +22,15 @@ public:
     // "Invalid file name".
     void LoadTextFile(const std::string& file_name);
 
+    // Frees the laid-out lines and the pictures the text names; the text stays.
+    void ReleaseText();
+    // Lays the kept text out again (reading its pictures) when it was released.
+    void RestoreText();
+
     std::string m_file_name;
     std::string m_key;
+    std::string m_text;       // as last shown
+    bool m_released = false;  // the text is kept but not laid out
 
 private:
     // Justified in the view's present style and shadow, from the top.
