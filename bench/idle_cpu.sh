@@ -1,29 +1,54 @@
 #!/usr/bin/env bash
-# Processor use of the window, measured over the same seconds for the program and for the
-# display server that draws it, and the program's peak memory, in three cases: a still window
-# ticking every 30 ms, a screen animating one small clip (a ball), and one animating a few
-# (balls and a jiggling label). Limits: the still window under 3% of one core; one animated
-# clip under 2% with the display server's share added, and under 40 MB of peak memory.
-# Starts its own Xvfb when there is no display (the display server's pid is then known; on an
-# existing display it is looked up, or taken from QV_SERVER_PID).
-# Usage: bench/idle_cpu.sh [seconds per case] [build dir]
-# With QV_PROGRAM=<path of the built qorvanet> it measures the real program instead: the game
-# screen after the intro, the menu and the demo (the last two need xdotool to click), each
-# beside the still window's limit. Nothing of the real save folder is touched.
+# What the real program costs as a player's machine feels it: processor time of the program
+# and of the X server that shows it, in each state a player leaves it in, with the pixels sent
+# to the display and the pixels that really changed, per 30 ms frame.
+#
+# States, in the order one run goes through them: the intro (4 s of its 7), the game screen at
+# rest, shooting (a click every 0.9 s), the menu with its rising balls, the demo. Every run
+# starts the program afresh with an empty save folder; with music off, F1 turns it off on the
+# game screen (the intro has no music either way). The figures are the medians of the runs.
+#
+# Limits (the program's targets): program + X server under 2% of one core with music on and
+# under 1.4% with music off, in every state; pixels sent per frame at most twice the pixels
+# changed. The exit status is 1 when a median is over its limit.
+#
+# Usage: bench/idle_cpu.sh [seconds per state (20)] [runs (3)]
+#   QV_PROGRAM=path   the program to measure (default: a Release build in build-bench)
+#   QV_MUSIC=on|off|both   (default both)
+#   DISPLAY           an X server to use (its process is looked up, or QV_SERVER_PID); without
+#                     one an Xvfb 1024x768 of its own is started.
+# Needs xdotool. Sound goes to SDL's dummy device unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-secs="${1:-10}"
-build="${2:-build-bench}"
-if [ ! -x "$build/bench_window" ]; then
+secs="${1:-20}"
+runs="${2:-3}"
+music_modes="${QV_MUSIC:-both}"
+[ "$music_modes" = both ] && music_modes="on off"
+command -v xdotool >/dev/null || { echo "xdotool is needed to drive the program"; exit 2; }
+
+prog="${QV_PROGRAM:-}"
+if [ -z "$prog" ]; then
+  build=build-bench
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target bench_window >/dev/null
+  cmake --build "$build" -j8 --target qorvanet dataset >/dev/null
+  prog="$build/qorvanet"
 fi
+prog="$(realpath "$prog")"
 
 xvfb_pid=""
-cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
+pid=""
+clicker=""
+home=""
+cleanup() {
+  [ -n "$clicker" ] && kill "$clicker" 2>/dev/null || true
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  [ -n "$home" ] && rm -rf "$home"
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
 trap cleanup EXIT
+
 server_pid="${QV_SERVER_PID:-}"
-if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display number itself and writes it to the pipe.
   fifo="$(mktemp -u)"
   mkfifo "$fifo"
@@ -33,9 +58,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   rm -f "$fifo"
   export DISPLAY=":$num"
   server_pid="$xvfb_pid"
-elif [ -z "$server_pid" ] && [ -n "${DISPLAY:-}" ]; then
-  # The X server of this display: a process named X, Xorg, Xvfb or Xwayland with the
-  # display among its arguments.
+elif [ -z "$server_pid" ]; then
+  # The X server of this display: X, Xorg, Xvfb or Xwayland with the display among its arguments.
   for cmd in /proc/[0-9]*/cmdline; do
     args="$(tr '\0' '\n' <"$cmd" 2>/dev/null || true)"
     case "$(basename "$(head -n1 <<<"$args")" 2>/dev/null)" in
@@ -47,71 +71,98 @@ elif [ -z "$server_pid" ] && [ -n "${DISPLAY:-}" ]; then
     esac
   done
 fi
-[ -n "$server_pid" ] || echo "(display server not found: its share is not counted; set QV_SERVER_PID)"
+[ -n "$server_pid" ] || { echo "display server of $DISPLAY not found: set QV_SERVER_PID"; exit 2; }
 
+hz="$(getconf CLK_TCK)"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# Processor use of the program (and of the server) over the given seconds, in % of one core.
-measure() {  # label seconds pid
-  local hz p0 s0 p1 s1
-  hz="$(getconf CLK_TCK)"
-  p0="$(cpu_ticks "$3")"; s0="$(cpu_ticks "${server_pid:-0}")"
+stat_of() { awk -v k="$1" '$1 == k { print $2 }' "$home/stats" 2>/dev/null || true; }
+results="$(mktemp)"
+
+# One state: processor ticks of both processes and the window's pixel totals over the seconds.
+measure() {  # state seconds
+  local p0 s0 p1 s1 sent0 chg0 sent1 chg1 t0 t1
+  p0="$(cpu_ticks "$pid")"; s0="$(cpu_ticks "$server_pid")"
+  sent0="$(stat_of sent)"; chg0="$(stat_of changed)"; t0="$(date +%s.%N)"
   sleep "$2"
-  p1="$(cpu_ticks "$3")"; s1="$(cpu_ticks "${server_pid:-0}")"
-  awk -v l="$1" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v t="$2" -v hz="$hz" -v rss="$(awk '/VmHWM/ { print $2 }' "/proc/$3/status")" \
-    'BEGIN { printf "%s: program %.2f%% of one core, display server %.2f%%, together %.2f%%, peak memory %.1f MB\n", l, 100 * p / (t * hz), 100 * s / (t * hz), 100 * (p + s) / (t * hz), rss / 1024 }'
+  p1="$(cpu_ticks "$pid")"; s1="$(cpu_ticks "$server_pid")"
+  sent1="$(stat_of sent)"; chg1="$(stat_of changed)"; t1="$(date +%s.%N)"
+  awk -v st="$1" -v m="$music" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v hz="$hz" \
+    -v t0="$t0" -v t1="$t1" -v a0="${sent0:-0}" -v a1="${sent1:-0}" -v c0="${chg0:-0}" -v c1="${chg1:-0}" \
+    'BEGIN { t = t1 - t0; f = t / 0.030;
+             printf "%s\t%s\t%.2f\t%.2f\t%.2f\t%.0f\t%.0f\n", st, m, 100 * (p + s) / (t * hz),
+                    100 * p / (t * hz), 100 * s / (t * hz), (a1 - a0) / f, (c1 - c0) / f }' |
+    tee -a "$results" | awk -F'\t' '{ printf "  %-13s music %-3s  %5.2f%% (program %.2f%%, X %.2f%%)  sent %7d  changed %7d px/frame\n", $1, $2, $3, $4, $5, $6, $7 }'
 }
 
-if [ -n "${QV_PROGRAM:-}" ]; then
+window() { xdotool search --name '^Qorvanet$' | head -n1; }
+# A point of the 800 x 600 picture; in full screen the picture is scaled to the window.
+point() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  xdotool mousemove --window "$(window)" "$(($1 * WIDTH / 800))" "$(($2 * HEIGHT / 600))"
+}
+click() { point "$1" "$2"; xdotool click 1; }
+
+run_once() {
   home="$(mktemp -d)"
-  QV_HOME="$home" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$QV_PROGRAM" >/dev/null 2>&1 &
+  QV_HOME="$home" QV_PRESENT_STATS="$home/stats" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+    "$prog" >/dev/null 2>&1 &
   pid=$!
-  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; cleanup' EXIT
-  sleep 9  # the intro closes after seven seconds
-  measure "game screen" "$secs" "$pid"
-  if command -v xdotool >/dev/null; then
-    # Points of the 800 x 600 picture; in full screen the picture is scaled to the window.
-    click() {
-      local win w h
-      win="$(xdotool search --name '^Qorvanet$' | head -n1)"
-      eval "$(xdotool getwindowgeometry --shell "$win")"
-      w="$WIDTH"; h="$HEIGHT"
-      xdotool mousemove --window "$win" "$(($1 * w / 800))" "$(($2 * h / 600))" click 1
-    }
-    click 698 86  # the panel's "Menu"
-    sleep 2
-    measure "menu" "$secs" "$pid"
-    click 400 128  # the menu's "Demo"
-    sleep 3
-    measure "demo" "$secs" "$pid"
-  else
-    echo "(xdotool not found: the menu and the demo are not measured)"
-  fi
+  sleep 2
+  measure intro 4
+  sleep 5  # the intro closes after seven seconds
+  point 300 330  # over the playing field: the window has the focus and stays unpaused
+  [ "$music" = off ] && xdotool key F1
+  sleep 3
+  measure "game at rest" "$secs"
+  ( while :; do for x in 150 300 450 220 380; do click "$x" 250; sleep 0.9; done; done ) &
+  clicker=$!
+  measure shooting "$secs"
+  kill "$clicker"; wait "$clicker" 2>/dev/null || true; clicker=""
+  sleep 1
+  click 698 86  # the panel's "Menu"
+  sleep 2
+  measure menu "$secs"
+  click 400 128  # the menu's "Demo"
+  sleep 3
+  measure demo "$secs"
   kill -TERM "$pid"
-  wait "$pid" && echo "closed normally" || echo "exit code $?"
-  exit 0
-fi
-
-status=0
-run() { "$build/bench_window" "$@" --server-pid="${server_pid:-0}"; }
-# The figure compared with a limit: the program's share, plus the server's when known.
-share() { sed -n 's/.*together \([0-9.]*\)%.*/\1/p; t; s/.*: \([0-9.]*\)% of one core.*/\1/p' <<<"$1"; }
-peak() { sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' <<<"$1"; }
-check() {  # label value limit unit
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v < l) }'; then
-    echo "OK: $1 $2$4 (limit $3$4)"
-  else
-    echo "TOO MUCH: $1 $2$4 (limit $3$4)"
-    status=1
-  fi
+  wait "$pid" || echo "  (exit code $?)"
+  pid=""
+  rm -rf "$home"; home=""
 }
 
-out="$(run --idle-seconds="$secs")"
-echo "$out"
-check "still window" "$(share "$out")" 3 "%"
-out="$(run --animate-seconds="$secs" --clips=1)"
-echo "$out"
-check "one animated clip" "$(share "$out")" 2 "%"
-check "one animated clip, peak memory" "$(peak "$out")" 40 " MB"
-out="$(run --animate-seconds="$secs" --clips=4)"
-echo "$out"
+echo "$prog on $DISPLAY, $secs s per state, $runs runs, music ${music_modes// //}"
+for run in $(seq 1 "$runs"); do
+  for music in $music_modes; do
+    echo "run $run, music $music:"
+    run_once
+  done
+done
+
+echo
+echo "Medians of $runs runs (processor: % of one core, program + X server; pixels per 30 ms frame):"
+status=0
+for music in $music_modes; do
+  limit=2.0; [ "$music" = off ] && limit=1.4
+  for state in intro "game at rest" shooting menu demo; do
+    line="$(awk -F'\t' -v st="$state" -v m="$music" '$1 == st && $2 == m' "$results" |
+      awk -F'\t' '
+        function median(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                          return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+        { n++; c[n] = $3; p[n] = $4; x[n] = $5; s[n] = $6; g[n] = $7 }
+        END { printf "%.2f\t%.2f\t%.2f\t%.0f\t%.0f", median(c, n), median(p, n), median(x, n), median(s, n), median(g, n) }')"
+    IFS=$'\t' read -r cpu pc xc sent changed <<<"$line"
+    verdict="ok"
+    awk -v v="$cpu" -v l="$limit" 'BEGIN { exit !(v < l) }' || verdict="TOO MUCH CPU"
+    if ! awk -v s="$sent" -v c="$changed" 'BEGIN { exit !(s <= 2 * c) }'; then
+      [ "$verdict" = ok ] && verdict="" || verdict="$verdict, "
+      verdict="${verdict}SENDS TOO MUCH"
+    fi
+    [ "$verdict" = ok ] || status=1
+    printf "  music %-3s %-13s %5.2f%% (limit %s%%; program %.2f, X %.2f)  sent %7d  changed %7d  %s\n" \
+      "$music" "$state" "$cpu" "$limit" "$pc" "$xc" "$sent" "$changed" "$verdict"
+  done
+done
+rm -f "$results"
 exit "$status"

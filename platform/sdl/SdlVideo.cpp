@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/PixelRows.h"
@@ -60,11 +61,13 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     SDL_AddEventWatch(&SdlVideo::WatchEvent, this);
     m_watching = true;
     m_surface_error_shown = false;
+    m_stats.Open(std::getenv("QV_PRESENT_STATS"));
     return true;
 }
 
 void SdlVideo::CloseWindow()
 {
+    m_stats.Write();
     if (m_watching)
         SDL_DelEventWatch(&SdlVideo::WatchEvent, this);
     m_watching = false;
@@ -316,11 +319,13 @@ void SdlVideo::Present()
         return;
     m_sent.clear();
     if (m_send_all) {
-        CopyToSurface(s, view, {0, 0, m_width, m_height});
+        const PixelRect d = CopyToSurface(s, view, {0, 0, m_width, m_height});
+        m_stats.CountSent(m_image.data(), m_width, m_height, {0, 0, m_width, m_height}, int64_t(d.w) * d.h);
         m_sent.push_back({0, 0, s->w, s->h});
     } else {
         for (const PixelRect& r : m_dirty.Rects()) {
             const PixelRect d = CopyToSurface(s, view, r);
+            m_stats.CountSent(m_image.data(), m_width, m_height, r, int64_t(d.w) * d.h);
             if (d.w > 0 && d.h > 0)
                 m_sent.push_back(d);
         }
@@ -332,6 +337,8 @@ void SdlVideo::Present()
         m_send.push_back({r.x, r.y, r.w, r.h});
     m_dirty.Clear();
     m_send_all = false;
+    if (!m_send.empty())
+        m_stats.EndPresent(SDL_GetTicks());
     if (!m_send.empty() &&
         SDL_UpdateWindowSurfaceRects(m_window, m_send.data(), static_cast<int>(m_send.size())) != 0)
         m_send_all = true;  // the surface went stale under us (a resize): try again whole

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "platform/DirtyList.h"
+#include "platform/PresentStats.h"
 #include "platform/ScaledView.h"
 #include "platform/Video.h"
 
@@ -67,4 +68,6 @@ private:
     std::vector<SDL_Rect> m_send;
     std::vector<int> m_columns;
     std::vector<uint32_t> m_row;
+    // Pixels sent and changed, counted for benchmarks when QV_PRESENT_STATS names a file.
+    PresentStats m_stats;
 };
