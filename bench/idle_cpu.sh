@@ -61,7 +61,7 @@ if [ -z "${DISPLAY:-}" ]; then
 elif [ -z "$server_pid" ]; then
   # The X server of this display: X, Xorg, Xvfb or Xwayland with the display among its arguments.
   for cmd in /proc/[0-9]*/cmdline; do
-    args="$(tr '\0' '\n' <"$cmd" 2>/dev/null || true)"
+    args="$({ tr '\0' '\n' <"$cmd"; } 2>/dev/null || true)"
     case "$(basename "$(head -n1 <<<"$args")" 2>/dev/null)" in
       X | Xorg | Xvfb | Xwayland)
         if grep -qx -- "${DISPLAY%.*}" <<<"$args"; then
