@@ -1,5 +1,5 @@
-// An 800x600 screen with 200 moving clips: one tick with dirty-rectangle redraw and one
-// with a full redraw, both copied to a window image in memory.
+// An 800x600 screen with moving clips (200, or 50 as on the menu): one tick with
+// dirty-rectangle redraw and one with a full redraw, both copied to a window image in memory.
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
@@ -45,10 +45,10 @@ OClip* SolidClip(int width, int height, int color)
     return clip;
 }
 
-void Populate(OEngine& screen)
+void Populate(OEngine& screen, int count)
 {
     SeedRand(5);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < count; ++i) {
         OClip* c = SolidClip(24 + Rand() % 16, 24 + Rand() % 16, Rand() * 0x101 & 0xFFFFFF);
         c->m_pos[0] = Rand() % 760;
         c->m_pos[1] = Rand() % 560;
@@ -77,7 +77,7 @@ void RunTicks(benchmark::State& state, int mode)
     window.Create("bench", "OBench", 800, 600, 0);
     OEngine screen(&window, 0, 0, 800, 600);
     screen.m_redraw_mode = mode;
-    Populate(screen);
+    Populate(screen, static_cast<int>(state.range(0)));
     OEngine* slot = nullptr;
     screen.Show(&slot);
     window.m_screen = &screen;
@@ -99,6 +99,6 @@ void BM_TickFullRedraw(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TickDirtyRectangles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDirtyRectangles)->Arg(200)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickFullRedraw)->Arg(200)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -12,6 +12,17 @@ OEngine* g_current_screen = nullptr;
 
 namespace {
 
+// What a piece of a dirty-rectangle pass costs beyond its pixels, in pixels: per row, and
+// per piece (measured with many small moving clips).
+constexpr int64_t kRowCost = 64;
+constexpr int64_t kPieceCost = 256;
+// Changes whose summed cost passes a full redraw's are looked at on a grid of coarse tiles
+// first: when these cover this share of the screen (in tenths), all of it is redrawn.
+constexpr int kCoarseTile = 32;
+constexpr int64_t kDenseTenths = 6;
+// The side of the cells that find the clips a dirty rectangle meets.
+constexpr int kClipCell = 64;
+
 // One rounding for every pixel position of a clip, for drawing and for the recorded
 // rectangles alike, so that what is cleared is exactly what was drawn. The position is
 // rounded before the layer's offset is added: rounding the sum could put two layers of
@@ -46,11 +57,6 @@ inline RECT Intersect(const RECT& a, const RECT& b)
 {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
-}
-
-inline bool IsEmpty(const RECT& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
 }
 
 int FrameIdentity(const OClip* clip)
@@ -131,6 +137,8 @@ bool OEngine::SetViewport(int x, int y, int width, int height)
     m_view_y = y;
     m_view_width = width;
     m_view_height = height;
+    m_dirty.SetBounds(width, height);
+    m_redraw_due = true;
     if (m_back_buffer) {
         delete m_back_buffer;
         m_back_buffer = new OBitmap(width, height, nullptr);
@@ -203,6 +211,7 @@ void OEngine::RemoveAll(bool delete_clips)
         m_tick_clip_removed = true;
         m_tick_index = 0;
     }
+    m_redraw_due = true;
     if (delete_clips)
         for (OClip* c : clips)
             delete c;
@@ -295,10 +304,26 @@ void OEngine::Tick(int elapsed_ms)
         m_skip_draw = false;
         return;
     }
-    if (m_redraw_mode == kRedrawAll)
-        RedrawAll();
-    else if (m_redraw_mode == kRedrawDirty)
+    if (m_redraw_mode == kRedrawAll) {
+        if (AnythingChanged())
+            RedrawAll();
+    } else if (m_redraw_mode == kRedrawDirty) {
         RedrawDirty();
+    }
+}
+
+bool OEngine::AnythingChanged()
+{
+    if (!m_back_buffer || !m_window || m_redraw_due || m_drawn_background != m_background_color ||
+        !m_dirty.Empty())
+        return true;
+    // The first change is enough: the full redraw brings every clip's drawn state up to date.
+    for (OClip* clip : m_clips) {
+        PixelRect old_rect, new_rect;
+        if (UpdateDrawnState(clip, &old_rect, &new_rect) != 0)
+            return true;
+    }
+    return false;
 }
 
 void OEngine::RedrawAll()
@@ -326,29 +351,16 @@ void OEngine::RedrawAll()
             if (layer)
                 DrawLayer(m_back_buffer, clip, layer, nullptr);
     }
-    m_dirty_rects.clear();
+    m_dirty.Clear();
+    m_redraw_due = false;
+    m_drawn_background = m_background_color;
     if (m_present)
         m_window->BlitToWindow(m_back_buffer, m_view_x, m_view_y, nullptr);
 }
 
 void OEngine::MergeDirtyRect(RECT r)
 {
-    // One pass that keeps the entries r does not overlap, in order, and drops the others.
-    // The four tests are combined without branches: whether a far-apart rectangle fails
-    // on its first or its third edge is a coin toss to the branch predictor.
-    size_t keep = 0;
-    for (size_t k = 0; k < m_dirty_rects.size(); ++k) {
-        const RECT e = m_dirty_rects[k];
-        const bool overlaps = (r.top < e.bottom) & (e.left < r.right) & (e.top < r.bottom) & (r.left < e.right);
-        if (overlaps)
-            r = RECT{std::min(r.left, e.left), std::min(r.top, e.top), std::max(r.right, e.right),
-                     std::max(r.bottom, e.bottom)};
-        else
-            m_dirty_rects[keep++] = e;
-    }
-    m_dirty_rects.resize(keep);
-    if (!IsEmpty(r))
-        m_dirty_rects.push_back(r);
+    m_dirty.Add(PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
 void OEngine::InvalidateClip(OClip* clip)
@@ -365,14 +377,24 @@ void OEngine::InvalidateClip(OClip* clip)
     RECT r{std::min(clip->m_drawn_x, cx), std::min(clip->m_drawn_y, cy),
            std::max(clip->m_drawn_x + clip->m_drawn_width, cx + cw),
            std::max(clip->m_drawn_y + clip->m_drawn_height, cy + ch)};
-    m_dirty_rects.push_back(r);
+    MergeDirtyRect(r);
 }
 
 void OEngine::CollectDirtyRects(OClip* clip)
 {
+    PixelRect old_rect, new_rect;
+    switch (UpdateDrawnState(clip, &old_rect, &new_rect)) {
+    case 2: m_dirty.Add(old_rect, new_rect); break;
+    case 1: m_dirty.Add(new_rect); break;
+    default: break;
+    }
+}
+
+int OEngine::UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_rect)
+{
     OBitmap* l0 = Layer0(clip);
     if (!l0)
-        return;
+        return 0;
     clip->m_new_x = PixelPos(clip->m_pos[0], l0->m_offset_x);
     clip->m_new_y = PixelPos(clip->m_pos[1], l0->m_offset_y);
     clip->m_new_width = BitmapWidth(l0);
@@ -383,12 +405,14 @@ void OEngine::CollectDirtyRects(OClip* clip)
                          clip->m_drawn_height != clip->m_new_height || id != clip->m_drawn_frame_id ||
                          clip->m_subpixel || clip->m_drawn_visible != clip->m_Visible || clip->m_force_redraw ||
                          clip->m_drawn_transparency != clip->m_transparency;
+    int result = 0;
     if (changed) {
-        if (clip->m_drawn_visible)
-            MergeDirtyRect(RECT{clip->m_drawn_x, clip->m_drawn_y, clip->m_drawn_x + clip->m_drawn_width,
-                                clip->m_drawn_y + clip->m_drawn_height});
-        MergeDirtyRect(RECT{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
-                            clip->m_new_y + clip->m_new_height});
+        *new_rect = PixelRect{clip->m_new_x, clip->m_new_y, clip->m_new_width, clip->m_new_height};
+        result = 1;
+        if (clip->m_drawn_visible) {
+            *old_rect = PixelRect{clip->m_drawn_x, clip->m_drawn_y, clip->m_drawn_width, clip->m_drawn_height};
+            result = 2;
+        }
     }
     clip->m_drawn_x = clip->m_new_x;
     clip->m_drawn_y = clip->m_new_y;
@@ -397,59 +421,157 @@ void OEngine::CollectDirtyRects(OClip* clip)
     clip->m_drawn_visible = clip->m_Visible;
     clip->m_drawn_transparency = clip->m_transparency;
     clip->m_drawn_frame_id = id;
+    return result;
+}
+
+void OEngine::IndexDrawItems()
+{
+    m_cell_cols = (m_view_width + kClipCell - 1) / kClipCell;
+    m_cell_rows = (m_view_height + kClipCell - 1) / kClipCell;
+    m_clip_cells.resize(size_t(m_cell_cols) * m_cell_rows);
+    for (std::vector<uint32_t>& cell : m_clip_cells)
+        cell.clear();
+    m_draw_items.clear();
+    m_layered_items.clear();
+    for (OClip* clip : m_clips) {
+        if (!clip->m_Visible || !Layer0(clip))
+            continue;
+        const uint32_t index = uint32_t(m_draw_items.size());
+        const RECT c{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
+                     clip->m_new_y + clip->m_new_height};
+        m_draw_items.push_back(DrawItem{c, clip});
+        if (clip->m_layers.size() >= 2) {
+            // Other layers may reach beyond the first one's rectangle: met everywhere.
+            m_layered_items.push_back(index);
+            continue;
+        }
+        const int x0 = std::max<int>(c.left, 0), y0 = std::max<int>(c.top, 0);
+        const int x1 = std::min<int>(c.right, m_view_width), y1 = std::min<int>(c.bottom, m_view_height);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        for (int row = y0 / kClipCell; row <= (y1 - 1) / kClipCell; ++row)
+            for (int col = x0 / kClipCell; col <= (x1 - 1) / kClipCell; ++col)
+                m_clip_cells[size_t(row) * m_cell_cols + col].push_back(index);
+    }
+    m_item_seen.assign(m_draw_items.size(), 0);
+    m_item_search = 0;
 }
 
 void OEngine::DrawClipsInto(const RECT& d)
 {
-    for (const DrawItem& item : m_draw_items) {
-        if (!item.layered && !Overlaps(item.rect, d))
-            continue;
+    // The clips near d, in list order.
+    m_near_items = m_layered_items;
+    ++m_item_search;
+    for (int row = d.top / kClipCell; row <= (d.bottom - 1) / kClipCell; ++row)
+        for (int col = d.left / kClipCell; col <= (d.right - 1) / kClipCell; ++col)
+            for (uint32_t index : m_clip_cells[size_t(row) * m_cell_cols + col])
+                if (m_item_seen[index] != m_item_search) {
+                    m_item_seen[index] = m_item_search;
+                    if (Overlaps(m_draw_items[index].rect, d))
+                        m_near_items.push_back(index);
+                }
+    std::sort(m_near_items.begin(), m_near_items.end());
+    for (uint32_t index : m_near_items) {
+        const OClip* clip = m_draw_items[index].clip;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
         // of it inside a rectangle that was already finished.
-        for (OBitmap* layer : item.clip->m_layers)
+        for (OBitmap* layer : clip->m_layers)
             if (layer)
-                DrawLayer(m_back_buffer, item.clip, layer, &d);
+                DrawLayer(m_back_buffer, clip, layer, &d);
     }
+}
+
+int64_t OEngine::CoarseArea()
+{
+    const int cols = (m_view_width + kCoarseTile - 1) / kCoarseTile;
+    const int rows = (m_view_height + kCoarseTile - 1) / kCoarseTile;
+    m_coarse_tiles.assign(size_t(cols) * rows, 0);
+    int64_t tiles = 0;
+    auto mark = [&](const PixelRect& r) {
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int x1 = std::min(r.x + r.w, m_view_width), y1 = std::min(r.y + r.h, m_view_height);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        for (int row = y0 / kCoarseTile; row <= (y1 - 1) / kCoarseTile; ++row)
+            for (int col = x0 / kCoarseTile; col <= (x1 - 1) / kCoarseTile; ++col) {
+                uint8_t& t = m_coarse_tiles[size_t(row) * cols + col];
+                tiles += t == 0;
+                t = 1;
+            }
+    };
+    for (const PixelRect& r : m_dirty.Rects())
+        mark(r);
+    for (const Change& c : m_changes) {
+        mark(c.old_rect);
+        mark(c.new_rect);
+    }
+    return tiles * kCoarseTile * kCoarseTile;
+}
+
+int64_t OEngine::PieceCost(const PixelRect& r) const
+{
+    // Cut to the screen; each piece and each of its rows costs a call in every step from the
+    // drawing to the display.
+    const int64_t w = std::min(r.x + r.w, m_view_width) - std::max(r.x, 0);
+    const int64_t h = std::min(r.y + r.h, m_view_height) - std::max(r.y, 0);
+    if (w <= 0 || h <= 0)
+        return 0;
+    return w * h + kRowCost * h + kPieceCost;
 }
 
 void OEngine::RedrawDirty()
 {
     if (!m_window) {
         // Nothing is ever drawn without a window; keeping the areas would only pile them up.
-        m_dirty_rects.clear();
+        m_dirty.Clear();
         return;
     }
     if (!m_back_buffer)
         return;
-    for (OClip* clip : m_clips)
-        CollectDirtyRects(clip);
-    m_draw_items.clear();
+    // The changes are gathered in a plain list first: their summed cost is an upper bound of
+    // what drawing them piece by piece costs. When that passes a full redraw's and they are
+    // spread over most of the screen, the pieces are not worth working out.
+    const int64_t full_cost = PieceCost(PixelRect{0, 0, m_view_width, m_view_height});
+    int64_t bound = 0;
+    for (const PixelRect& r : m_dirty.Rects())
+        bound += PieceCost(r);
+    m_changes.clear();
     for (OClip* clip : m_clips) {
-        if (!clip->m_Visible || !Layer0(clip))
+        PixelRect old_rect, new_rect;
+        const int n = UpdateDrawnState(clip, &old_rect, &new_rect);
+        if (n == 0)
             continue;
-        const RECT c{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
-                     clip->m_new_y + clip->m_new_height};
-        m_draw_items.push_back(DrawItem{c, clip, clip->m_layers.size() >= 2});
+        // A clip that was not drawn before has no old rectangle.
+        m_changes.push_back(Change{n == 2 ? old_rect : PixelRect{}, new_rect});
+        bound += PieceCost(new_rect) + (n == 2 ? PieceCost(old_rect) : 0);
     }
-    const RECT whole{0, 0, m_view_width, m_view_height};
-    for (const RECT& d0 : m_dirty_rects) {
-        if (!Overlaps(d0, whole))
-            continue;
-        const RECT d = Intersect(d0, whole);
-        m_back_buffer->m_fill_color = m_background_color;
+    if (m_redraw_due || m_drawn_background != m_background_color ||
+        (bound >= full_cost && CoarseArea() * 10 >= int64_t(m_view_width) * m_view_height * kDenseTenths)) {
+        RedrawAll();
+        return;
+    }
+    for (const Change& c : m_changes)
+        m_dirty.Add(c.old_rect, c.new_rect);
+    if (m_dirty.Empty())
+        return;  // nothing changed: nothing is drawn or sent
+    int64_t cost = 0;
+    for (const PixelRect& r : m_dirty.Rects())
+        cost += PieceCost(r);
+    if (cost >= full_cost) {
+        RedrawAll();
+        return;
+    }
+    // Each piece is finished and copied while its pixels are at hand.
+    IndexDrawItems();
+    m_back_buffer->m_fill_color = m_background_color;
+    for (const PixelRect& p : m_dirty.Rects()) {
+        const RECT d{p.x, p.y, p.x + p.w, p.y + p.h};
         m_back_buffer->Fill(&d);
         DrawClipsInto(d);
-    }
-    m_draw_items.clear();
-    if (m_present) {
-        for (const RECT& d0 : m_dirty_rects) {
-            if (!Overlaps(d0, whole))
-                continue;
-            const RECT d = Intersect(d0, whole);
+        if (m_present)
             m_window->BlitToWindow(m_back_buffer, m_view_x, m_view_y, &d);
-        }
     }
-    m_dirty_rects.clear();
+    m_dirty.Clear();
 }
 
 // Stack and input ---------------------------------------------------------------------

@@ -6,7 +6,9 @@
 
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
+#include "platform/DirtyList.h"
 
+#include <cstdint>
 #include <vector>
 
 class OWindow;
@@ -48,7 +50,8 @@ public:
     virtual void Show(OEngine** current_slot);
     virtual void Close(int result);
 
-    // Redraw modes: everything each tick, or only the dirty rectangles.
+    // Redraw modes: everything, or only the dirty rectangles, on each tick that changed
+    // anything; a screen at rest draws and sends nothing.
     enum RedrawMode { kRedrawAll = 1, kRedrawDirty = 3 };
 
     void ResetFields();
@@ -66,12 +69,13 @@ public:
     // The frame interval used when there is no window.
     void SetFrameInterval(int ms) { m_frame_interval = ms; }
 
-    // Merges r into m_dirty_rects: overlapping entries leave the list and r grows to
-    // their union; r is appended when it is not empty.
+    // Adds r (screen coordinates) to the areas to redraw, m_dirty; what lies outside the
+    // screen is dropped.
     void MergeDirtyRect(RECT r);
 
     OWindow* m_window = nullptr;
-    std::vector<RECT> m_dirty_rects;
+    // The areas to redraw: disjoint, overlapping changes merged only where that is cheap.
+    DirtyList m_dirty;
     std::vector<OClip*> m_clips;
     std::vector<OClipControl*> m_controls;
     // kRedrawAll or kRedrawDirty; any other value draws nothing.
@@ -93,10 +97,20 @@ private:
     struct DrawItem {
         RECT rect;
         OClip* clip;
-        bool layered;  // two or more layers
     };
-    // Draws the visible clips (m_draw_items) clipped to d (in screen coordinates).
+    // Gathers the visible clips of the pass and files them by cells of the screen.
+    void IndexDrawItems();
+    // Draws the visible clips that meet d (screen coordinates), in list order, cut to d.
     void DrawClipsInto(const RECT& d);
+    // Whether anything on the screen differs from what was drawn last (a full redraw follows).
+    bool AnythingChanged();
+    // Compares the clip with its drawn state and brings that up to date: 0 unchanged, 1 the
+    // new rectangle is to redraw, 2 the old one as well.
+    int UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_rect);
+    // The area of the coarse tiles that m_dirty and m_changes meet.
+    int64_t CoarseArea();
+    // Cost of redrawing and sending a piece of the screen, in pixels.
+    int64_t PieceCost(const PixelRect& r) const;
     // Whether the clip at the tick index was removed by a hook during the tick.
     bool TickLost(OClip* clip) const;
     // Takes m_clips[index] out of the list (deleting it when asked), keeping the tick walk
@@ -106,8 +120,25 @@ private:
     void DropControl(OClip* clip);
 
     int m_frame_interval = 30;
-    // The visible clips of the pass, gathered once instead of once per dirty rectangle.
+    // Set when the screen lost clips without their areas being marked, or changed size:
+    // the next full-redraw tick draws even when no clip changed.
+    bool m_redraw_due = true;
+    int m_drawn_background = -1;
+    // The visible clips of the pass, gathered once, and filed by cells of the screen so
+    // that a dirty rectangle meets only the clips near it.
     std::vector<DrawItem> m_draw_items;
+    std::vector<uint32_t> m_layered_items;
+    std::vector<std::vector<uint32_t>> m_clip_cells;
+    int m_cell_cols = 0;
+    int m_cell_rows = 0;
+    std::vector<uint32_t> m_item_seen;
+    uint32_t m_item_search = 0;
+    std::vector<uint32_t> m_near_items;
+    struct Change {
+        PixelRect old_rect, new_rect;
+    };
+    std::vector<Change> m_changes;
+    std::vector<uint8_t> m_coarse_tiles;
     // Tick walk state, so that removals made by hooks keep the walk on the right clip.
     bool m_ticking = false;
     size_t m_tick_index = 0;

@@ -4,6 +4,7 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/OScreenWindow.h"
+#include "engine/Random.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/ScreenTestSupport.h"
 
@@ -188,7 +189,7 @@ TEST(ScreenEngine, AddAndRemoveRules)
     CountingClip* stranger = NewCounting(&deleted);
     screen.RemoveClip(stranger, true);
     EXPECT_EQ(deleted, 0);
-    EXPECT_TRUE(screen.m_dirty_rects.empty());
+    EXPECT_TRUE(screen.m_dirty.Empty());
     delete stranger;
 
     CountingClip* a = NewCounting(&deleted);
@@ -197,26 +198,22 @@ TEST(ScreenEngine, AddAndRemoveRules)
     screen.AddClip(b);
     screen.RemoveClip(a, false);
     EXPECT_EQ(screen.m_clips, std::vector<OClip*>{b});
-    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+    EXPECT_EQ(screen.m_dirty.Rects().size(), 1u);
     delete a;
     EXPECT_EQ(deleted, 2);
 }
 
-TEST(ScreenEngine, DirtyRectanglesMergeOnlyWhenTheyOverlap)
+TEST(ScreenEngine, DirtyRectanglesMergeOnlyWhenTheyOverlapAndStayOnTheScreen)
 {
     OEngine screen(nullptr, 0, 0, 100, 100);
     screen.MergeDirtyRect({0, 0, 10, 10});
     screen.MergeDirtyRect({10, 0, 20, 10});
-    ASSERT_EQ(screen.m_dirty_rects.size(), 2u);
+    ASSERT_EQ(screen.m_dirty.Rects().size(), 2u);  // they only touch
     screen.MergeDirtyRect({5, 5, 15, 15});
-    ASSERT_EQ(screen.m_dirty_rects.size(), 1u);
-    const RECT r = screen.m_dirty_rects.front();
-    EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.right, 20);
-    EXPECT_EQ(r.bottom, 15);
-    screen.MergeDirtyRect({30, 30, 30, 40});  // empty
-    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+    EXPECT_EQ(screen.m_dirty.Rects(), std::vector<PixelRect>{PixelRect({0, 0, 20, 15})});
+    screen.MergeDirtyRect({30, 30, 30, 40});    // empty
+    screen.MergeDirtyRect({90, 95, 130, 120});  // cut to the screen
+    EXPECT_EQ(screen.m_dirty.Rects(), (std::vector<PixelRect>{{0, 0, 20, 15}, {90, 95, 10, 5}}));
 }
 
 TEST(ScreenEngine, FirstDirtyPassOfANewClipMarksOnlyItsNewArea)
@@ -232,22 +229,22 @@ TEST(ScreenEngine, FirstDirtyPassOfANewClipMarksOnlyItsNewArea)
     c->m_drawn_height = 5;
     screen.AddClip(c);
     screen.CollectDirtyRects(c);
-    ASSERT_EQ(screen.m_dirty_rects.size(), 1u);
-    EXPECT_EQ(screen.m_dirty_rects.front().left, 50);
-    EXPECT_EQ(screen.m_dirty_rects.front().top, 60);
-    screen.m_dirty_rects.clear();
+    ASSERT_EQ(screen.m_dirty.Rects().size(), 1u);
+    EXPECT_EQ(screen.m_dirty.Rects().front().x, 50);
+    EXPECT_EQ(screen.m_dirty.Rects().front().y, 60);
+    screen.m_dirty.Clear();
     // Unchanged: nothing; subpixel clips are redrawn every time.
     screen.CollectDirtyRects(c);
-    EXPECT_TRUE(screen.m_dirty_rects.empty());
+    EXPECT_TRUE(screen.m_dirty.Empty());
     c->m_subpixel = true;
     screen.CollectDirtyRects(c);
-    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
-    screen.m_dirty_rects.clear();
+    EXPECT_EQ(screen.m_dirty.Rects().size(), 1u);
+    screen.m_dirty.Clear();
     c->m_subpixel = false;
     // Hidden: the old area and the new one (the same here).
     c->m_Visible = false;
     screen.CollectDirtyRects(c);
-    EXPECT_EQ(screen.m_dirty_rects.size(), 1u);
+    EXPECT_EQ(screen.m_dirty.Rects().size(), 1u);
 }
 
 TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
@@ -274,7 +271,7 @@ TEST(ScreenEngine, HeadlessEngineMovesAndExpiresClipsAndDrawsNothing)
         screen.AddClip(brief);
         screen.Tick(30);
     }
-    EXPECT_TRUE(screen.m_dirty_rects.empty());
+    EXPECT_TRUE(screen.m_dirty.Empty());
     screen.OnMouseMove(5, 5);
     screen.OnKeyDown('V', 2);  // paste without a window: nothing to read
     screen.Close(0);
@@ -553,6 +550,9 @@ TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
     ScreenEnv env;
     OEngine screen(&env.m_window, 0, 0, 50, 50);
     screen.m_background_color = 0x112233;
+    OClip* c = SolidClip(4, 4, {0xFFFFFF});
+    c->m_vel[0] = 1;
+    screen.AddClip(c);
     OEngine* slot = nullptr;
     screen.Show(&slot);
     const int blits = env.m_video.m_blit_count;
@@ -564,6 +564,112 @@ TEST(ScreenEngine, ModesOtherThanOneAndThreeDrawNothing)
     screen.m_redraw_mode = OEngine::kRedrawAll;
     screen.Tick(30);
     EXPECT_EQ(env.m_video.m_blit_count, blits + 1);
+}
+
+// A screen at rest draws and sends nothing, in either mode; the first change is drawn.
+// (Outside the window's loop every blit is presented at once.)
+TEST(ScreenEngine, AStillScreenSendsNothing)
+{
+    for (int mode : {OEngine::kRedrawAll, OEngine::kRedrawDirty}) {
+        SCOPED_TRACE(mode);
+        ScreenEnv env(100, 100);
+        OEngine screen(&env.m_window, 0, 0, 100, 100);
+        screen.m_redraw_mode = mode;
+        screen.m_background_color = 0x102030;
+        OClip* still = SolidClip(20, 20, {0xFF0000});
+        still->m_pos[0] = 10;
+        still->m_pos[1] = 10;
+        screen.AddClip(still);
+        OClip* later = SolidClip(6, 6, {0x00FF00});
+        later->m_pos[0] = 60;
+        later->m_pos[1] = 60;
+        later->m_Visible = false;
+        screen.AddClip(later);
+        OEngine* slot = nullptr;
+        screen.Show(&slot);
+        const int blits = env.m_video.m_blit_count;
+        const int presents = env.m_video.m_present_count;
+        for (int t = 0; t < 10; ++t)
+            screen.Tick(30);
+        EXPECT_EQ(env.m_video.m_blit_count, blits);
+        EXPECT_EQ(env.m_video.m_present_count, presents);
+
+        later->m_Visible = true;
+        screen.Tick(30);
+        EXPECT_EQ(env.m_video.PresentedPixel(62, 62), 0x00FF00);
+        if (mode == OEngine::kRedrawDirty) {
+            EXPECT_EQ(env.m_video.m_sent, std::vector<PixelRect>{PixelRect({60, 60, 6, 6})});
+        } else {
+            EXPECT_EQ(env.m_video.m_sent, std::vector<PixelRect>{PixelRect({0, 0, 100, 100})});
+        }
+
+        // A new background colour is a change too; then the screen is at rest again.
+        screen.m_background_color = 0x405060;
+        screen.Tick(30);
+        EXPECT_EQ(env.m_video.PresentedPixel(90, 5), 0x405060);
+        const int presents_after = env.m_video.m_present_count;
+        screen.Tick(30);
+        EXPECT_EQ(env.m_video.m_present_count, presents_after);
+    }
+}
+
+// Many clips moving, turning faint, hiding and changing frames, few at a time and then
+// most of them at once: after every dirty-rectangle tick the window shows exactly what a
+// full redraw of the same scene shows.
+TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
+{
+    ScreenEnv env(320, 240);
+    OEngine screen(&env.m_window, 0, 0, 320, 240);
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
+    screen.m_background_color = 0x103050;
+    SeedRand(21);
+    std::vector<OClip*> clips;
+    for (int i = 0; i < 160; ++i) {
+        const int w = 6 + Rand() % 30, h = 6 + Rand() % 30;
+        OClip* c = i % 3 == 0    ? Keyed(w, h, Rand() * 0x10101 & 0xFFFFFF, 0x00FF00)
+                   : i % 3 == 1  ? Masked(w, h, Rand() * 0x1010 & 0xFFFFFF)
+                   : i % 15 == 2 ? SolidClip(w, h, {Rand() * 0x101 & 0xFFFFFF, 0xFFFFFF})
+                                 : SolidClip(w, h, {Rand() * 0x101 & 0xFFFFFF});
+        c->m_pos[0] = Rand() % 340 - 10;
+        c->m_pos[1] = Rand() % 260 - 10;
+        c->m_pos[2] = Rand() % 5;
+        if (i % 15 == 2)
+            c->SetDelay(90, -1);
+        screen.AddClip(c);
+        clips.push_back(c);
+    }
+    screen.SortByDepth();
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    const int64_t whole = 320 * 240;
+    for (int t = 0; t < 60; ++t) {
+        // Ticks 20 to 39 move nearly everything; the others a handful.
+        const int moving = t >= 20 && t < 40 ? 150 : 4;
+        for (int k = 0; k < moving; ++k) {
+            OClip* c = clips[size_t(Rand()) % clips.size()];
+            switch (Rand() % 4) {
+            case 0: c->m_pos[0] += Rand() % 7 - 3; break;
+            case 1: c->m_pos[1] += Rand() % 7 - 3; break;
+            case 2: c->SetTransparency(Rand() % 256); break;
+            default: c->m_Visible = !c->m_Visible; break;
+            }
+        }
+        const int presents = env.m_video.m_present_count;
+        screen.Tick(30);
+        int64_t sent = 0;
+        if (env.m_video.m_present_count != presents)
+            for (const PixelRect& r : env.m_video.m_sent)
+                sent += int64_t(r.w) * r.h;
+        if (moving < 10) {
+            EXPECT_LT(sent * 8, whole) << "tick " << t;  // a few changes send little
+        }
+        const std::vector<uint32_t> shown = env.m_video.m_presented;
+        screen.RedrawAll();
+        ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
+        for (size_t p = 0; p < shown.size(); ++p)
+            ASSERT_EQ(shown[p], env.m_video.m_presented[p])
+                << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+    }
 }
 
 // Ticks run through the window's loop: each tick's blits go out in one present, and only

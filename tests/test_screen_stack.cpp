@@ -144,7 +144,11 @@ TEST_F(ScreenStack, ShowAndCloseWithEachResult)
                                                    "root:closed" + std::to_string(result)};
         EXPECT_EQ(log, expected);
     }
-    // The first tick of the parent after a child closed draws nothing.
+    // The first tick of the parent after a child closed draws nothing; the next one draws
+    // what changed (a still screen would draw nothing at all).
+    OClip* moving = SolidClip(4, 4, {0xFFFFFF});
+    moving->m_vel[0] = 1;
+    root.AddClip(moving);
     const int blits = env.m_video.m_blit_count;
     root.Tick(30);
     EXPECT_EQ(env.m_video.m_blit_count, blits);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "engine/Random.h"
 #include "platform/DirtyList.h"
 #include "platform/ScaledView.h"
 
@@ -112,24 +114,124 @@ TEST(ScaledView, AChangedRectangleCoversEveryWindowPixelShowingIt)
     }
 }
 
-TEST(DirtyList, KeepsEachChangedPlaceOnceAndStaysShort)
+struct DirtyCase {
+    const char* name;
+    std::vector<PixelRect> added;
+    std::vector<PixelRect> expected;  // top to bottom, then left to right
+};
+
+TEST(DirtyList, KeepsChangedPlacesApartUnlessJoiningThemIsCheap)
 {
+    const DirtyCase cases[] = {
+        {"far apart: each its own piece",
+         {{10, 10, 20, 20}, {100, 0, 4, 4}},
+         {{100, 0, 4, 4}, {10, 10, 20, 20}}},
+        {"inside one listed: nothing new", {{10, 10, 20, 20}, {15, 15, 5, 5}}, {{10, 10, 20, 20}}},
+        {"covering listed ones: replaces them",
+         {{10, 10, 20, 20}, {100, 0, 4, 4}, {5, 5, 40, 40}},
+         {{100, 0, 4, 4}, {5, 5, 40, 40}}},
+        {"touching: stay apart", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+        {"a sprite moved a little: one union", {{50, 50, 20, 20}, {52, 51, 20, 20}}, {{50, 50, 22, 21}}},
+        {"a large overlap whose union adds much: cut around the first",
+         {{0, 0, 60, 60}, {30, 30, 60, 60}},
+         {{0, 0, 60, 60}, {60, 30, 30, 30}, {30, 60, 60, 30}}},
+        {"a cross: the small shared part stays shared rather than cut in four",
+         {{0, 40, 100, 20}, {40, 0, 20, 100}},
+         {{40, 0, 20, 100}, {0, 40, 100, 20}}},
+        {"cut to the picture, empty ones dropped",
+         {{-5, -5, 10, 10}, {115, 115, 10, 10}, {30, 30, 0, 9}, {120, 10, 5, 5}},
+         {{0, 0, 5, 5}, {115, 115, 5, 5}}},
+    };
+    for (const DirtyCase& c : cases) {
+        DirtyList list;
+        list.SetBounds(120, 120);
+        for (const PixelRect& r : c.added)
+            list.Add(r);
+        EXPECT_EQ(list.Rects(), c.expected) << c.name;
+    }
     DirtyList list;
-    list.Add({10, 10, 20, 20});
-    list.Add({15, 15, 5, 5});  // inside: nothing new
-    list.Add({0, 0, 0, 5});    // empty
-    list.Add({100, 0, 4, 4});  // elsewhere: its own piece
-    EXPECT_EQ(list.Rects(), (std::vector<PixelRect>{{10, 10, 20, 20}, {100, 0, 4, 4}}));
-    list.Add({5, 5, 40, 40});  // covers the first
-    EXPECT_EQ(list.Rects(), (std::vector<PixelRect>{{100, 0, 4, 4}, {5, 5, 40, 40}}));
+    list.SetBounds(100, 100);
+    list.Add({1, 1, 5, 5});
     list.Clear();
     EXPECT_TRUE(list.Empty());
+    EXPECT_TRUE(list.Rects().empty());
+}
 
-    // Past the limit the pieces become their bounding box.
-    for (int i = 0; i <= DirtyList::kMaxRects; ++i)
-        list.Add({i * 10, 50 + i, 2, 2});
-    EXPECT_EQ(list.Rects(),
-              (std::vector<PixelRect>{{0, 50, DirtyList::kMaxRects * 10 + 2, DirtyList::kMaxRects + 2}}));
+// Every pixel of every rectangle added is covered, nothing lies outside the picture, the
+// pieces stay within the limit and cover little more than what was added.
+void ExpectCloseCover(const DirtyList& list, const std::vector<PixelRect>& added, int width, int height,
+                      double max_ratio, const char* name)
+{
+    std::vector<uint8_t> in(size_t(width) * height, 0), out(size_t(width) * height, 0);
+    int64_t added_area = 0;
+    for (const PixelRect& r : added)
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, height); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, width); ++x)
+                added_area += in[size_t(y) * width + x] == 0, in[size_t(y) * width + x] = 1;
+    const std::vector<PixelRect>& rects = list.Rects();
+    EXPECT_LE(rects.size(), size_t(DirtyList::kMaxRects)) << name;
+    for (const PixelRect& r : rects) {
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= width && r.y + r.h <= height)
+            << name << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                out[size_t(y) * width + x] = 1;
+    }
+    for (size_t p = 0; p < in.size(); ++p)
+        ASSERT_TRUE(!in[p] || out[p]) << name << ": pixel " << p % width << "," << p / width << " not covered";
+    EXPECT_LE(double(list.Area()), max_ratio * double(added_area)) << name;
+}
+
+TEST(DirtyList, CoversEveryChangedPixelAndLittleMore)
+{
+    const int w = 800, h = 600;
+    struct Scene {
+        const char* name;
+        int count;
+        int spread;    // 0: anywhere; else the rectangles stay within this square
+        double ratio;  // what the pieces may cover, as a multiple of what was added
+    };
+    // Past the limit, the tiles: still nowhere near one box for the whole picture.
+    const Scene scenes[] = {{"a few sprites", 12, 0, 1.5},
+                            {"fifty rising balls", 100, 0, 1.5},
+                            {"a crowd in one corner", 150, 200, 2.0},
+                            {"more pieces than the limit", 600, 0, 4.0}};
+    for (const Scene& s : scenes) {
+        SeedRand(7);
+        DirtyList list;
+        list.SetBounds(w, h);
+        std::vector<PixelRect> added;
+        for (int i = 0; i < s.count; ++i) {
+            const int range_x = s.spread ? s.spread : w, range_y = s.spread ? s.spread : h;
+            PixelRect r{Rand() % range_x - 10, Rand() % range_y - 10, 4 + Rand() % 24, 4 + Rand() % 24};
+            // Each sprite marks where it was and where it is now.
+            PixelRect moved{r.x + Rand() % 5 - 2, r.y + Rand() % 5 - 2, r.w, r.h};
+            list.Add(r, moved);
+            added.push_back(r);
+            added.push_back(moved);
+        }
+        ExpectCloseCover(list, added, w, h, s.ratio, s.name);
+    }
+}
+
+TEST(DirtyList, ManySmallChangesNeverBecomeOneBoxForTheWholePicture)
+{
+    DirtyList list;
+    list.SetBounds(800, 600);
+    std::vector<PixelRect> added;
+    // Far more pieces than the limit, in two opposite corners: their bounding box would be
+    // the whole picture.
+    SeedRand(3);
+    for (int i = 0; i < 400; ++i)
+        for (int corner = 0; corner < 2; ++corner) {
+            added.push_back({corner * 500 + Rand() % 300, corner * 400 + Rand() % 200, 3, 3});
+            list.Add(added.back());
+        }
+    EXPECT_GT(list.TileSize(), 0);
+    for (const PixelRect& r : list.Rects())
+        EXPECT_FALSE(r.x <= 400 && 400 < r.x + r.w && r.y <= 300 && 300 < r.y + r.h) << "covers the middle";
+    EXPECT_LT(list.Area(), 800 * 600 * 4 / 10);
+    ExpectCloseCover(list, added, 800, 600, 40.0, "two corners");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ bool FakeVideo::OpenWindow(const char* title, int width, int height, int backgro
     m_height = height;
     m_image.assign(size_t(std::max(width, 0)) * std::max(height, 0), uint32_t(background & 0xFFFFFF));
     m_presented = m_image;
-    m_dirty.Clear();
+    m_dirty.SetBounds(width, height);
     m_sent.clear();
     m_send_all = true;
     return true;
@@ -63,7 +63,7 @@ void FakeVideo::SetWindowRect(int x, int y, int width, int height)
     m_width = width;
     m_height = height;
     m_shown = true;
-    m_dirty.Clear();
+    m_dirty.SetBounds(width, height);
     m_send_all = true;
 }
 

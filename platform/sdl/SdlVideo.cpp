@@ -99,7 +99,7 @@ bool SdlVideo::ResizeImage(int width, int height)
     m_image.swap(image);
     m_width = width;
     m_height = height;
-    m_dirty.Clear();
+    m_dirty.SetBounds(width, height);
     m_send_all = true;
     return true;
 }
