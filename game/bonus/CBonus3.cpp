@@ -7,8 +7,7 @@
 #include "game/grid/CGameNet.h"
 #include "game/store/CSrcStorage.h"
 #include "game/shot/ExplodeControl.h"
-
-#include <cmath>
+#include "game/grid/ShotFlight.h"
 
 CBonus3::CBonus3(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net,
                  ExplodeControl* explode_control)
@@ -26,41 +25,38 @@ CBonus3::CBonus3(int colour, int character, OClip* clip, CSrcStorage* params, CG
 
 bool CBonus3::FlyStep()
 {
-    const double c = m_params->cell_size;
-    const double left = m_params->x;
-    const double top = m_params->y;
-    const double right = left + m_params->width * c + c / 2 - c;
+    FlightProbe probe;
+    probe.x = m_clp->m_pos[0];
+    probe.y = m_clp->m_pos[1];
+    probe.vx = m_clp->m_vel[0];
+    probe.vy = m_clp->m_vel[1];
+    probe.end_i = m_end_pos_i;
+    probe.end_j = m_end_pos_j;
+    const double half = m_params->cell_size / 2;
     for (int sub = 0; sub < 3; ++sub) {
-        const double px = m_clp->m_pos[0] + m_clp->m_vel[0] / 3;
-        const double py = m_clp->m_pos[1] + m_clp->m_vel[1] / 3;
-        if (px > right || px < left || py < top)
+        bool over_cell;
+        if (!FireballSubStep(&probe, *m_params, *m_net, &over_cell))
             return true;
-        m_clp->m_pos[0] = px;
-        m_clp->m_pos[1] = py;
-        const double cx = px + c / 2;
-        const double cy = py + c / 2;
-        int i, j;
-        if (!m_net->CellAt(static_cast<int>(cx), static_cast<int>(cy), &i, &j))
+        m_clp->m_pos[0] = probe.x;
+        m_clp->m_pos[1] = probe.y;
+        if (!over_cell)
             continue;
-        m_end_pos_i = i;
-        m_end_pos_j = j;
-        for (int bi = i - 1; bi <= i + 1; ++bi) {
-            for (int bj = j - 2; bj <= j + 1; ++bj) {
-                CBall* ball = m_net->GetBall(bi, bj);
-                if (!ball)
-                    continue;
-                const dpoint centre = ball->Centre();
-                if (std::hypot(centre.x - cx, centre.y - cy) >= c)
-                    continue;
-                if (ball->m_color == kStoneCode)
-                    return true;
-                const bool bomb = ball->Kind() == kKindBomb;
-                if (m_explode_control)
-                    m_explode_control->ExplodeBall(ball, bi, bj);
-                if (bomb)
-                    return true;
-            }
-        }
+        m_end_pos_i = probe.end_i;
+        m_end_pos_j = probe.end_j;
+        // A stone stops the fireball untouched; a bomb bursts and stops it; every other ball
+        // bursts and the fireball flies on.
+        bool stopped = false;
+        ForEachTouchedBall(*m_net, m_params->cell_size, probe.end_i, probe.end_j, probe.x + half,
+                           probe.y + half, [&](CBall* ball, int bi, int bj) {
+                               if (ball->m_color == kStoneCode)
+                                   return stopped = true;
+                               const bool bomb = ball->Kind() == kKindBomb;
+                               if (m_explode_control)
+                                   m_explode_control->ExplodeBall(ball, bi, bj);
+                               return stopped = bomb;
+                           });
+        if (stopped)
+            return true;
     }
     return false;
 }

@@ -6,19 +6,10 @@
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/store/CSrcStorage.h"
+#include "game/grid/ShotFlight.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Screen points handed to the grid are truncated toward zero; far-off points stay far off.
-int Trunc(double v)
-{
-    return static_cast<int>(std::max(-1e9, std::min(1e9, v)));
-}
-
-}  // namespace
 
 void DeleteClip(OEngine* engine, OClip* clip)
 {
@@ -80,113 +71,29 @@ void CBall::MergeUniquePoints(std::vector<spoint>* into, const std::vector<spoin
             into->push_back(p);
 }
 
-bool CBall::BackOffToFreeCell(double px, double py, double vx, double vy)
-{
-    // Enough steps to cross the whole grid area at this speed; a path that stays occupied that
-    // long, or leaves the grid, has no free cell behind it.
-    const double len = std::hypot(vx, vy);
-    const double span = m_net->m_width * m_params->cell_size + m_net->m_height * m_params->cell_size_v +
-                        4 * m_params->cell_size;
-    const int max_steps = len > 0 ? static_cast<int>(std::min(1e6, span / len)) + 2 : 1;
-    for (int step = 0; step < max_steps; ++step) {
-        int i, j;
-        if (!m_net->CellAt(Trunc(px), Trunc(py), &i, &j))
-            break;
-        if (m_net->IsEmpty(i, j)) {
-            m_end_pos_i = i;
-            m_end_pos_j = j;
-            return true;
-        }
-        px -= vx;
-        py -= vy;
-    }
-    m_end_pos_i = -1;
-    m_end_pos_j = -1;
-    return false;
-}
-
 bool CBall::FlyStep()
 {
     OClip* clip = m_clp;
     if (!clip)
         return false;
-    const double c = m_params->cell_size;
-    const double x0 = m_params->x;
-    const double y0 = m_params->y;
-    const double right = m_params->width * c - c / 2;  // largest clip x relative to x0
-    // The probe is mirrored at the walls, so a ball beside a wall sees balls in the mirror.
-    auto reflect = [&](double px) {
-        if (px > x0 + right + c / 2)
-            return 2 * (x0 + right + c / 2) - px;
-        if (px < x0 + c / 2)
-            return 2 * (x0 + c / 2) - px;
-        return px;
-    };
-    for (int sub = 0; sub < 3; ++sub) {
-        const double nx = clip->m_pos[0] + clip->m_vel[0] / 3;
-        if (nx > x0 + right || nx < x0) {
-            clip->m_vel[0] = -clip->m_vel[0];
-            if (m_params->m_sound_storage)
-                m_params->m_sound_storage->PlayNow(kWallSoundId, false);
-        }
-        for (int k = 0; k < 3; ++k)
-            clip->m_pos[k] += clip->m_vel[k] / 3;
-
-        const double vx = clip->m_vel[0];
-        const double vy = clip->m_vel[1];
-        const double len = std::hypot(vx, vy);
-        if (!(len > 0))
-            continue;  // no direction to look ahead in
-        const double cx = clip->m_pos[0] + c / 2;
-        const double cy = clip->m_pos[1] + c / 2;
-        const double ax = 2 * c * vx / len;
-        const double ay = 2 * c * vy / len;
-
-        double px = reflect(cx + ax);
-        double py = cy + ay;
-        int i, j;
-        if (!m_net->CellAt(Trunc(px), Trunc(py), &i, &j)) {
-            if (py < y0) {
-                // Past the top edge: the first free cell back along the path.
-                const double span = m_net->m_height * m_params->cell_size_v + 4 * c;
-                const int max_steps = static_cast<int>(std::min(1e6, span / len)) + 2;
-                bool inside = false;
-                for (int step = 0; step < max_steps && !inside; ++step) {
-                    px -= vx;
-                    py -= vy;
-                    inside = m_net->CellAt(Trunc(px), Trunc(py), &i, &j);
-                }
-                if (!inside) {
-                    m_end_pos_i = m_end_pos_j = -1;
-                    return true;
-                }
-                BackOffToFreeCell(px, py, vx, vy);
-                return true;
-            }
-        } else if (!m_net->IsEmpty(i, j)) {
-            BackOffToFreeCell(px, py, vx, vy);
-            return true;
-        }
-
-        int ci, cj;
-        if (!m_net->CellAt(Trunc(cx), Trunc(cy), &ci, &cj))
-            continue;
-        const double qx = reflect(cx + ax);
-        const double qy = cy + ay;
-        const double catch_distance = c * m_params->k_catch;
-        for (int bi = ci - 1; bi <= ci + 1; ++bi)
-            for (int bj = cj - 2; bj <= cj + 1; ++bj) {
-                const CBall* b = m_net->GetBall(bi, bj);
-                if (!b || !b->m_clp)
-                    continue;
-                const dpoint bc = b->Centre();
-                if (std::hypot(bc.x - qx, bc.y - qy) < catch_distance) {
-                    BackOffToFreeCell(qx, qy, vx, vy);
-                    return true;
-                }
-            }
+    FlightProbe probe;
+    probe.x = clip->m_pos[0];
+    probe.y = clip->m_pos[1];
+    probe.vx = clip->m_vel[0];
+    probe.vy = clip->m_vel[1];
+    int turns = 0;
+    const bool caught = FlyFrame(&probe, *m_params, *m_net, &turns, nullptr);
+    clip->m_pos[0] = probe.x;
+    clip->m_pos[1] = probe.y;
+    clip->m_vel[0] = probe.vx;
+    clip->m_vel[1] = probe.vy;
+    for (int k = 0; k < turns && m_params->m_sound_storage; ++k)
+        m_params->m_sound_storage->PlayNow(kWallSoundId, false);
+    if (caught) {
+        m_end_pos_i = probe.end_i;
+        m_end_pos_j = probe.end_j;
     }
-    return false;
+    return caught;
 }
 
 bool CBall::SnapStep()
@@ -194,25 +101,20 @@ bool CBall::SnapStep()
     OClip* clip = m_clp;
     if (!clip || !m_net->IsInside(m_end_pos_i, m_end_pos_j))
         return true;
-    const double k_break = m_params->k_break;
-    dpoint t = m_net->CellCentre(m_end_pos_i, m_end_pos_j);
-    dpoint c = Centre();
-    clip->m_vel[0] = (t.x - c.x) * m_params->m_k_speed / k_break;
-    clip->m_vel[1] = (t.y - c.y) * m_params->m_k_speed / k_break;
+    FlightProbe probe;
+    probe.x = clip->m_pos[0];
+    probe.y = clip->m_pos[1];
+    probe.end_i = m_end_pos_i;
+    probe.end_j = m_end_pos_j;
+    const bool arrived = GlideFrame(&probe, *m_params, *m_net, nullptr);
+    clip->m_pos[0] = probe.x;
+    clip->m_pos[1] = probe.y;
+    clip->m_vel[0] = probe.vx;
+    clip->m_vel[1] = probe.vy;
     clip->m_vel[2] = 0;
-    for (int sub = 0; sub < 3; ++sub) {
-        clip->m_pos[0] += clip->m_vel[0] / 3;
-        clip->m_pos[1] += clip->m_vel[1] / 3;
-        t = m_net->CellCentre(m_end_pos_i, m_end_pos_j);
-        c = Centre();
-        if (std::hypot(t.x - c.x, t.y - c.y) < 1) {
-            clip->m_subpixel = false;
-            return true;
-        }
-        clip->m_vel[0] = (t.x - c.x) / k_break;
-        clip->m_vel[1] = (t.y - c.y) / k_break;
-    }
-    return false;
+    if (arrived)
+        clip->m_subpixel = false;
+    return arrived;
 }
 
 void CBall::Activate(int, int, int*, std::vector<spoint>*) {}

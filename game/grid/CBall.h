@@ -102,9 +102,4 @@ public:
     CSrcStorage* m_params = nullptr;
     int m_end_pos_i = -1;
     int m_end_pos_j = -1;
-
-protected:
-    // Steps the probe back along the velocity while its cell is taken; false when it leaves
-    // the grid or takes too many steps.
-    bool BackOffToFreeCell(double px, double py, double vx, double vy);
 };

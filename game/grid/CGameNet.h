@@ -1,7 +1,8 @@
 #pragma once
 // game/grid: the ball grid and its balls. CGameNet holds the cells, CBall is the base of every
 // ball (its clip, its flight step, its burst test), CSimpleBall the plain coloured ball, spoint
-// the cell and point types. CSoundStorage, the sound chooser, lives here too: it picks sounds
+// the cell and point types. ShotFlight is the flight itself on a bare point, shared by the flying
+// ball and the aiming line. CSoundStorage, the sound chooser, lives here too: it picks sounds
 // by the kind of ball, and a ball plays its own bounce. Includes only the store.
 //
 // The grid of balls in the playing field: width columns by height rows, every odd row shifted
