@@ -1,5 +1,5 @@
 // One update of the aiming sight: the whole preview of a shot from the launcher to its landing
-// cell, as the field runs it on every mouse move and the launcher mover on every tick.
+// cell, as the field runs it on every mouse move and on every tick.
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
@@ -60,7 +60,9 @@ struct Level {
                     net->PutBall(ball, i, j);
                 }
         launcher = std::make_unique<CSimpleBall>(2, 0, new OClip(store.m_ball_clips[2], 0), &store, net.get());
-        sight = std::make_unique<CSight>(store.m_sight_dot_clip, &store, net.get(), 12 + 6 * 46 + 23, 530 + 23);
+        launcher->m_clp->m_pos[0] = 12 + 6 * 46;  // on the launcher
+        launcher->m_clp->m_pos[1] = 530;
+        sight = std::make_unique<CSight>(store.m_sight_dot_clip, &store, net.get());
     }
     ~Level()
     {

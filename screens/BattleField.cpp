@@ -7,6 +7,7 @@
 #include "engine/OConfig.h"
 #include "engine/OSound.h"
 #include "game/level/CGame.h"
+#include "game/field/CGameField.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/level/CStepGame.h"
 #include "game/demo/CStepGameDemo.h"
@@ -253,6 +254,9 @@ void BattleField::UpdateSpeedFactor()
 {
     m_params.m_k_speed = m_params.m_k_speed_min +
                          (m_params.m_k_speed_max - m_params.m_k_speed_min) * 0.2 * m_game_speed;
+    // The aiming line follows the shot's speed.
+    if (m_game && m_game->m_field)
+        m_game->m_field->RefreshSight();
 }
 
 void BattleField::StartGame()

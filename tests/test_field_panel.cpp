@@ -244,10 +244,10 @@ TEST_F(MoverTest, ClockRunsThirtyPerTickAndSixtyForFaceThree)
         CountingBall ball(face, &m_store, m_env.m_net.get());
         ball.m_clp->m_pos[0] = 150;
         ball.m_clp->m_pos[1] = 530;
-        mover.Update(&ball, nullptr);  // a new ball: the clock restarts, nothing moves
+        mover.Update(&ball);  // a new ball: the clock restarts, nothing moves
         EXPECT_EQ(mover.m_time, 0);
         for (int tick = 0; tick < 4; ++tick)
-            mover.Update(&ball, nullptr);
+            mover.Update(&ball);
         EXPECT_EQ(mover.m_time, face == 3 ? 240 : 120) << "face " << face;
     }
 }
@@ -260,14 +260,14 @@ TEST_F(MoverTest, SlidingBallWaitsThenTurnsOneStepBeforeTheWall)
     EXPECT_EQ(right, 357);
     ball.m_clp->m_pos[0] = 340;
     ball.m_clp->m_pos[1] = 530;
-    mover.Update(&ball, nullptr);
+    mover.Update(&ball);
     // The clock reads 30 and 60 after the first two ticks, short of the 90 ms pause.
     for (int tick = 0; tick < 2; ++tick)
-        mover.Update(&ball, nullptr);
+        mover.Update(&ball);
     EXPECT_EQ(ball.m_clp->m_pos[0], 340);
     std::vector<double> xs;
     for (int tick = 0; tick < 200; ++tick) {
-        mover.Update(&ball, nullptr);
+        mover.Update(&ball);
         xs.push_back(ball.m_clp->m_pos[0]);
     }
     EXPECT_EQ(xs[0], 345);
@@ -287,10 +287,10 @@ TEST_F(MoverTest, JumpingBallLandsExactlyOnTheLauncher)
     CountingBall ball(2, &m_store, m_env.m_net.get());
     ball.m_clp->m_pos[0] = 150;
     ball.m_clp->m_pos[1] = 530;
-    mover.Update(&ball, nullptr);
+    mover.Update(&ball);
     std::vector<double> ys;
     for (int tick = 0; tick < 60; ++tick) {
-        mover.Update(&ball, nullptr);
+        mover.Update(&ball);
         ys.push_back(ball.m_clp->m_pos[1]);
     }
     // Up at 6.5 slowing by 0.5 a tick: 523.5, 517.5, 512, ...; the top is 530 - 45.5.
@@ -315,7 +315,7 @@ TEST_F(MoverTest, BonusAndFacelessBallsStayStill)
         ball.m_clp->m_pos[0] = 150;
         ball.m_clp->m_pos[1] = 530;
         for (int tick = 0; tick < 50; ++tick)
-            mover.Update(&ball, nullptr);
+            mover.Update(&ball);
         EXPECT_EQ(ball.m_clp->m_pos[0], 150);
         EXPECT_EQ(ball.m_clp->m_pos[1], 530);
     }

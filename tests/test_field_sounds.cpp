@@ -141,10 +141,10 @@ TEST_F(FieldSounds, LauncherBallAnnouncesItsStartOnlyStrictlyInsideATick)
         ball->m_clp->m_pos[0] = 200;  // between the walls and high above the launcher
         ball->m_clp->m_pos[1] = 400;
         m_chooser->m_queue.clear();
-        mover.Update(ball, nullptr);
+        mover.Update(ball);
         bool heard = false;
         for (int tick = 0; tick < 200; ++tick) {
-            mover.Update(ball, nullptr);
+            mover.Update(ball);
             heard = heard || !m_chooser->m_queue.empty();
         }
         EXPECT_EQ(heard, c.sounds) << "face " << c.face << " pause " << c.pause;

@@ -311,13 +311,18 @@ TEST_F(FieldTest, ShootAndAimClampLowTargets)
     CBall* ball = m_field.m_master_ball;
     const double cx = ball->m_clp->m_pos[0] + kCell / 2.0;
     const double cy = 530 + kCell / 2.0;
-    // The sight aims no lower than the ball's top - 12.
     m_store.m_bonus1_steps_left = 3;
     m_field.Update(30);  // no: the launcher is full, so the sight comes with the next census
-    m_field.m_sight = new CSight(m_store.m_sight_dot_clip, &m_store, m_world.m_net, 219, 553);
+    m_field.m_sight = new CSight(m_store.m_sight_dot_clip, &m_store, m_world.m_net);
+    // The sight keeps the mouse point and draws the shot a click there makes: raised to the
+    // ball's top - 10, as the shot is.
     m_field.Aim(400, 590);
-    EXPECT_EQ(m_field.m_sight->m_target_y, 530 - 12);
     EXPECT_EQ(m_field.m_sight->m_target_x, 400);
+    EXPECT_EQ(m_field.m_sight->m_target_y, 590);
+    ASSERT_GT(m_field.m_sight->PlacedDots(), 2);
+    const OClip* d0 = m_field.m_sight->m_dots[0];
+    const OClip* d1 = m_field.m_sight->m_dots[1];
+    EXPECT_NEAR((d1->m_pos[1] - d0->m_pos[1]) / (d1->m_pos[0] - d0->m_pos[0]), (520 - cy) / (400 - cx), 1e-9);
     // A shot below the ball's top - 10 flies at that height.
     m_field.Shoot(400, 590);
     const double vx = ball->m_clp->m_vel[0], vy = ball->m_clp->m_vel[1];

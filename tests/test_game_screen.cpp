@@ -5,6 +5,8 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "game/level/CGame.h"
+#include "game/field/CGameField.h"
+#include "game/field/CSight.h"
 #include "game/grid/CGameNet.h"
 #include "game/level/CStepGame.h"
 #include "game/demo/CStepGameDemo.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -334,3 +337,70 @@ TEST_F(GameScreenTest, DifficultyChoosesTheParameterPrefix)
 }
 
 }  // namespace
+
+namespace {
+
+// What the aiming line shows: its end cell and the place of every dot.
+std::vector<double> LineOf(const CSight& sight)
+{
+    std::vector<double> v;
+    int i, j;
+    v.push_back(sight.LandingCell(&i, &j) ? 1 : 0);
+    v.push_back(i);
+    v.push_back(j);
+    for (int k = 0; k < sight.PlacedDots(); ++k) {
+        v.push_back(sight.m_dots[static_cast<size_t>(k)]->m_pos[0]);
+        v.push_back(sight.m_dots[static_cast<size_t>(k)]->m_pos[1]);
+    }
+    return v;
+}
+
+}  // namespace
+
+// The speed option changes the flight of a shot; the aiming line is redrawn for it at once,
+// before the next tick, as a mouse move to the same point would draw it.
+TEST_F(GameScreenTest, AimingLineFollowsTheSpeedOptionAndARestoredGame)
+{
+    Tick();
+    ASSERT_NE(m_field->m_game, nullptr);
+    m_field->m_params.m_bonus1_steps_left = 5;
+    CGameField* field = nullptr;
+    for (int n = 0; n < 600; ++n) {
+        Tick();
+        field = m_field->m_game->m_field;
+        if (field && field->m_master_ball && field->m_sight)
+            break;
+    }
+    ASSERT_TRUE(field && field->m_master_ball && field->m_sight);
+    int changed = 0;
+    for (int x = 20; x < 600; x += 40) {
+        m_field->m_game_speed = 0;
+        m_field->ApplyOptions();
+        field->Aim(x, 300);
+        const auto slow = LineOf(*field->m_sight);
+        m_field->m_game_speed = 5;
+        m_field->ApplyOptions();
+        const auto held = LineOf(*field->m_sight);
+        field->Aim(x, 300);
+        EXPECT_EQ(held, LineOf(*field->m_sight)) << "aim " << x;
+        changed += held != slow ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0) << "some lines differ between the slowest and the fastest speed";
+
+    // A restored game draws its line at once, towards the mouse.
+    OConfig saved;
+    m_field->m_game->Save(&saved);
+    m_env.m_video.m_cursor_x = 150;
+    m_env.m_video.m_cursor_y = 220;
+    m_field->StartGame();
+    std::string reason;
+    ASSERT_TRUE(m_field->m_game->Load(&saved, &reason)) << reason;
+    field = m_field->m_game->m_field;
+    ASSERT_TRUE(field->m_master_ball && field->m_sight);
+    EXPECT_EQ(field->m_sight->m_target_x, 150);
+    EXPECT_EQ(field->m_sight->m_target_y, 220);
+    const auto restored = LineOf(*field->m_sight);
+    EXPECT_GT(field->m_sight->PlacedDots(), 1);
+    field->Aim(150, 220);
+    EXPECT_EQ(restored, LineOf(*field->m_sight));
+}

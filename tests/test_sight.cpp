@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@ using namespace game_test;
 namespace {
 
 constexpr int kAnchorX = kGridX + kColumns * kCell / 2 + kCell / 2;  // the launcher centre
-constexpr int kAnchorY = 530 + kCell / 2;
 
 class SightTest : public ::testing::Test {
 protected:
@@ -32,8 +30,7 @@ protected:
     CSight& Sight()
     {
         if (!m_sight)
-            m_sight = new CSight(m_env.m_store.m_sight_dot_clip, &m_env.m_store, m_env.m_net.get(), kAnchorX,
-                                 kAnchorY);
+            m_sight = new CSight(m_env.m_store.m_sight_dot_clip, &m_env.m_store, m_env.m_net.get());
         return *m_sight;
     }
     std::unique_ptr<CBall> Launcher(const std::string& token)
@@ -118,30 +115,34 @@ TEST_F(SightTest, DotsLookAndSpacing)
     EXPECT_EQ(CSight::DotGroup(402), 2);
 }
 
-TEST_F(SightTest, SpacingRestartsOnTheProbeAfterABounce)
+TEST_F(SightTest, SpacingRestartsAtTheWall)
 {
     m_env.Load(kField);
     std::unique_ptr<CBall> ball = Launcher("1");
     Sight().Update(kGridX + kColumns * kCell + 200, 350, ball.get());  // into the right wall
     const auto dots = PlacedDots();
     ASSERT_GT(dots.size(), 5u);
-    // Before the wall the dots march right; the first one after it is placed on the probe, so
-    // its distance to the previous one is not the spacing.
-    size_t turn = 0;
-    for (size_t k = 2; k < dots.size() && !turn; ++k)
-        if (dots[k]->m_pos[0] < dots[k - 1]->m_pos[0])
-            turn = k;
-    ASSERT_GT(turn, 0u);
-    for (size_t k = 1; k < turn; ++k)
-        EXPECT_NEAR(std::hypot(dots[k]->m_pos[0] - dots[k - 1]->m_pos[0],
-                               dots[k]->m_pos[1] - dots[k - 1]->m_pos[1]),
-                    14, 1e-6);
-    const double at_turn = std::hypot(dots[turn]->m_pos[0] - dots[turn - 1]->m_pos[0],
-                                      dots[turn]->m_pos[1] - dots[turn - 1]->m_pos[1]);
-    EXPECT_GT(std::abs(at_turn - 14), 1e-3);
-    EXPECT_NEAR(std::hypot(dots[turn + 1]->m_pos[0] - dots[turn]->m_pos[0],
-                           dots[turn + 1]->m_pos[1] - dots[turn]->m_pos[1]),
-                14, 1e-6);
+    // The dots march right up to the place where the shot turns, which has a dot of its own,
+    // and from there the spacing starts afresh.
+    size_t corner = 0;
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->m_pos[0] > dots[corner]->m_pos[0])
+            corner = k;
+    ASSERT_GT(corner, 1u);
+    ASSERT_LT(corner + 2, dots.size());
+    // The shot turns once its centre would pass the grid's right edge; one sub-step before.
+    const double edge = kGridX + kColumns * kCell;
+    const double dot_half = Sight().m_dot_clip->m_width / 2.0;
+    EXPECT_LE(dots[corner]->m_pos[0] + dot_half, edge + 1e-9);
+    EXPECT_GT(dots[corner]->m_pos[0] + dot_half, edge - m_env.m_store.speed / 3);
+    auto gap = [&](size_t k) {
+        return std::hypot(dots[k]->m_pos[0] - dots[k - 1]->m_pos[0], dots[k]->m_pos[1] - dots[k - 1]->m_pos[1]);
+    };
+    for (size_t k = 1; k < corner; ++k)
+        EXPECT_NEAR(gap(k), 14, 1e-6) << "dot " << k;
+    EXPECT_LE(gap(corner), 14 + 1e-9);
+    EXPECT_NEAR(gap(corner + 1), 14, 1e-6);
+    EXPECT_NEAR(gap(corner + 2), 14, 1e-6);
 }
 
 TEST_F(SightTest, FireballDotsStopAtTheWall)
@@ -185,46 +186,33 @@ TEST_F(SightTest, FullColumnBehindTheCatchShowsNoCell)
     EXPECT_FALSE(Sight().LandingCell(&i, &j));
 }
 
-// The sight mirrors the flight with other constants: it makes one full move before its first
-// look, needs its catch point inside a cell, and backs off from a taken (or above-the-top)
-// look-ahead by 2/3 of a frame's velocity where the shot backs off by a whole frame's. The
-// finer back-off can stop in another cell: that is where the two differ. (Backing the sight
-// off by whole frames removes every difference of the sweep below but one.)
+// The line runs the shot's own flight: where the two once parted (a back-off beside a wall, a
+// catch past the top), they now agree, on every aim of a sweep over four grids.
 TEST_F(SightTest, LandingCellAgainstTheFlight)
 {
     const std::vector<std::string> kTopOnly = {"0 . . . . . . 1"};
     struct Aim {
         const std::vector<std::string>* grid;
         int x, y;
-        const char* sight;
-        const char* flight;
+        const char* cell;
     };
     const Aim aims[] = {
-        {&kField, 219, 100, "(3,1)", "(3,1)"},
-        {&kField, 150, 60, "(2,1)", "(2,1)"},
-        {&kField, 120, 200, "(1,2)", "(1,2)"},
-        {&kField, 300, 80, "(5,3)", "(5,3)"},
-        {&kField, 330, 140, "(6,4)", "(6,4)"},
-        {&kField, 380, 300, "(4,1)", "(4,1)"},  // off the right wall
-        {&kField, 20, 420, "(6,5)", "(6,5)"},
-        {&kField, 400, 420, "(0,4)", "(0,4)"},  // twice off the walls
-        {&kField, 100, 100, "(2,2)", "(2,2)"},
-        {&kField, 12, 200, "(1,4)", "(1,4)"},
-        // A look-ahead into a taken cell near the left wall: the back-offs end a cell apart.
-        {&kField, 28, 200, "(0,4)", "(1,4)"},
-        // Caught at the top: stepping back from above the grid.
-        {&kTopOnly, 219, 100, "(4,0)", "(4,0)"},
-        {&kTopOnly, 28, 155, "(2,0)", "(1,0)"},
-        {&kTopOnly, 35, 230, "(3,0)", "(2,0)"},
+        {&kField, 219, 100, "(3,1)"},   {&kField, 150, 60, "(2,1)"},
+        {&kField, 120, 200, "(1,2)"},   {&kField, 300, 80, "(5,3)"},
+        {&kField, 330, 140, "(6,4)"},   {&kField, 380, 300, "(4,1)"},  // off the right wall
+        {&kField, 20, 420, "(6,5)"},    {&kField, 400, 420, "(0,4)"},  // twice off the walls
+        {&kField, 100, 100, "(2,2)"},   {&kField, 12, 200, "(1,4)"},
+        {&kField, 28, 200, "(1,4)"},  // a look-ahead into a taken cell near the left wall
+        {&kTopOnly, 219, 100, "(4,0)"}, {&kTopOnly, 28, 155, "(1,0)"},  // caught past the top
+        {&kTopOnly, 35, 230, "(2,0)"},
     };
     for (const Aim& a : aims) {
         m_env.Load(*a.grid);
         SCOPED_TRACE(testing::Message() << "aim (" << a.x << "," << a.y << ")");
-        EXPECT_EQ(SightCell(a.x, a.y), a.sight);
-        EXPECT_EQ(FlightCell(a.x, a.y), a.flight);
+        EXPECT_EQ(SightCell(a.x, a.y), a.cell);
+        EXPECT_EQ(FlightCell(a.x, a.y), a.cell);
     }
 
-    // Over a sweep of aims on four grids the two agree almost always.
     const std::vector<std::vector<std::string>> grids = {
         kField,
         kTopOnly,
@@ -239,6 +227,5 @@ TEST_F(SightTest, LandingCellAgainstTheFlight)
                 differ += SightCell(x, y) != FlightCell(x, y) ? 1 : 0;
             }
     }
-    std::printf("sight and flight differ for %d of %d aims\n", differ, aimed);
-    EXPECT_LT(differ * 100, aimed * 6);
+    EXPECT_EQ(differ, 0) << "of " << aimed << " aims";
 }

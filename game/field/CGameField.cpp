@@ -24,6 +24,7 @@
 #include "game/store/CSrcStorage.h"
 #include "game/shot/FlyControl.h"
 #include "game/store/SavedLevelCheck.h"
+#include "game/grid/ShotFlight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,16 +67,6 @@ void CGameField::Reset()
 double CGameField::LauncherX() const
 {
     return m_grid_x + m_params->width * m_cell_size / 2;
-}
-
-int CGameField::LauncherCentreX() const
-{
-    return static_cast<int>(m_grid_x + m_params->width * m_params->cell_size / 2 + m_params->cell_size / 2);
-}
-
-int CGameField::LauncherCentreY() const
-{
-    return static_cast<int>(kLauncherY + m_params->cell_size / 2);
 }
 
 bool CGameField::IsAddingRows() const
@@ -125,7 +116,7 @@ void CGameField::UpdateLauncher(int elapsed_ms, bool idle_sound)
 {
     m_anim_timer -= elapsed_ms;
     m_next_control.Update();
-    m_mover.Update(m_master_ball, m_sight);
+    m_mover.Update(m_master_ball);
     if (m_anim_timer < 0)
         IdleAnimation(idle_sound);
     if (m_net->BottomRowOccupied())
@@ -149,6 +140,7 @@ void CGameField::Update(int elapsed_ms)
             return;
     }
     m_water.UpdateBubbleClips();
+    RefreshSight();
 }
 
 void CGameField::AdvanceWave()
@@ -175,15 +167,11 @@ bool CGameField::PrepareNextShot(bool use_mouse, bool present)
     if (IsAddingRows())
         return true;
     if (m_params->m_bonus1_steps_left != 0 && !m_sight)
-        m_sight = new CSight(m_params->m_sight_dot_clip, m_params, m_net, LauncherCentreX(), LauncherCentreY());
+        m_sight = new CSight(m_params->m_sight_dot_clip, m_params, m_net);
     if (use_mouse && m_engine && m_engine->m_window) {
         int x, y;
         m_engine->m_window->GetCursorPos(&x, &y);
         Aim(x, y);
-    }
-    if (m_sight) {
-        m_sight->m_anchor_x = LauncherCentreX();
-        m_sight->m_anchor_y = LauncherCentreY();
     }
     if (!present)
         return false;
@@ -421,12 +409,7 @@ void CGameField::Shoot(int x, int y)
 
 void CGameField::AimClip(OClip* clip, int x, int y, double cell_size, double speed)
 {
-    const int ty = std::min(y, static_cast<int>(clip->m_pos[1] - kShootClamp));
-    const double dx = x - (clip->m_pos[0] + cell_size / 2);
-    const double dy = ty - (clip->m_pos[1] + cell_size / 2);
-    const double len = std::hypot(dx, dy);
-    clip->m_vel[0] = len > 0 ? dx / len * speed : 0;
-    clip->m_vel[1] = len > 0 ? dy / len * speed : -speed;
+    AimVelocity(clip->m_pos[0], clip->m_pos[1], x, y, cell_size, speed, &clip->m_vel[0], &clip->m_vel[1]);
     clip->m_subpixel = true;
 }
 
@@ -434,16 +417,15 @@ bool CGameField::LaunchMasterBall(int x, int y)
 {
     if (!m_master_ball)
         return false;
+    // The line shows the path of this very shot while it flies.
+    if (m_sight)
+        m_sight->Update(x, y, m_master_ball);
     AimClip(m_master_ball->m_clp, x, y, m_cell_size, m_params->speed * m_params->m_k_speed);
     if (m_params->m_sound_storage)
         m_params->m_sound_storage->PlayAction3(m_master_ball);
     m_fly_control->Launch(m_master_ball);
     m_master_ball = nullptr;
     m_balls_before_shoot = m_net->CountBalls();
-    if (m_sight) {
-        m_sight->m_anchor_x = LauncherCentreX();
-        m_sight->m_anchor_y = LauncherCentreY();
-    }
     return true;
 }
 
@@ -463,11 +445,11 @@ void CGameField::CountTimedBonuses()
 void CGameField::Aim(int x, int y)
 {
     int ty = y;
-    if (m_master_ball) {
-        ty = std::min(y, static_cast<int>(m_master_ball->m_clp->m_pos[1] - kAimClamp));
-        if (m_sight)
-            m_sight->Update(x, ty, m_master_ball);
-    }
+    if (m_master_ball)
+        ty = std::min(y, static_cast<int>(m_master_ball->m_clp->m_pos[1] - kHoverClamp));
+    // The line aims at the mouse point itself, as a click there would shoot.
+    if (m_sight)
+        m_sight->Update(x, y, m_master_ball);
     int i, j;
     if (!m_net->CellAt(x, ty, &i, &j))
         return;
@@ -482,6 +464,16 @@ void CGameField::Aim(int x, int y)
             m_params->m_sound_storage->PlayAction8NoRepeat(ball);
         m_params->m_sound_cooldown = m_params->m_sound_cooldown_period;
     }
+}
+
+void CGameField::RefreshSight()
+{
+    if (!m_sight)
+        return;
+    if (m_master_ball)
+        m_sight->Refresh(m_master_ball);
+    else if (m_fly_control->m_status == FlyControl::kIdle)
+        m_sight->Refresh(nullptr);
 }
 
 void CGameField::Show(bool visible)
@@ -569,8 +561,12 @@ void CGameField::Load(OConfig* config)
     m_params->m_kscore = config->GetInt("m_kscore", 0);
     m_params->m_bonus7_steps_left = config->GetInt("m_bonus7_steps_left", 0);
     m_params->m_bonus1_steps_left = config->GetInt("m_bonus1_steps_left", 0);
-    if (m_params->m_bonus1_steps_left != 0 && !m_sight)
-        m_sight = new CSight(m_params->m_sight_dot_clip, m_params, m_net, LauncherCentreX(), LauncherCentreY());
+    if (m_params->m_bonus1_steps_left != 0 && !m_sight) {
+        m_sight = new CSight(m_params->m_sight_dot_clip, m_params, m_net);
+        // The restored line aims where the mouse is, as the next click would shoot.
+        if (!m_ignore_mouse && m_engine && m_engine->m_window)
+            m_engine->m_window->GetCursorPos(&m_sight->m_target_x, &m_sight->m_target_y);
+    }
     for (int c = 0; c < kBallColours; ++c)
         m_params->m_colors[c] = config->GetInt(("m_colors" + std::to_string(c)).c_str(), 0) == 1;
     // A restored level owes no rows for a colour lost before it was saved.
@@ -596,4 +592,5 @@ void CGameField::Load(OConfig* config)
     m_water.SetLevel(m_current_step);
     if (m_next_ball)
         m_next_control.SetColour(m_next_ball->m_color % 10);
+    RefreshSight();
 }

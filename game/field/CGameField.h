@@ -39,12 +39,11 @@ public:
     static constexpr int kNoMiss = 1000;
     static constexpr int kLauncherY = CMoveMasterBall::kLauncherY;
     static constexpr int kNextBallX = 720;
-    // Shots and the sight aim no lower than this far above the launcher ball's top.
-    static constexpr int kShootClamp = 10;
-    // Gives a launcher ball's clip the shot's velocity towards (x, y), never aiming lower than
-    // kShootClamp above the ball; the demo aims its simulated shots through it too.
+    // Gives a launcher ball's clip the shot's velocity towards (x, y) (AimVelocity); the demo
+    // aims its simulated shots through it too.
     static void AimClip(OClip* clip, int x, int y, double cell_size, double speed);
-    static constexpr int kAimClamp = 12;
+    // The ball under the mouse is looked for no lower than this far above the launcher ball.
+    static constexpr int kHoverClamp = 12;
 
     CGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row);
     ~CGameField() override;
@@ -60,6 +59,10 @@ public:
     virtual void Show(bool visible);
 
     void Aim(int x, int y);
+    // The aiming line drawn afresh for the launcher ball and the mouse point it last had: the
+    // ball, the grid under the line or the speed may have changed. Without a launcher ball it
+    // keeps the path of the shot in flight, or shows nothing once the shot is over.
+    void RefreshSight();
     // The ball becomes the next ball; the old next ball, if any, the launcher ball.
     void AdvanceBalls(CBall* ball);
     // The joker's effect: the ball (its clip already on the screen) replaces the next ball.
@@ -87,10 +90,8 @@ public:
     CBall* MakeDrawnBall(BonusDrawVariant variant, int colour);
     CBall* CreateRowBall(int colour) override { return MakeDrawnBall(BonusDrawVariant::kAddedRow, colour); }
 
-    // The launcher's place (top-left of the clip) and centre (the sight's anchor).
+    // The launcher's place (top-left of the clip).
     double LauncherX() const;
-    int LauncherCentreX() const;
-    int LauncherCentreY() const;
     // Whether the last census found a ball of a colour in play in the grid. The level is over
     // once this is false and nothing flies or bursts, whatever the waiting balls' colours.
     bool ColourInGrid() const { return m_colour_in_grid; }

@@ -1,11 +1,8 @@
 #include "game/field/CMoveMasterBall.h"
 
 #include "engine/OClip.h"
-#include "engine/OEngine.h"
-#include "engine/OWindow.h"
 #include "engine/Random.h"
 #include "game/grid/CBall.h"
-#include "game/field/CSight.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/store/CSrcStorage.h"
 
@@ -27,9 +24,8 @@ void CMoveMasterBall::Bounce()
         m_params->m_sound_storage->PlayAction2(m_ball);
 }
 
-void CMoveMasterBall::Update(CBall* ball, CSight* sight)
+void CMoveMasterBall::Update(CBall* ball)
 {
-    m_sight = sight;
     if (!ball)
         return;
     if (ball != m_ball) {
@@ -60,22 +56,6 @@ void CMoveMasterBall::Update(CBall* ball, CSight* sight)
         if (m_mode != 0)
             MoveVertical();
         break;
-    }
-    if (m_sight) {
-        OClip* clip = m_ball->m_clp;
-        const double half = m_params->cell_size / 2;
-        m_sight->m_anchor_x = static_cast<int>(clip->m_pos[0] + half);
-        m_sight->m_anchor_y = static_cast<int>(clip->m_pos[1] + half);
-        int tx = m_sight->m_target_x;
-        int ty = m_sight->m_target_y;
-        OEngine* engine = m_params->m_engine;
-        if (engine && engine->m_window) {
-            int cx, cy;
-            engine->m_window->GetCursorPos(&cx, &cy);
-            if (cy >= clip->m_pos[1] - 10)
-                ty = static_cast<int>(clip->m_pos[1] - 10);
-        }
-        m_sight->Update(tx, ty, m_ball);
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // Brings a launcher ball with a face to life: after a pause it slides between the side
 // walls, jumps and falls back, or both, by its face; bounces and landings animate it and ask
-// for a movement sound. It keeps the aiming sight on the moving ball.
+// for a movement sound. The field redraws the aiming line from the ball's place every tick.
 
 class CBall;
-class CSight;
 class CSrcStorage;
 
 class CMoveMasterBall {
@@ -16,15 +15,14 @@ public:
 
     explicit CMoveMasterBall(CSrcStorage* params);
 
-    // Once per tick with the field's launcher ball (or none) and sight (or none).
-    void Update(CBall* ball, CSight* sight);
+    // Once per tick with the field's launcher ball (or none).
+    void Update(CBall* ball);
     void MoveHorizontal();
     void MoveVertical();
 
     // The right-most clip x of a sliding ball.
     int RightLimit() const;
 
-    CSight* m_sight = nullptr;
     CBall* m_ball = nullptr;
     CSrcStorage* m_params;
     int m_time = 0;

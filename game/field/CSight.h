@@ -1,8 +1,11 @@
 #pragma once
 // The aiming line of the sight bonus: semi-transparent dots in the launcher ball's colour
 // along the path the shot would take, bouncing off the side walls, ending in the cell where
-// the ball would settle. Every update simulates the path afresh on a light probe (a point
-// and a size, no sprite); dot clips are kept and reused.
+// the ball would settle (the fireball's line ends where it first touches a ball). The path is
+// the shot's own flight, run on a bare probe from the ball's place at the game's speed, so
+// the line and the shot cannot disagree. Dot clips are kept and reused.
+
+#include "game/grid/ShotFlight.h"
 
 #include <vector>
 
@@ -20,19 +23,22 @@ public:
     static constexpr int kStoneGroup = 6;
     static constexpr int kFireballGroup = 7;
 
-    CSight(OClip* dot_clip, CSrcStorage* params, CGameNet* net, int anchor_x, int anchor_y);
+    CSight(OClip* dot_clip, CSrcStorage* params, CGameNet* net);
     virtual ~CSight();
 
     CSight(const CSight&) = delete;
     CSight& operator=(const CSight&) = delete;
 
-    // Recomputes the path from the anchor towards (x, y) for the ball on the launcher.
+    // The mouse point (x, y) becomes the target; the path is drawn for the ball on the
+    // launcher (none hides the line until a ball comes).
     void Update(int x, int y, const CBall* ball);
+    // The path again for the same target: the ball, the grid or the speed may have changed.
+    void Refresh(const CBall* ball) { Update(m_target_x, m_target_y, ball); }
     void HideDots();
     void SetVisible(bool visible);
 
-    // The cell the last path ended in; false when it found none (a fireball's wall, a
-    // back-off that ran out of grid).
+    // The cell the last path ended in; false when it found none (a shot with no free cell
+    // behind its catch point, a fireball that never was over a cell).
     bool LandingCell(int* i, int* j) const;
     // Dots placed by the last Update (the others are hidden).
     int PlacedDots() const { return m_placed; }
@@ -44,29 +50,16 @@ public:
     OClip* m_dot_clip;
     CGameNet* m_net;
     CSrcStorage* m_params;
-    int m_anchor_x;
-    int m_anchor_y;
     std::vector<OClip*> m_dots;
     bool m_visible = true;
 
 private:
-    struct Probe {
-        double x = 0, y = 0;
-        int width = 0, height = 0;
-    };
+    // A dot centred on the ball whose top-left is (x, y).
+    void PlaceDot(double x, double y, int group);
+    // Dots along the path, one spacing apart; the spacing starts afresh where the shot turned
+    // at a wall, and the last dot sits where the path ends.
+    void PlaceDots(int group);
 
-    // Places the next dot: centred on the probe, or one spacing on from the previous dot.
-    OClip* PlaceDot(const Probe& probe, bool centred, int group, double ux, double uy);
-    // The place of a dot centred on the probe.
-    void CentredDot(const Probe& probe, double* x, double* y) const;
-    // Whether the probe has drawn far enough from the last dot for another one.
-    bool DotDue(const Probe& probe) const;
-    // Steps (x, y) back by (dx, dy) until it lies in an empty cell; false when the walk
-    // leaves the grid below or runs too long.
-    bool BackOff(double x, double y, double dx, double dy, int* i, int* j) const;
-
+    ShotPath m_path;
     int m_placed = 0;
-    bool m_landed = false;
-    int m_land_i = -1;
-    int m_land_j = -1;
 };

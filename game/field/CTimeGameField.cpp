@@ -33,6 +33,7 @@ void CTimeGameField::Update(int elapsed_ms)
         const bool present = UpdateColours();
         PrepareNextShot(true, present);
     }
+    RefreshSight();
 }
 
 void CTimeGameField::TimeStep()
