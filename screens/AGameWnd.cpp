@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -144,7 +145,7 @@ bool AGameWnd::SaveOptions()
 {
     StoreOptions();
     if (m_options_file.empty()) {
-        ReportSaveFailure("there is no folder to keep them in (set HOME or QV_HOME)");
+        ReportSaveFailure("a folder: there is none (set HOME or QV_HOME)");
         return false;
     }
     if (m_leave_file_alone) {
@@ -163,7 +164,7 @@ bool AGameWnd::SaveOptions()
             WriteEncipheredFile(m_options_file.c_str(), text, QV_KEY_OPTIONS,
                                 static_cast<int>(std::strlen(QV_KEY_OPTIONS)), kPrivateFileMode, &error);
     if (!saved) {
-        ReportSaveFailure(m_options_file + " (" + std::strerror(error) + ")");
+        ReportSaveFailure(m_options_file + "\n(" + std::strerror(error) + ")");
         return false;
     }
     m_save_failure_reported = false;
@@ -178,12 +179,14 @@ void AGameWnd::TellPlayer(const std::string& text)
 void AGameWnd::ReportSaveFailure(const std::string& why)
 {
     if (m_save_failure_reported) {
-        std::fprintf(stderr, "qorvanet: could not save the options to %s\n", why.c_str());
+        std::string line = why;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::fprintf(stderr, "qorvanet: could not save the options to %s\n", line.c_str());
         return;
     }
     m_save_failure_reported = true;
-    TellPlayer("Qorvanet could not save the options, scores and game to " + why +
-               ". The game goes on and tries again at the next save.");
+    TellPlayer("Qorvanet could not save the options, scores and game to\n" + why +
+               ".\nThe game goes on and tries again at the next save.");
 }
 
 bool AGameWnd::TakeOptionsText(const std::string& text)
@@ -274,13 +277,13 @@ void AGameWnd::KeepBadFile()
         return;
     m_bad_file_reported = true;
     if (kept)
-        TellPlayer("The saved options, scores and game in " + m_options_file +
-                   " are damaged or from another build; the file is kept as " + bad +
-                   " and the game starts with factory settings.");
+        TellPlayer("The saved options, scores and game in\n" + m_options_file +
+                   "\nare damaged or from another build. The file is kept as\n" + bad +
+                   "\nand the game starts with factory settings.");
     else
-        TellPlayer("The saved options, scores and game in " + m_options_file +
-                   " are damaged or from another build and could not be set aside (" + std::strerror(error) +
-                   "). The game starts with factory settings and does not save over that file.");
+        TellPlayer("The saved options, scores and game in\n" + m_options_file +
+                   "\nare damaged or from another build and could not be set aside (" + std::strerror(error) +
+                   ").\nThe game starts with factory settings and does not save over that file.");
 }
 
 void AGameWnd::LoadOptions(bool at_construction)
@@ -308,9 +311,9 @@ void AGameWnd::LoadOptions(bool at_construction)
             m_leave_file_alone = true;
             if (!m_unreadable_reported) {
                 m_unreadable_reported = true;
-                TellPlayer("The saved options, scores and game in " + m_options_file + " " +
+                TellPlayer("The saved options, scores and game in\n" + m_options_file + "\n" +
                            DescribeFileFault(fault, error) +
-                           ". The game starts with factory settings and does not save over that file.");
+                           ".\nThe game starts with factory settings and does not save over that file.");
             }
         }
     }

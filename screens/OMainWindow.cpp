@@ -2,6 +2,7 @@
 
 #include "engine/OClip.h"
 #include "engine/OMusic.h"
+#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AGameOverWnd.h"
@@ -61,8 +62,10 @@ volatile std::sig_atomic_t g_quit_signals = 0;
 
 void OnQuitSignal(int signal_number)
 {
-    if (g_error_box_up)
+    if (g_error_box_up) {
+        Platform().message_box->CloseFromSignal();
         _exit(g_fatal_error_shown ? kFatalExitCode : 0);
+    }
     if (g_quit_signals++ == 0) {
         OMainWindow::RequestCloseFromSignal();
         return;

@@ -386,9 +386,10 @@ TEST_F(MenuActionsTest, ExitQuitsAtOnceWithAutosaveElseAsks)
 }
 
 // A message box that waits for a click nobody gives; the quit signal comes while it is up.
+// Taking it down writes "closed" to the given descriptor.
 class UnansweredBox : public IMessageBox {
 public:
-    explicit UnansweredBox(bool quit_while_up) : m_quit_while_up(quit_while_up) {}
+    UnansweredBox(bool quit_while_up, int closed_fd) : m_quit_while_up(quit_while_up), m_closed_fd(closed_fd) {}
     int Show(const char*, const char*) override
     {
         if (m_quit_while_up)
@@ -396,27 +397,48 @@ public:
         for (;;)
             ::pause();
     }
+    void CloseFromSignal() override
+    {
+        if (::write(m_closed_fd, "closed", 6) != 6)
+            ::_exit(3);
+    }
     bool m_quit_while_up;
+    int m_closed_fd;
 };
 
 // The exit code of a child process running body, or -1 when it did not exit by itself within
-// a generous while (it is killed then).
-int ExitCodeOf(const std::function<void()>& body)
+// a generous while (it is killed then). body gets a descriptor to write to; *written is what
+// reached it.
+int ExitCodeOf(const std::function<void(int)>& body, std::string* written)
 {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return -2;
     const pid_t child = ::fork();
     if (child == 0) {
-        body();
+        ::close(pipe_fds[0]);
+        body(pipe_fds[1]);
         ::_exit(1);
     }
+    ::close(pipe_fds[1]);
     int status = 0;
+    int code = -1;
     for (int i = 0; i < 1000; ++i) {
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
         ::usleep(10000);
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
+    if (code == -1 && ::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    char buffer[64];
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    written->assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    ::close(pipe_fds[0]);
+    return code;
 }
 
 TEST(QuitSignalDuringAMessageBox, EndsTheProgramWithTheBoxsExitCode)
@@ -431,23 +453,29 @@ TEST(QuitSignalDuringAMessageBox, EndsTheProgramWithTheBoxsExitCode)
         {"a message of the game that goes on", [] { ShowErrorBox("The game could not be saved."); }, 0},
     };
     for (const Case& c : cases) {
-        const int code = ExitCodeOf([&c] {
-            UnansweredBox box(true);
+        std::string written;
+        const int code = ExitCodeOf(
+            [&c](int fd) {
+            UnansweredBox box(true, fd);
             PlatformServices services;
             services.message_box = &box;
             SetPlatform(services);
             g_fatal_exit = [](int exit_code) { ::_exit(exit_code); };
             OMainWindow::InstallQuitSignals();
             c.show();
-        });
+            },
+            &written);
         EXPECT_EQ(code, c.exit_code) << c.name << " (-1: the box kept the program waiting)";
+        EXPECT_EQ(written, "closed") << c.name << ": the box is taken down with the program";
     }
 }
 
 TEST(QuitSignalDuringAMessageBox, AfterAQuitSignalAFatalMessageIsNotWaitedOn)
 {
-    const int code = ExitCodeOf([] {
-        UnansweredBox box(false);
+    std::string written;
+    const int code = ExitCodeOf(
+        [](int fd) {
+        UnansweredBox box(false, fd);
         PlatformServices services;
         services.message_box = &box;
         SetPlatform(services);
@@ -455,7 +483,8 @@ TEST(QuitSignalDuringAMessageBox, AfterAQuitSignalAFatalMessageIsNotWaitedOn)
         OMainWindow::InstallQuitSignals();
         std::raise(SIGTERM);  // the quit is asked for while the start-up still loads
         FatalError("Error: file clp/x.clp not found!");
-    });
+        },
+        &written);
     EXPECT_EQ(code, kFatalExitCode);
 }
 

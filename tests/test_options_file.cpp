@@ -278,7 +278,9 @@ TEST_F(OptionsFileTest, DamagedOrForeignFileIsKeptAsBadAndSaidOnce)
         ExpectFactory(*w);
         EXPECT_EQ(ReadBytes(m_path + ".bad"), original) << c.name;
         EXPECT_NE(err.find("qorvanet.dat.bad"), std::string::npos) << c.name;
-        EXPECT_EQ(err.find('\n'), err.size() - 1) << c.name << ": said once: " << err;
+        EXPECT_EQ(err.find("are damaged"), err.rfind("are damaged")) << c.name << ": said once: " << err;
+        EXPECT_EQ(Told().size(), 1u) << c.name;
+        m_box.m_shown.clear();
         EXPECT_FALSE(g_options_file_bad) << c.name << ": a fresh file replaced it";
     }
 }
@@ -441,7 +443,7 @@ TEST_F(OptionsFileTest, FileWithReadErrorsIsNeitherSetAsideNorWrittenOver)
     w->m_difficulty = 2;
     EXPECT_FALSE(w->SaveOptions());
     ASSERT_EQ(Told().size(), 1u);
-    EXPECT_NE(Told()[0].find(m_path + " cannot be read (Input/output error)"), std::string::npos) << Told()[0];
+    EXPECT_NE(Told()[0].find(m_path + "\ncannot be read (Input/output error)"), std::string::npos) << Told()[0];
     EXPECT_NE(Told()[0].find("does not save over"), std::string::npos) << Told()[0];
     EXPECT_TRUE(fs::is_symlink(m_path));
     EXPECT_EQ(fs::read_symlink(m_path), "/proc/self/mem");
@@ -478,7 +480,7 @@ TEST_F(OptionsFileTest, FileWithoutReadPermissionIsNeitherSetAsideNorWrittenOver
         w.m_difficulty = 1;
         const bool saved = w.SaveOptions();
         const bool told_once = m_box.m_shown.size() == 1 &&
-                               m_box.m_shown[0].text.find(m_path + " cannot be read (Permission denied)") !=
+                               m_box.m_shown[0].text.find(m_path + "\ncannot be read (Permission denied)") !=
                                    std::string::npos;
         return (w.m_difficulty == 1 && !g_options_file_bad ? 8 : 0) | (saved ? 4 : 0) | (told_once ? 0 : 2);
     });
@@ -568,7 +570,8 @@ TEST_F(OptionsFileTest, FailedSaveIsToldOnceAndTriedAgainAtTheNextSave)
         EXPECT_FALSE(first) << c.name;
         EXPECT_FALSE(second) << c.name;
         ASSERT_EQ(Told().size(), 1u) << c.name;
-        EXPECT_NE(Told()[0].find("could not save the options, scores and game to " + m_path), std::string::npos)
+        EXPECT_NE(Told()[0].find("could not save the options, scores and game to\n" + m_path),
+                  std::string::npos)
             << Told()[0];
         EXPECT_NE(Told()[0].find("tries again at the next save"), std::string::npos) << Told()[0];
 
