@@ -145,7 +145,7 @@ bool AGameWnd::SaveOptions()
 {
     StoreOptions();
     if (m_options_file.empty()) {
-        ReportSaveFailure("a folder: there is none (set HOME or QV_HOME)");
+        ReportSaveFailure("any folder: neither HOME nor QV_HOME is set");
         return false;
     }
     if (m_leave_file_alone) {
