@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build lld pkg-config clang clang-format libclang-rt-14-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfluidsynth-dev libfontconfig-dev libjpeg62-turbo-dev
       libgtest-dev libgmock-dev libbenchmark-dev locales
-      fonts-liberation fonts-dejavu-core timgm6mb-soundfont espeak-ng sox xvfb xauth
+      fonts-liberation fonts-dejavu-core xfonts-base timgm6mb-soundfont espeak-ng sox xvfb xauth
       xdg-utils)
 missing=()
 for p in "${pkgs[@]}"; do
