@@ -5,6 +5,7 @@
 #include "engine/OWindow.h"
 #include "screens/AppPaths.h"
 #include "screens/UiResources.h"
+#include "text/OwnedParts.h"
 
 #include <memory>
 
@@ -40,14 +41,11 @@ AReklamaWnd::AReklamaWnd(OWindow* window, int x, int y, int width, int height)
 
 bool AReklamaWnd::Build()
 {
-    m_background = new OClip();
-    if (!LoadOrFail(m_background, "clp/bck.clp")) {
-        delete m_background;
-        m_background = nullptr;
+    // The background is checked here, with the other start-up files, but held only while the
+    // screen shows: most runs never open it.
+    OClip background;
+    if (!LoadOrFail(&background, "clp/bck.clp"))
         return false;
-    }
-    m_background->m_pos[2] = 1000;  // behind everything
-    AddClip(m_background);
 
     OClipButton picture_template, caption_template;
     if (!LoadOrFail(&picture_template, "clp/bd.clp") || !LoadOrFail(&caption_template, "clp/ba.clp"))
@@ -87,6 +85,18 @@ bool AReklamaWnd::Build()
 
 void AReklamaWnd::Show(OEngine** current_slot)
 {
+    if (!m_background) {
+        m_background = new OClip();
+        if (m_background->LoadFromFile(DataFile("clp/bck.clp").c_str())) {
+            m_background->m_pos[2] = 1000;  // behind everything
+            AddClip(m_background);
+            SortByDepth();
+        } else {
+            // Gone since the start-up: the tiles show on the screen's own colour.
+            delete m_background;
+            m_background = nullptr;
+        }
+    }
     if (m_close_button)
         SetClipVisible(m_close_button, true);
     if (m_background) {
@@ -102,6 +112,8 @@ void AReklamaWnd::Show(OEngine** current_slot)
 void AReklamaWnd::Close(int result)
 {
     OEngine::Close(result);
+    DiscardClip(this, m_background);
+    m_background = nullptr;
 }
 
 void AReklamaWnd::OnClick(void* source)

@@ -1,7 +1,8 @@
 #pragma once
 // The "more games" screen: one background picture with four product tiles and a close button.
 // Each tile is a picture button and a caption button; either opens a web page about that
-// product and leaves the screen open. No frame, no shadow, no balls and no keys.
+// product and leaves the screen open. No frame, no shadow, no balls and no keys. The background
+// picture is read when the screen shows and freed when it closes.
 #include "engine/OEngine.h"
 
 class OClipButton;
@@ -23,7 +24,7 @@ public:
     void Close(int result) override;
 
     OClipButton* m_close_button = nullptr;
-    OClip* m_background = nullptr;
+    OClip* m_background = nullptr;  // while the screen shows
     OClipButton* m_tile_icons[kTiles] = {};
     OClipButton* m_tile_captions[kTiles] = {};
 };

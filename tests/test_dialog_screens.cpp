@@ -233,6 +233,48 @@ TEST_F(DialogScreensTest, PromotionTilesOpenTheirPagesAndStayOpen)
     EXPECT_EQ(m_game.m_result, 0);
 }
 
+// The promotion's background is checked at start-up but decoded only while the screen shows: a
+// damaged one still ends the start-up, a sound one costs nothing until the screen opens.
+TEST_F(DialogScreensTest, PromotionBackgroundIsHeldOnlyWhileShown)
+{
+    AReklamaWnd promo(&m_env.m_window, 0, 0, 800, 600);
+    ASSERT_TRUE(promo.Build());
+    EXPECT_EQ(promo.m_background, nullptr);
+    g_reklama_wnd = &promo;
+    for (int showing = 0; showing < 2; ++showing) {
+        ShowReklamaWnd();
+        ASSERT_EQ(g_current_screen, &promo);
+        ASSERT_NE(promo.m_background, nullptr);
+        EXPECT_EQ(promo.m_background->m_width, 800);
+        EXPECT_TRUE(promo.m_background->m_frames[0]->HasPixels());
+        EXPECT_EQ(promo.m_view_x, (800 - promo.m_background->m_width) / 2);
+        promo.Close(0);
+        EXPECT_EQ(g_current_screen, &m_game);
+        EXPECT_EQ(promo.m_background, nullptr);
+    }
+
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "qv_promo_XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    fs::create_directory(folder / "clp");
+    for (const char* other : {"clp/bd.clp", "clp/ba.clp", "clp/bc.clp"})
+        fs::create_symlink(fs::path(QV_TEST_DATA_DIR) / other, folder / other);
+    // The background cut short in the middle of its picture.
+    fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "clp/bck.clp", folder / "clp/bck.clp");
+    fs::resize_file(folder / "clp/bck.clp", fs::file_size(folder / "clp/bck.clp") / 2);
+    {
+        FatalExitCatcher catcher(folder.string());
+        m_env.m_platform.message_box.m_shown.clear();
+        AReklamaWnd damaged(&m_env.m_window, 0, 0, 800, 600);
+        EXPECT_FALSE(damaged.Build());
+        EXPECT_EQ(FatalExitCatcher::s_code, 255);
+        ASSERT_EQ(m_env.m_platform.message_box.m_shown.size(), 1u);
+        EXPECT_NE(m_env.m_platform.message_box.m_shown[0].text.find((folder / "clp/bck.clp").string()),
+                  std::string::npos);
+    }
+    fs::remove_all(folder);
+}
+
 TEST_F(DialogScreensTest, PromotionPicturesMissingAreFatal)
 {
     const char* files[] = {"clp/bck.clp", "clp/bd.clp", "clp/ba.clp", "clp/bc.clp"};
