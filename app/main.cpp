@@ -3,6 +3,8 @@
 //
 // Exit codes: 0 after a normal close, 1 when the window cannot be created, 255 when a file of the
 // data set that the start-up needs is missing (its message also goes to standard error).
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,10 @@ int RunMainWindow()
 
 int main()
 {
+    // Pictures and screen buffers of a few hundred kilobytes and more each get mappings of their
+    // own, so the memory of a screen that closes goes back to the system instead of staying in
+    // the heap (the allocator's own threshold would rise past their size after the first free).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     g_data_folder = FindDataFolder(ExecutablePath());
     OMainWindow::InstallQuitSignals();
     g_fatal_exit = ExitAfterFatalError;
