@@ -37,6 +37,9 @@ constexpr int kLabelZ = -10;
 // The playing area's width: the panel starts right of it.
 constexpr int kPanelLeft = 585;
 constexpr int kPauseKey = VK_PAUSE;
+constexpr int kDemoLabelX = 24;
+constexpr int kDemoLabelY = 546;
+constexpr int kDemoClickY = 440;
 
 int Spacing(int font, double factor)
 {
@@ -430,13 +433,18 @@ void AGameWnd::UpdatePanelLabels()
     }
 }
 
-CLabel* AGameWnd::MakeJigglingLabel(const char* text, int x, int y)
+CLabel* AGameWnd::MakeJigglingLabel(const char* text, LabelPlace place, int x, int y)
 {
     auto* label = new CLabel(this, g_bubble_fonts[1], kLabelDepth, g_letter_bubble_clip);
     label->SetText(text, 0, y, kLabelZ, Spacing(1, 0.8));
     const int w = label->GetWidth();
-    // Negative x: measured from the playing area's right edge.
-    label->MoveTo(x >= 0 ? x : kPanelLeft - w, y, kLabelZ);
+    if (place == LabelPlace::kCentred)
+        x = HalfDown(kPanelLeft - w);
+    else if (place == LabelPlace::kRightAligned)
+        x = kPanelLeft - w;
+    // Placed while still: a jiggling label's move only shifts the homes, and the letters would
+    // crawl there one pixel a tick.
+    label->MoveTo(x, y, kLabelZ);
     label->SetMode(1);
     AddWidget(label);
     return label;
@@ -478,13 +486,8 @@ void AGameWnd::Pause()
     m_paused = true;
     RemoveLabel(m_paused_label);
     RemoveLabel(m_click_label);
-    auto centred = [this](const char* text, int y) {
-        CLabel* label = MakeJigglingLabel(text, 0, y);
-        label->MoveTo(HalfDown(kPanelLeft - label->GetWidth()), y, kLabelZ);
-        return label;
-    };
-    m_paused_label = centred("Paused", 200);
-    m_click_label = centred("Click to play", 300);
+    m_paused_label = MakeJigglingLabel("Paused", LabelPlace::kCentred, 0, 200);
+    m_click_label = MakeJigglingLabel("Click to play", LabelPlace::kCentred, 0, 300);
 }
 
 void AGameWnd::Resume()
@@ -498,9 +501,12 @@ void AGameWnd::StartDemo(bool backup)
 {
     if (m_demo)
         return;
-    m_demo_label = MakeJigglingLabel("Demo mode", 20, 500);
+    // Two places of their own, so they read as two phrases: "Demo mode" under the line of the
+    // lowest row (y 510), left of the launcher (x 288 to 334); "Click to play" centred above
+    // that line. The jiggle reaches five pixels further each way.
+    m_demo_label = MakeJigglingLabel("Demo mode", LabelPlace::kAtX, kDemoLabelX, kDemoLabelY);
     RemoveLabel(m_click_label);
-    m_click_label = MakeJigglingLabel("Click to play", -1, 500);
+    m_click_label = MakeJigglingLabel("Click to play", LabelPlace::kCentred, 0, kDemoClickY);
     if (backup)
         BackupSettings();
     m_demo = true;

@@ -128,8 +128,11 @@ public:
     bool m_backup_valid = false;
 
 protected:
-    // A bubble-letter label of font 1 on this screen, jiggling, added as a widget.
-    CLabel* MakeJigglingLabel(const char* text, int x, int y);
+    // Where a jiggling label's left edge goes: at x, centred on the playing area, or ending at
+    // the playing area's right edge.
+    enum class LabelPlace { kAtX, kCentred, kRightAligned };
+    // A bubble-letter label of font 1 on this screen, placed, then jiggling, added as a widget.
+    CLabel* MakeJigglingLabel(const char* text, LabelPlace place, int x, int y);
     void RemoveLabel(CLabel*& label);
     // The volumes the file stores: the sound's and the music's line as they are now.
     static int CurrentSoundVolume();

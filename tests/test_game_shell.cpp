@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -115,6 +117,92 @@ TEST_F(GameShellTest, FocusLossPausesARunningGameButNotTheDemo)
     EXPECT_FALSE(m_shell->m_paused);
     m_env.m_window.OnRButtonDown(300, 300);
     EXPECT_FALSE(m_shell->m_paused);
+}
+
+// The smallest box that holds every letter of a label wherever its jiggle takes it.
+struct Box {
+    double left, top, right, bottom;
+};
+
+Box JiggleBox(const CLabel* label)
+{
+    Box b{1e9, 1e9, -1e9, -1e9};
+    for (size_t i = 0; i < label->m_letters.size(); ++i) {
+        const OClip* l = label->m_letters[i];
+        if (!l)
+            continue;
+        const double r = label->m_jiggle_radius + 1;
+        b.left = std::min(b.left, label->m_home[i].x - r);
+        b.top = std::min(b.top, label->m_home[i].y - r);
+        b.right = std::max(b.right, label->m_home[i].x + l->m_width + r);
+        b.bottom = std::max(b.bottom, label->m_home[i].y + l->m_height + r);
+    }
+    return b;
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every letter on its home, or at most a jiggle away from it.
+void ExpectLettersNearHome(const CLabel* label, double reach)
+{
+    ASSERT_NE(label, nullptr);
+    for (size_t i = 0; i < label->m_letters.size(); ++i) {
+        const OClip* l = label->m_letters[i];
+        if (!l)
+            continue;
+        const double dx = l->m_pos[0] - label->m_home[i].x, dy = l->m_pos[1] - label->m_home[i].y;
+        EXPECT_LE(std::sqrt(dx * dx + dy * dy), reach) << label->m_text << " letter " << i;
+    }
+}
+
+TEST_F(GameShellTest, PauseLabelsAppearCentredAtOnceAndOnlyJiggleThere)
+{
+    for (int round = 0; round < 3; ++round) {
+        // Esc pauses; Esc again resumes and pauses anew, with new labels.
+        m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+        ASSERT_TRUE(m_shell->m_paused);
+        for (const CLabel* label : {m_shell->m_paused_label, m_shell->m_click_label}) {
+            ASSERT_NE(label, nullptr);
+            const int w = label->GetWidth();
+            EXPECT_EQ(static_cast<int>(label->m_letters.front()->m_pos[0]), (585 - w) / 2) << label->m_text;
+            ExpectLettersNearHome(label, 0);
+        }
+        Tick(40);
+        for (const CLabel* label : {m_shell->m_paused_label, m_shell->m_click_label})
+            ExpectLettersNearHome(label, label->m_jiggle_radius + 1);
+        EXPECT_FALSE(Overlap(JiggleBox(m_shell->m_paused_label), JiggleBox(m_shell->m_click_label)));
+    }
+}
+
+TEST_F(GameShellTest, DemoLabelsHaveTheirOwnPlacesOffTheLowestRowAndTheLauncher)
+{
+    m_shell->StartDemo(true);
+    const CLabel* demo = m_shell->m_demo_label;
+    const CLabel* click = m_shell->m_click_label;
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(click, nullptr);
+    ExpectLettersNearHome(demo, 0);
+    ExpectLettersNearHome(click, 0);
+    const Box d = JiggleBox(demo), c = JiggleBox(click);
+    // Apart from each other, with room between them: two phrases, not one.
+    EXPECT_FALSE(Overlap(d, c));
+    EXPECT_GE(std::max(d.top - c.bottom, c.top - d.bottom), 20);
+    // The dashed line under the lowest row (y 510) and the launcher ball (x 288 to 334,
+    // y 530 to 576) of the built data set stay clear; both stay inside the playing area.
+    const Box line{0, 509, 600, 512}, launcher{288, 530, 334, 576};
+    for (const Box& b : {d, c}) {
+        EXPECT_FALSE(Overlap(b, line));
+        EXPECT_FALSE(Overlap(b, launcher));
+        EXPECT_GE(b.left, 12);
+        EXPECT_LE(b.right, 587);
+        EXPECT_LE(b.bottom, 600);
+    }
+    Tick(40);
+    ExpectLettersNearHome(demo, demo->m_jiggle_radius + 1);
+    ExpectLettersNearHome(click, click->m_jiggle_radius + 1);
 }
 
 TEST_F(GameShellTest, PressInTheTopRowsDragsTheWindow)
