@@ -16,6 +16,7 @@ namespace {
 constexpr int kShadow = 5;
 constexpr int kShadowDarkness = 180;  // each channel keeps 180/256 of its value
 constexpr int kShadowDepth = 25;
+constexpr int kBackdropDepth = 30;
 constexpr int kFrameDepth = 10;
 constexpr int kSpawnInterval = 40;
 
@@ -144,15 +145,21 @@ void AFramedWnd::Tick(int elapsed_ms)
     AMyEngine::Tick(elapsed_ms);
 }
 
+OBitmap* AFramedWnd::ParentPixels(OEngine* parent, int width, int height, int parent_dx, int parent_dy)
+{
+    auto* pixels = new OBitmap();
+    const bool parent_shown = parent && parent->m_back_buffer;
+    pixels->Create(width, height, 0);
+    if (parent_shown)
+        pixels->Draw(parent->m_back_buffer, parent_dx, parent_dy);
+    return pixels;
+}
+
 OClip* AFramedWnd::MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
                               int dark_y)
 {
-    auto* strip = new OBitmap();
     // Where the parent has no picture the shadow darkens black, not a stray colour.
-    const bool parent_shown = parent && parent->m_back_buffer;
-    strip->Create(width, height, parent_shown ? 0xFF0000 : 0);
-    if (parent_shown)
-        strip->Draw(parent->m_back_buffer, parent_dx, parent_dy);
+    OBitmap* strip = ParentPixels(parent, width, height, parent_dx, parent_dy);
     OBitmap dark;
     dark.Create(width, height, 0);
     dark.m_alpha = kShadowDarkness;
@@ -171,6 +178,13 @@ void AFramedWnd::DropShadows()
     // RemoveClip leaves a clip alone that never made it onto the screen.
     m_shadow_bottom = nullptr;
     m_shadow_right = nullptr;
+}
+
+void AFramedWnd::DropBackdrop()
+{
+    if (m_backdrop)
+        RemoveClip(m_backdrop, true);
+    m_backdrop = nullptr;
 }
 
 void AFramedWnd::Show(OEngine** current_slot)
@@ -193,6 +207,11 @@ void AFramedWnd::Show(OEngine** current_slot)
     m_shadow_right->m_pos[0] = m_view_width - kShadow;
     m_shadow_right->m_pos[2] = kShadowDepth;
     AddClip(m_shadow_right);
+    DropBackdrop();
+    m_backdrop = new OClip();
+    m_backdrop->AddFrame(ParentPixels(parent, m_view_width, m_view_height, dx, dy));
+    m_backdrop->m_pos[2] = kBackdropDepth;
+    AddClip(m_backdrop);
 
     // The balls are already in flight and the labels moving when the screen is first drawn.
     m_present = false;
@@ -209,6 +228,7 @@ void AFramedWnd::Show(OEngine** current_slot)
 void AFramedWnd::Close(int result)
 {
     DropShadows();
+    DropBackdrop();
     // Taken before the parent hears of the close: it may show this screen again.
     std::vector<OClip*> balls;
     balls.swap(m_balls);

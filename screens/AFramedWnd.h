@@ -8,6 +8,7 @@
 #include <vector>
 
 class CBubleButton;
+class OBitmap;
 
 class AFramedWnd : public AMyEngine {
 public:
@@ -34,6 +35,9 @@ public:
     CBubleButton* m_cancel_button = nullptr;
     OClip* m_shadow_bottom = nullptr;
     OClip* m_shadow_right = nullptr;
+    // The screen below, under this one's whole rectangle while it is shown: the frame's rounded
+    // corners show it.
+    OClip* m_backdrop = nullptr;
     std::vector<OClip*> m_balls;  // clips of the screen
 
     // Most balls in flight at once.
@@ -46,8 +50,11 @@ protected:
     static int HalfDown(int v);
 
 private:
+    // The parent's pixels under a rectangle of this screen (black where the parent has none).
+    static OBitmap* ParentPixels(OEngine* parent, int width, int height, int parent_dx, int parent_dy);
     OClip* MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
                       int dark_y);
     void DropShadows();
+    void DropBackdrop();
     void SpawnBall();
 };

@@ -289,8 +289,9 @@ TEST(ProgramEntry, DamagedStartUpFilesAreNamedAndRefused)
     const Case cases[] =
         {
             {{"clp/i1.clp", "File ", "!!!"}, garble(0.5, 64), "is damaged"},
-            {{"clp/jp0.clp", kError, "!"}, garble(0.75, 16), "is damaged"},
-            {{"clp/jp1.clp", kError, "!"}, garble(0.5, 64), "is damaged"},
+            // The frames' pictures come first, their masks of the see-through corners after.
+            {{"clp/jp0.clp", kError, "!"}, garble(0.03, 64), "is damaged"},
+            {{"clp/jp1.clp", kError, "!"}, garble(0.03, 64), "is damaged"},
             {{"clp/10.clp", kError, kReinstall}, garble(0.5, 64), "is damaged"},
             {{"clp/bck.clp", kError, "!"}, garble(0.75, 16), "is damaged"},
             {{"clp/a1.clp", kError, "!"},

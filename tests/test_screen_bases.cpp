@@ -166,6 +166,15 @@ TEST_F(ScreenBasesTest, ShowCastsTheParentsShadowAndStartsTheFlight)
     // The window shows the shadow where the dialog's frame leaves its last rows uncovered.
     dialog.Tick(30);
     EXPECT_EQ(m_env.m_video.Pixel(x0 + 50, y0 + h - 4), Darkened(0x00FF00));
+    // The frame's rounded corners show the game, not a square of the dialog's own colour; the
+    // border itself is the frame's.
+    const int fw = g_dialog_frames[1]->m_width, fh = g_dialog_frames[1]->m_height;
+    for (const auto& corner : {std::make_pair(0, 0), std::make_pair(fw - 1, 0), std::make_pair(0, fh - 1),
+                               std::make_pair(fw - 1, fh - 1), std::make_pair(1, 1), std::make_pair(fw - 2, 1)})
+        EXPECT_EQ(m_env.m_video.Pixel(x0 + corner.first, y0 + corner.second), 0x204080)
+            << "corner pixel " << corner.first << "," << corner.second;
+    EXPECT_NE(m_env.m_video.Pixel(x0 + fw / 2, y0 + 4), 0x204080);
+    EXPECT_NE(m_env.m_video.Pixel(x0 + 4, y0 + fh / 2), 0x204080);
 
     dialog.Close(0);
     EXPECT_EQ(g_current_screen, &game);
@@ -186,7 +195,12 @@ TEST_F(ScreenBasesTest, WindowWideScreenCastsNoShadow)
     menu.Show(&g_current_screen);
     EXPECT_EQ(menu.m_shadow_bottom, nullptr);
     EXPECT_EQ(menu.m_shadow_right, nullptr);
-    EXPECT_EQ(menu.m_clips.size(), clips_before + menu.m_balls.size());
+    // Besides the balls only the backdrop came: the game under the frame's corners.
+    EXPECT_EQ(menu.m_clips.size(), clips_before + menu.m_balls.size() + 1);
+    ASSERT_NE(menu.m_backdrop, nullptr);
+    menu.Close(1);
+    EXPECT_EQ(menu.m_backdrop, nullptr);
+    menu.Show(&g_current_screen);
     menu.Close(1);
 }
 

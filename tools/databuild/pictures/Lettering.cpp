@@ -16,13 +16,14 @@ bool TextFailed()
 
 // Letters come from a free face through the program's own text drawing: white on black, so
 // that the green channel is the coverage.
-std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h)
+std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h,
+                            const char* face)
 {
     *w = *h = 0;
     if (text.empty())
         return {};
     TextStyle style;
-    style.SetFace("DejaVu Sans");
+    style.SetFace(face);
     style.m_flags = bold ? TextStyle::kBold : 0;
     style.m_size = std::max(1, static_cast<int>(std::lround(pixel_size * 72.0 / 96.0)));
     style.m_text_color = 0xFFFFFF;
@@ -32,8 +33,7 @@ std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, 
     int tw = 0, th = 0;
     if (!probe.GetTextExtent(text.c_str(), &tw, &th) || tw <= 0 || th <= 0) {
         if (!g_text_failed)
-            std::fprintf(stderr,
-                         "cannot draw text with the DejaVu Sans face (is fonts-dejavu-core installed?)\n");
+            std::fprintf(stderr, "cannot draw text with the %s face (is fonts-dejavu-core installed?)\n", face);
         g_text_failed = true;
         return {};
     }

@@ -29,7 +29,8 @@ struct FacePose {
 Image DrawBall(int colour, int face, const FacePose& pose = FacePose(), int size = kBallSize);
 
 // Coverage mask of a text line drawn with a free TrueType face; the height of the mask is the line height.
-std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h);
+std::vector<float> TextMask(const std::string& text, int pixel_size, bool bold, int* w, int* h,
+                            const char* face = "DejaVu Sans");
 // True once any text could not be drawn (no usable face): the pictures would lack their letters.
 bool TextFailed();
 // A text line as a glossy bubble-letter canvas (padding around it for the shading).

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -76,7 +77,7 @@ Image RadioCell(bool checked, Look look)
 // The frame of a framed screen: a golden border around a blue panel with a title band.
 Image DialogFrame(int w, int h, bool title_band)
 {
-    Image img(w, h, Col(0x3795EC));
+    Image img(w, h);
     FillSdf(img, SdfRoundRect(0, 0, w, h, 0), LinearGradient(0, 0, Col(0x3FA0F4), 0, h, Col(0x2166C8)));
     // Soft rising bubbles in the panel.
     for (int i = 0; i < w * h / 9000; ++i) {
@@ -93,7 +94,26 @@ Image DialogFrame(int w, int h, bool title_band)
     StrokeSdf(img, SdfOffset(outer, -0.8f), 1.5f, Col(0x7A4A08));
     StrokeSdf(img, inner, 1.5f, Col(0x7A4A08));
     StrokeSdf(img, SdfOffset(outer, -3), 1.2f, Col(0xFFFFFF, 0.5f));
+    // Nothing outside the rounded border: the corners show what lies under the screen.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float cover = std::clamp(0.5f - outer(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+            Rgba& p = img.At(x, y);
+            p.r *= cover, p.g *= cover, p.b *= cover, p.a *= cover;
+        }
     return img;
+}
+
+// A frame's see-through corners as a JPEG with a mask: the hidden pixels take the border's
+// dark gold, so that the compression smears no stray colour into the border.
+PlanBitmap FrameBitmap(const Image& img)
+{
+    PlanBitmap b = MaskedBitmap(img);
+    b.jpeg = true;
+    for (size_t i = 0; i < b.mask.size(); ++i)
+        if (b.mask[i] == 255)
+            b.rgb[i * 3] = 0x7A, b.rgb[i * 3 + 1] = 0x4A, b.rgb[i * 3 + 2] = 0x08;
+    return b;
 }
 
 }  // namespace
@@ -181,7 +201,7 @@ void AddUiClips(std::vector<ClipPlan>& out)
         s.path = "clp/jp" + std::to_string(i) + ".clp";
         s.what = what[i];
         const Image img = DialogFrame(sizes[i][0], sizes[i][1], i == 0);
-        s.sequences.push_back({PlanFrame{s.Add(OpaqueBitmap(img, 0x3795EC, true))}});
+        s.sequences.push_back({PlanFrame{s.Add(FrameBitmap(img))}});
         out.push_back(s);
     }
 }
@@ -189,6 +209,11 @@ void AddUiClips(std::vector<ClipPlan>& out)
 namespace {
 
 const char kGlyphs[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!.-:?@_^";
+// Labels set their letters at one pitch, most at 0.8 of the cell: the letters come from a
+// monospaced face, whose narrow letters are drawn to fill their advance ("I" with its bars,
+// "1" with its foot), and each advance is stretched over the pitch.
+const char kGlyphFace[] = "DejaVu Sans Mono";
+constexpr float kPitchOfCell = 0.8f;
 
 // Rows of ink of the digits and capitals in the line box: they fill the cell and share one
 // baseline; signs that reach further are moved back inside.
@@ -197,7 +222,7 @@ void InkRows(int text_px, int* top, int* bottom)
     *top = 1 << 20, *bottom = -1;
     for (const char* c = kGlyphs; *c && *c != '!'; ++c) {
         int w, h;
-        std::vector<float> m = TextMask(std::string(1, *c), text_px, true, &w, &h);
+        std::vector<float> m = TextMask(std::string(1, *c), text_px, true, &w, &h, kGlyphFace);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (m[static_cast<size_t>(y) * w + x] > 0.05f)
@@ -209,14 +234,14 @@ void InkRows(int text_px, int* top, int* bottom)
 Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_bottom, const Rgba& colour)
 {
     int w, h;
-    std::vector<float> m = TextMask(std::string(1, ch), text_px, true, &w, &h);
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    std::vector<float> m = TextMask(std::string(1, ch), text_px, true, &w, &h, kGlyphFace);
+    int y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (m[static_cast<size_t>(y) * w + x] > 0.05f)
-                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    if (x1 < x0)
-        x0 = x1 = y0 = y1 = 0;
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (y1 < y0)
+        y0 = y1 = 0;
     // "_" and "@" reach below the baseline, "Q" a little: shift them up into the cell.
     if (y1 > ink_bottom) {
         const int shift = std::min(y1 - ink_bottom, std::max(0, y0 - ink_top));
@@ -224,28 +249,29 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
         ink_bottom += shift;
     }
     const int pad = 3;
-    // One vertical scale for the font; wide letters are squeezed to fit the cell.
+    // One vertical scale for the font; across, the face's advance (the whole mask) spans the
+    // pitch less a pixel, centred in the cell, so every letter keeps its place in it.
     const float scale_y = static_cast<float>(cell_h - 2 * pad) / (ink_bottom - ink_top + 1);
-    const float ink_w = x1 - x0 + 1.0f;
-    const float max_w = cell_w - 2.0f * pad;
-    const float sx = std::min(scale_y, max_w / ink_w);
+    const float sx = (kPitchOfCell * cell_w - 1) / std::max(1, w);
     std::vector<float> cell(static_cast<size_t>(cell_w) * cell_h, 0.0f);
-    const float ox = (cell_w - ink_w * sx) / 2, oy = pad;
+    const float ox = (cell_w - w * sx) / 2, oy = pad;
     for (int y = 0; y < cell_h; ++y)
         for (int x = 0; x < cell_w; ++x) {
             float acc = 0;
             for (int k = 0; k < 16; ++k) {
                 const float fx = x + ((k & 3) + 0.5f) / 4, fy = y + ((k >> 2) + 0.5f) / 4;
-                const int mx = static_cast<int>(std::floor(x0 + (fx - ox) / sx));
+                const int mx = static_cast<int>(std::floor((fx - ox) / sx));
                 const int my = static_cast<int>(std::floor(ink_top + (fy - oy) / scale_y));
                 if (mx >= 0 && my >= 0 && mx < w && my < h)
                     acc += m[static_cast<size_t>(my) * w + mx];
             }
             cell[static_cast<size_t>(y) * cell_w + x] = acc / 16;
         }
-    // Fatter bodies read as bubbles: grow the large letters by about a pixel (the small ones
-    // would close the gap of "!" and "?").
-    if (cell_h >= 40) {
+    // Fatter bodies read as bubbles: grow the large letters by about a pixel, the small ones by
+    // half of one (a whole pixel would close the gap of "!" and "?").
+    {
+        const bool large = cell_h >= 40;
+        const float side = large ? 1.0f : 0.55f, corner = large ? 0.6f : 0.3f;
         std::vector<float> grown(cell.size());
         for (int y = 0; y < cell_h; ++y)
             for (int x = 0; x < cell_w; ++x) {
@@ -254,8 +280,9 @@ Image Glyph(char ch, int cell_w, int cell_h, int text_px, int ink_top, int ink_b
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int xx = x + dx, yy = y + dy;
                         if (xx >= 0 && yy >= 0 && xx < cell_w && yy < cell_h)
-                            a = std::max(a, cell[static_cast<size_t>(yy) * cell_w + xx] *
-                                                (dx && dy ? 0.6f : 1.0f));
+                            a = std::max(a, cell[static_cast<size_t>(yy) * cell_w + xx] * (dx && dy   ? corner
+                                                                                           : dx || dy ? side
+                                                                                                      : 1.0f));
                     }
                 grown[static_cast<size_t>(y) * cell_w + x] = a;
             }
