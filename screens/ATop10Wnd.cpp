@@ -78,12 +78,12 @@ bool ATop10Wnd::Build()
     AFramedWnd::Build();
     SetTitle("Top 10", 0);
 
-    const int button_y = static_cast<int>(h - 1.3 * g1 - 20);
+    // One row of buttons: "Play" in the middle of the screen, whether or not "Publish" is shown,
+    // "Publish" and "Clear" at the sides, all on the same line.
+    const int button_y = h - g1 - 15;
     m_clear_button->MoveTo(w - m_clear_button->GetWidth() - 60, button_y, kButtonDepth);
     m_publish_button->MoveTo(60, button_y, kButtonDepth);
-    const int publish_right = 60 + m_publish_button->GetWidth();
-    const int clear_left = w - m_clear_button->GetWidth() - 60;
-    m_ok_button->MoveTo((publish_right + clear_left - m_ok_button->GetWidth()) / 2, h - g1 - 15, kButtonDepth);
+    m_ok_button->MoveTo((w - m_ok_button->GetWidth()) / 2, button_y, kButtonDepth);
 
     auto label = [&]() {
         auto* l = new CLabel(this, g_bubble_fonts[kFont], 36, g_letter_bubble_clip);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,67 @@ TEST_F(ScoreScreensTest, Top10ShowsTheBestTenOfItsTableAndPublishesOnlyWithAServ
     EXPECT_EQ(m_env.m_platform.shell.m_opened[0],
               g_publish_url_prefix +
                   EncodePublishedScore("2000000000\t3\t" + std::string(25, 'W') + "\tqvt\texe"));
+}
+
+// Where a label's letters lie: from its first letter's left to its last letter's right.
+struct LabelBox {
+    double left, top, right, bottom;
+};
+
+LabelBox BoxOf(const CLabel* label)
+{
+    LabelBox b{1e9, 1e9, -1e9, -1e9};
+    for (const OClip* l : label->m_letters) {
+        if (!l)
+            continue;
+        b.left = std::min(b.left, l->m_pos[0]);
+        b.top = std::min(b.top, l->m_pos[1]);
+        b.right = std::max(b.right, l->m_pos[0] + l->m_width);
+        b.bottom = std::max(b.bottom, l->m_pos[1] + l->m_height);
+    }
+    return b;
+}
+
+TEST_F(ScoreScreensTest, Top10LabelsStayInsideTheFrameWithoutOverlapAndButtonsShareOneLine)
+{
+    for (int i = 1; i <= 10; ++i)
+        AddRecord(i % 2 ? std::string(25, 'W') : "Player" + std::to_string(i), 0, 2000000000 - i);
+    for (const bool service : {false, true}) {
+        g_publish_url_prefix = service ? "https://scores.example.org/post?g=qvt&e=" : "";
+        ShowTop10Wnd();
+        ASSERT_EQ(LettersShown(m_top10->m_publish_button), service);
+        std::vector<std::pair<const CLabel*, LabelBox>> shown;
+        for (int i = 0; i < ATop10Wnd::kRows; ++i)
+            for (const CLabel* l : {m_top10->m_name_labels[i], m_top10->m_score_labels[i]})
+                shown.emplace_back(l, BoxOf(l));
+        const std::vector<const CLabel*> others = {m_top10->m_kind_header, m_top10->m_level_header,
+                                                   m_top10->m_title_label, m_top10->m_ok_button,
+                                                   m_top10->m_clear_button};
+        for (const CLabel* l : others)
+            shown.emplace_back(l, BoxOf(l));
+        if (service)
+            shown.emplace_back(m_top10->m_publish_button, BoxOf(m_top10->m_publish_button));
+        // Inside the gold border (nine pixels wide), apart from one another.
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const LabelBox& a = shown[i].second;
+            EXPECT_GE(a.left, 9) << shown[i].first->m_text;
+            EXPECT_GE(a.top, 9) << shown[i].first->m_text;
+            EXPECT_LE(a.right, 800 - 9) << shown[i].first->m_text;
+            EXPECT_LE(a.bottom, 600 - 9) << shown[i].first->m_text;
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const LabelBox& b = shown[j].second;
+                const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                                     b.top < a.bottom;
+                EXPECT_FALSE(overlap) << shown[i].first->m_text << " / " << shown[j].first->m_text;
+            }
+        }
+        // "Play" in the middle, every button on the line of the others.
+        const LabelBox play = BoxOf(m_top10->m_ok_button);
+        EXPECT_NEAR((play.left + play.right) / 2, 400, 1);
+        EXPECT_EQ(BoxOf(m_top10->m_clear_button).top, play.top);
+        EXPECT_EQ(BoxOf(m_top10->m_publish_button).top, play.top);
+        m_env.m_window.OnKeyDown(VK_ESCAPE, 0);
+    }
 }
 
 TEST_F(ScoreScreensTest, ClearingRemovesOnlyTheShownTableAndSavesAtOnce)
