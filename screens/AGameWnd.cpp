@@ -36,6 +36,8 @@ constexpr int kLabelDepth = 36;
 constexpr int kLabelZ = -10;
 // The playing area's width: the panel starts right of it.
 constexpr int kPanelLeft = 585;
+// The panel's blue face begins right of the gold wall; its labels are centred on that face.
+constexpr int kPanelFaceLeft = 596;
 constexpr int kPauseKey = VK_PAUSE;
 constexpr int kDemoLabelX = 24;
 constexpr int kDemoLabelY = 546;
@@ -429,7 +431,8 @@ void AGameWnd::UpdatePanelLabels()
         }
         CLabel* label = *item.label;
         label->SetText(item.text, 0, item.y, kLabelZ, Spacing(1, 0.8));
-        label->MoveTo(kPanelLeft + (m_view_width - kPanelLeft - label->GetWidth()) / 2, item.y, kLabelZ);
+        label->MoveTo(kPanelFaceLeft + (m_view_width - kPanelFaceLeft - label->GetWidth()) / 2, item.y,
+                      kLabelZ);
     }
 }
 

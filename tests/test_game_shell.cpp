@@ -77,9 +77,12 @@ TEST_F(GameShellTest, PanelShowsKindAndLevelCentredRightOfThePlayingArea)
         m_shell->UpdatePanelLabels();
         EXPECT_EQ(m_shell->m_kind_label->m_text, g_kind_names[kind]);
         EXPECT_EQ(m_shell->m_level_label->m_text, g_level_names[2 - kind]);
+        // Centred on the panel's face, right of the gold wall (x 588 to 595), and inside it.
         for (const CLabel* label : {m_shell->m_kind_label, m_shell->m_level_label}) {
             const double left = label->m_letters.front()->m_pos[0];
-            EXPECT_EQ(static_cast<int>(left), 585 + (800 - 585 - label->GetWidth()) / 2) << label->m_text;
+            EXPECT_EQ(static_cast<int>(left), 596 + (800 - 596 - label->GetWidth()) / 2) << label->m_text;
+            EXPECT_GE(left, 596) << label->m_text;
+            EXPECT_LE(left + label->GetWidth(), 800) << label->m_text;
         }
     }
     for (const CBubleButton* b :
