@@ -116,6 +116,32 @@ TEST(SdlWindow, WindowImageHoldsTheBlitAndFollowsFullScreen)
     w.GetCursorPos(&x, &y);
 }
 
+// What a blit draws again as it was is not sent again: only the parts whose pixels change.
+TEST(SdlWindow, ABlitSendsOnlyThePixelsItChanges)
+{
+    ResetPlatform();
+    SmokeWindow w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    auto* video = dynamic_cast<SdlVideo*>(Platform().video);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(w.BlitToWindow(&w.m_picture, 0, 0), 1);  // the first picture goes out whole
+    RECT dot{300, 200, 301, 201};
+    w.m_picture.m_fill_color = 0x00FF00;
+    w.m_picture.Fill(&dot);
+    ASSERT_EQ(w.BlitToWindow(&w.m_picture, 0, 0), 1);
+    EXPECT_EQ(video->SentRects(), std::vector<PixelRect>{PixelRect({300, 200, 1, 1})});
+    // The same picture again, then two changed pixels far apart in one blit: only their box.
+    ASSERT_EQ(w.BlitToWindow(&w.m_picture, 0, 0), 1);
+    RECT a{10, 500, 11, 501}, b{20, 520, 21, 521};
+    w.m_picture.m_fill_color = 0x0000FF;
+    w.m_picture.Fill(&a);
+    w.m_picture.Fill(&b);
+    ASSERT_EQ(w.BlitToWindow(&w.m_picture, 0, 0), 1);
+    EXPECT_EQ(video->SentRects(), std::vector<PixelRect>{PixelRect({10, 500, 11, 21})});
+    EXPECT_EQ(video->Image()[520 * 800 + 20], 0x0000FFu);
+}
+
 TEST(SdlWindow, ClipboardThroughSdl)
 {
     ResetPlatform();

@@ -248,11 +248,31 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
     int y1 = static_cast<int>(std::min<int64_t>(int64_t(y) + height, m_height));
     if (x1 <= x0 || y1 <= y0)
         return;
+    // Only the pixels that really change are marked: a part drawn again as it was (a clip
+    // redrawn in the same place, a screen redrawn whole) is not sent again.
+    const int w = x1 - x0;
+    m_converted.resize(size_t(w));
+    int cx0 = x1, cx1 = x0, cy0 = y1, cy1 = y0;
     for (int ty = y0; ty < y1; ++ty) {
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
-        ConvertBgrRow(s, m_image.data() + size_t(ty) * m_width + x0, x1 - x0);
+        ConvertBgrRow(s, m_converted.data(), w);
+        uint32_t* d = m_image.data() + size_t(ty) * m_width + x0;
+        if (std::memcmp(d, m_converted.data(), size_t(w) * 4) == 0)
+            continue;
+        int a = 0;
+        while (d[a] == m_converted[size_t(a)])
+            ++a;
+        int b = w;
+        while (d[b - 1] == m_converted[size_t(b - 1)])
+            --b;
+        std::copy(m_converted.begin() + a, m_converted.begin() + b, d + a);
+        cx0 = std::min(cx0, x0 + a);
+        cx1 = std::max(cx1, x0 + b);
+        cy0 = std::min(cy0, ty);
+        cy1 = ty + 1;
     }
-    m_dirty.Add({x0, y0, x1 - x0, y1 - y0});
+    if (cx0 < cx1)
+        m_dirty.Add({cx0, cy0, cx1 - cx0, cy1 - cy0});
 }
 
 PixelRect SdlVideo::CopyToSurface(SDL_Surface* s, const ScaledView& view, const PixelRect& r)

@@ -8,8 +8,8 @@
 #include "platform/Video.h"
 
 // The window through SDL's window surface, without a renderer: each Present copies only the
-// rectangles blitted since the last one onto the surface and sends only those to the display,
-// so a frame costs what its changes cost. When the window is larger than the picture (full
+// parts blitted since the last one whose pixels changed onto the surface and sends only those
+// to the display, so a frame costs what its changes cost. When the window is larger than the picture (full
 // screen) the picture is scaled to fit and centred, and mouse events are mapped back.
 class SdlVideo : public IVideo {
 public:
@@ -68,6 +68,7 @@ private:
     std::vector<SDL_Rect> m_send;
     std::vector<int> m_columns;
     std::vector<uint32_t> m_row;
+    std::vector<uint32_t> m_converted;
     // Pixels sent and changed, counted for benchmarks when QV_PRESENT_STATS names a file.
     PresentStats m_stats;
 };
