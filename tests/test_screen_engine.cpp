@@ -622,6 +622,10 @@ TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
     OEngine screen(&env.m_window, 0, 0, 320, 240);
     screen.m_redraw_mode = OEngine::kRedrawDirty;
     screen.m_background_color = 0x103050;
+    // An opaque picture behind the left half: there nothing under it is drawn.
+    OClip* backdrop = SolidClip(160, 240, {0x305030});
+    backdrop->m_pos[2] = 100;
+    screen.AddClip(backdrop);
     SeedRand(21);
     std::vector<OClip*> clips;
     for (int i = 0; i < 160; ++i) {
