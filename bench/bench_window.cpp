@@ -3,7 +3,7 @@
 // that moves a few small clips every tick (--clips=K: a ball, a jiggling label, more balls;
 // --full-screen: scaled to the whole screen),
 // and reports the processor use of the program and, given --server-pid=P, of the display
-// server over the same time, and the program's peak memory (bench/idle_cpu.sh).
+// server over the same time, and the program's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
