@@ -35,11 +35,23 @@ void CBubleButton::Tick(int elapsed_ms)
     const int before = m_anim_mode;
     CLabel::Tick(elapsed_ms);
     if (before == kBurst && m_anim_mode == kStill) {
-        // The screen may delete this button from its click handler.
-        std::shared_ptr<bool> alive = m_alive;
+        // The letters come back first, so that a screen the click opens is drawn over the
+        // whole button; the screen may then hide or even delete it.
+        ShowLetters();
         if (m_engine)
             m_engine->OnClick(this);
-        if (*alive)
-            ShowLetters();
     }
+}
+
+void CBubleButton::Interrupt()
+{
+    // A click not yet reported belongs to the screen's turn on top: once a screen covers it
+    // or it closes, the click is dropped, so it can never act on a screen that is not current.
+    m_hovered = false;
+    if (m_anim_mode != kBurst) {
+        SetMode(kStill);
+        return;
+    }
+    EndBurst();
+    ShowLetters();
 }

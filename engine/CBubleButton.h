@@ -1,6 +1,7 @@
 #pragma once
 // A bubble-letter label that jiggles while the mouse is over it, bursts when clicked and
-// reports the click to its screen (OEngine::OnClick) once the burst is over.
+// reports the click to its screen (OEngine::OnClick) once the burst is over, unless the
+// screen stopped taking input meanwhile.
 
 #include "engine/CLabel.h"
 
@@ -11,6 +12,7 @@ public:
     void Tick(int elapsed_ms) override;
     bool Click(int x, int y) override;
     bool Hover(int x, int y) override;
+    void Interrupt() override;
 
     bool m_hovered = false;
 };

@@ -53,8 +53,7 @@ int GlyphIndex(char ch)
     }
 }
 
-CLabel::CLabel(OEngine* engine, OClip* const* glyphs, int, OClip* particle_clip)
-    : m_engine(engine), m_alive(std::make_shared<bool>(true))
+CLabel::CLabel(OEngine* engine, OClip* const* glyphs, int, OClip* particle_clip) : m_engine(engine)
 {
     if (glyphs)
         for (int i = 0; i < kGlyphCount; ++i)
@@ -73,7 +72,6 @@ CLabel::CLabel(OEngine* engine, OClip* const* glyphs, int, OClip* particle_clip)
 
 CLabel::~CLabel()
 {
-    *m_alive = false;
     ClearLetters();
     m_particles.clear();
 }
@@ -233,6 +231,8 @@ bool CLabel::Hover(int, int)
 {
     return false;
 }
+
+void CLabel::Interrupt() {}
 
 bool CLabel::InTextBox(int x, int y) const
 {

@@ -2,7 +2,6 @@
 // A line of bubble letters on a screen: one clip per character, copied from a font of 44
 // glyph clips. The letters can jiggle around their places or burst into particles.
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,9 @@ public:
     virtual void Tick(int elapsed_ms);
     virtual bool Click(int x, int y);
     virtual bool Hover(int x, int y);
+    // The screen stopped taking input (a screen was shown over it, or it closed). A plain
+    // label carries on with what it does.
+    virtual void Interrupt();
 
     void SetText(const char* text, double x, double y, double z, int spacing);
     void ClearLetters();
@@ -67,8 +69,8 @@ protected:
     // The text box of a button: x strictly between the first letter's x and the last
     // letter's x plus the first letter's width, y strictly inside the first letter's height.
     bool InTextBox(int x, int y) const;
-    // Cleared by the destructor; lets a caller see whether a hook deleted the label.
-    std::shared_ptr<bool> m_alive;
+    // Ends a running burst at once: the particles go, the letters return home (still hidden).
+    void EndBurst();
 
 private:
     double PitchAt(size_t i, const OClip* letter) const;
@@ -76,6 +78,5 @@ private:
     void StartBurst();
     void ScatterParticles(const OClip* letter);
     void MoveParticles();
-    void EndBurst();
     bool m_burst_started = false;
 };

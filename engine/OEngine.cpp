@@ -687,12 +687,29 @@ void OEngine::OnChar(char ch, int modifiers)
 
 void OEngine::OnClick(void*) {}
 void OEngine::OnChildClosed(OEngine*, int) {}
+void OEngine::OnDeactivate() {}
 void OEngine::OnClipRemoved(OClip*) {}
 void OEngine::OnClipWaypoint(OClip*, PointSpeed) {}
 void OEngine::OnClipPathEnd(OClip*, PointSpeed) {}
 
+bool OEngine::IsCovered(OEngine* const* current_slot) const
+{
+    if (!current_slot || !*current_slot || *current_slot == this)
+        return false;
+    // Bounded by the number of links, should the chain ever loop.
+    size_t links = 0;
+    for (const OEngine* s = (*current_slot)->m_parent; s && links < kMaxStackDepth; s = s->m_parent, ++links)
+        if (s == this)
+            return true;
+    return false;
+}
+
 void OEngine::Show(OEngine** current_slot)
 {
+    // A screen lower in the stack stays where it is: putting it on top as well would make the
+    // stack a loop, and closing either copy would leave a closed screen current.
+    if (IsCovered(current_slot))
+        return;
     delete m_back_buffer;
     m_back_buffer = new OBitmap(m_view_width, m_view_height, nullptr);
     m_skip_draw = false;
@@ -703,8 +720,13 @@ void OEngine::Show(OEngine** current_slot)
         m_current_slot = current_slot;
         m_parent = *current_slot;
         *current_slot = this;
-        if (m_parent)
+        if (m_parent) {
             m_parent->m_skip_draw = true;
+            m_parent->OnDeactivate();
+            // The parent's picture under this screen shows what it is now, not a click's
+            // animation it just dropped.
+            m_parent->RedrawAll();
+        }
     }
     SortByDepth();
     RedrawAll();
@@ -719,8 +741,13 @@ void OEngine::Close(int result)
 {
     delete m_back_buffer;
     m_back_buffer = nullptr;
+    OnDeactivate();
     if (!m_parent || !m_current_slot)
         return;
+    if (*m_current_slot != this) {
+        Unlink();
+        return;
+    }
     OEngine* parent = m_parent;
     *m_current_slot = parent;
     parent->RedrawAll();
@@ -735,6 +762,22 @@ void OEngine::Close(int result)
     m_current_slot = nullptr;
     m_skip_draw = true;
     parent->OnChildClosed(this, result);
+}
+
+void OEngine::Unlink()
+{
+    // A screen closed while covered leaves the stack without making its parent current: the
+    // screen above it now stands on its parent, and the parent hears nothing.
+    size_t links = 0;
+    for (OEngine* s = *m_current_slot; s && links < kMaxStackDepth; s = s->m_parent, ++links) {
+        if (s->m_parent == this) {
+            s->m_parent = m_parent;
+            break;
+        }
+    }
+    m_parent = nullptr;
+    m_current_slot = nullptr;
+    m_skip_draw = true;
 }
 
 void OEngine::RedrawParents()

@@ -42,6 +42,9 @@ public:
     virtual void OnClick(void* source);
     virtual void OnChar(char ch, int modifiers);
     virtual void OnChildClosed(OEngine* child, int result);
+    // The screen stops taking input: a screen was shown over it, or it closed. Whatever it
+    // still meant to do with earlier input is dropped here.
+    virtual void OnDeactivate();
 
     virtual void OnClipRemoved(OClip* clip);
     virtual void OnClipWaypoint(OClip* clip, PointSpeed point);
@@ -63,6 +66,8 @@ public:
     void CollectDirtyRects(OClip* clip);
     void InvalidateClip(OClip* clip);
     void RedrawParents();
+    // Whether the screen is in the stack of the slot below its top: shown, but covered.
+    bool IsCovered(OEngine* const* current_slot) const;
 
     // Frame steps for an elapsed time: elapsed / frame interval, rounded down, at most 5.
     double FrameSteps(int elapsed_ms) const;
@@ -118,6 +123,10 @@ private:
     void EraseClipAt(size_t index, bool delete_clip);
     // Takes the clip out of the control list, if it is there.
     void DropControl(OClip* clip);
+    // Takes a covered screen out of its stack (see Close).
+    void Unlink();
+    // More screens than this in one stack can only be a loop.
+    static constexpr size_t kMaxStackDepth = 64;
 
     int m_frame_interval = 30;
     // Set when the screen lost clips without their areas being marked, or changed size:

@@ -189,6 +189,9 @@ void AFramedWnd::DropBackdrop()
 
 void AFramedWnd::Show(OEngine** current_slot)
 {
+    // A screen lower in the stack is not shown again (nor ticked for its warm-up).
+    if (IsCovered(current_slot))
+        return;
     m_background_color = 0x3D95EE;
     OEngine* parent = current_slot ? *current_slot : nullptr;
     if (parent == this)
@@ -214,6 +217,8 @@ void AFramedWnd::Show(OEngine** current_slot)
     AddClip(m_backdrop);
 
     // The balls are already in flight and the labels moving when the screen is first drawn.
+    // The warm-up is no time for clicks: none left from an earlier turn is reported in it.
+    OnDeactivate();
     m_present = false;
     for (int i = 0; i < 100; ++i)
         Tick(30);

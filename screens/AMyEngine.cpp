@@ -76,3 +76,12 @@ OClipControl* AMyEngine::OnLButtonUp(int x, int y)
             g_sound.Play(kClickSound, false);
     return OEngine::OnLButtonUp(x, y);
 }
+
+void AMyEngine::OnDeactivate()
+{
+    // A button's click still bursting is dropped with the screen's turn on top.
+    const std::vector<CLabel*> widgets = m_widgets;
+    for (CLabel* widget : widgets)
+        if (HasWidget(widget))
+            widget->Interrupt();
+}

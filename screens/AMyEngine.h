@@ -22,6 +22,7 @@ public:
     void Tick(int elapsed_ms) override;
     OClipControl* OnMouseMove(int x, int y) override;
     OClipControl* OnLButtonUp(int x, int y) override;
+    void OnDeactivate() override;
 
     std::vector<CLabel*> m_widgets;  // owned
 

@@ -24,7 +24,8 @@ namespace {
 
 void ShowCentred(OEngine* screen, int area_width)
 {
-    if (!screen)
+    // A screen lower in the stack keeps its place there.
+    if (!screen || screen->IsCovered(&g_current_screen))
         return;
     g_dialog_area.width = area_width;
     // Divisions truncate towards zero: a screen wider than the area gets a negative place.

@@ -275,3 +275,70 @@ TEST(BubbleButton, ScreenMayDeleteTheButtonFromItsClickHandler)
     EXPECT_EQ(button, nullptr);
     EXPECT_TRUE(screen.m_clips.empty());
 }
+
+// When its screen stops taking input (covered or closed) a button drops the click of its running
+// burst: the particles go, the letters are back home and shown, and no click follows. A button the
+// screen hid stays hidden, a hovered one comes to rest.
+TEST(BubbleButton, InterruptDropsTheClickOfARunningBurst)
+{
+    SeedRand(5);
+    Font font(30);
+    ClickScreen screen(nullptr, 0, 0, 800, 600);
+    OClip* particles = Particles(5);
+    CBubleButton button(&screen, font.glyphs, 0, particles);
+    button.SetText("GO", 100, 100, 0, 0);
+    ASSERT_TRUE(button.Click(110, 110));
+    button.Tick(30);
+    button.Tick(30);
+    ASSERT_FALSE(button.m_particles.empty());
+    ASSERT_FALSE(button.m_letters[0]->m_Visible);
+
+    button.Interrupt();
+    EXPECT_EQ(button.m_anim_mode, CLabel::kStill);
+    EXPECT_TRUE(button.m_particles.empty());
+    EXPECT_EQ(screen.m_clips.size(), 2u) << "only the letters stay on the screen";
+    for (size_t i = 0; i < button.m_letters.size(); ++i) {
+        EXPECT_TRUE(button.m_letters[i]->m_Visible);
+        EXPECT_EQ(button.m_letters[i]->m_pos[0], button.m_home[i].x);
+    }
+    for (int t = 0; t < 100; ++t)
+        button.Tick(30);
+    EXPECT_TRUE(screen.clicks.empty());
+    // It takes the next click as ever.
+    ASSERT_TRUE(button.Click(110, 110));
+    for (int t = 0; t < 100 && screen.clicks.empty(); ++t)
+        button.Tick(30);
+    EXPECT_EQ(screen.clicks.size(), 1u);
+
+    button.Hover(110, 110);
+    ASSERT_EQ(button.m_anim_mode, CLabel::kJiggle);
+    button.Interrupt();
+    EXPECT_EQ(button.m_anim_mode, CLabel::kStill);
+    EXPECT_FALSE(button.m_hovered);
+
+    button.HideLetters();
+    button.Interrupt();
+    EXPECT_FALSE(button.m_letters[0]->m_Visible);
+    delete particles;
+}
+
+// The letters are back when the screen hears of the click, so a screen it opens is drawn over the
+// whole button; the screen may still hide them.
+TEST(BubbleButton, LettersAreShownWhenTheScreenHearsOfTheClick)
+{
+    Font font(20);
+    ClickScreen screen(nullptr, 0, 0, 800, 600);
+    CBubleButton button(&screen, font.glyphs, 0, nullptr);
+    button.SetText("OK", 0, 0, 0, 0);
+    bool shown_at_click = false;
+    screen.on_click = [&](void*) {
+        shown_at_click = button.m_letters[0]->m_Visible && button.m_letters[1]->m_Visible;
+        button.HideLetters();
+    };
+    ASSERT_TRUE(button.Click(5, 5));
+    button.Tick(30);
+    button.Tick(30);
+    ASSERT_EQ(screen.clicks.size(), 1u);
+    EXPECT_TRUE(shown_at_click);
+    EXPECT_FALSE(button.m_letters[0]->m_Visible) << "hidden by the screen's click handler";
+}

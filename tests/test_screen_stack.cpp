@@ -28,12 +28,14 @@ struct Screen : OEngine {
     int presses = 0;
     int releases = 0;
     int moves = 0;
+    int deactivated = 0;
     void Note(const std::string& s)
     {
         if (log)
             log->push_back(name + ":" + s);
     }
     void OnClick(void* source) override { clicks.push_back(source); }
+    void OnDeactivate() override { ++deactivated; }
     void OnChildClosed(OEngine* child, int result) override
     {
         Note("closed" + std::to_string(result));
@@ -195,6 +197,76 @@ TEST_F(ScreenStack, ResultIsHandedDownWhenTheParentClosesItselfInItsHook)
     EXPECT_EQ(g_current_screen, &root);
     ASSERT_EQ(root.closed.size(), 1u);
     EXPECT_EQ(root.closed[0], std::make_pair(static_cast<OEngine*>(&menu), 1));
+}
+
+// A screen lower in the stack cannot be put on top as well: the stack would loop, and closing
+// either place would leave a closed screen current.
+TEST_F(ScreenStack, ShowingAScreenLowerInTheStackLeavesTheStackAlone)
+{
+    Screen root(&env.m_window, 0, 0, 400, 300);
+    Screen menu(&env.m_window, 0, 0, 400, 300);
+    Screen help(&env.m_window, 0, 0, 400, 300);
+    root.Show(&g_current_screen);
+    menu.Show(&g_current_screen);
+    help.Show(&g_current_screen);
+    const OBitmap* menu_picture = menu.m_back_buffer;
+    for (Screen* covered : {&menu, &root}) {
+        covered->Show(&g_current_screen);
+        EXPECT_EQ(g_current_screen, &help);
+        EXPECT_EQ(help.m_parent, &menu);
+        EXPECT_EQ(menu.m_parent, &root);
+        EXPECT_EQ(root.m_parent, nullptr);
+    }
+    EXPECT_EQ(menu.m_back_buffer, menu_picture);
+    EXPECT_FALSE(help.IsCovered(&g_current_screen));
+    EXPECT_TRUE(menu.IsCovered(&g_current_screen));
+    EXPECT_TRUE(root.IsCovered(&g_current_screen));
+
+    menu.on_child_closed = [&](OEngine*, int result) { menu.Close(result); };
+    help.Close(1);
+    EXPECT_EQ(g_current_screen, &root);
+    ASSERT_EQ(root.closed.size(), 1u);
+    EXPECT_EQ(root.closed[0], std::make_pair(static_cast<OEngine*>(&menu), 1));
+}
+
+// A covered screen that closes leaves the stack without making its parent current: the screen
+// above it stands on its parent from then on, and the parent hears nothing until that one closes.
+TEST_F(ScreenStack, ClosingACoveredScreenTakesOnlyItOutOfTheStack)
+{
+    Screen root(&env.m_window, 0, 0, 400, 300);
+    Screen menu(&env.m_window, 0, 0, 400, 300);
+    Screen dialog(&env.m_window, 0, 0, 100, 50);
+    root.Show(&g_current_screen);
+    menu.Show(&g_current_screen);
+    dialog.Show(&g_current_screen);
+    menu.Close(1);
+    EXPECT_EQ(g_current_screen, &dialog);
+    EXPECT_EQ(dialog.m_parent, &root);
+    EXPECT_EQ(menu.m_parent, nullptr);
+    EXPECT_EQ(menu.m_current_slot, nullptr);
+    EXPECT_EQ(menu.m_back_buffer, nullptr);
+    EXPECT_TRUE(root.closed.empty());
+    dialog.Close(0);
+    EXPECT_EQ(g_current_screen, &root);
+    ASSERT_EQ(root.closed.size(), 1u);
+    EXPECT_EQ(root.closed[0], std::make_pair(static_cast<OEngine*>(&dialog), 0));
+}
+
+// A screen hears when it stops taking input: a child shown over it, or its own close.
+TEST_F(ScreenStack, ScreensHearWhenTheyStopTakingInput)
+{
+    Screen root(&env.m_window, 0, 0, 400, 300);
+    Screen dialog(&env.m_window, 0, 0, 100, 50);
+    root.Show(&g_current_screen);
+    EXPECT_EQ(root.deactivated, 0);
+    dialog.Show(&g_current_screen);
+    EXPECT_EQ(root.deactivated, 1);
+    EXPECT_EQ(dialog.deactivated, 0);
+    dialog.Close(1);
+    EXPECT_EQ(dialog.deactivated, 1);
+    EXPECT_EQ(root.deactivated, 1);
+    dialog.Show(&g_current_screen);
+    EXPECT_EQ(root.deactivated, 2);
 }
 
 TEST_F(ScreenStack, ClickNeedsPressAndReleaseOnTheSameControl)
