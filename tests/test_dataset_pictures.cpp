@@ -288,10 +288,10 @@ TEST(DatasetPictures, FontsHaveEveryGlyphAndFitTheirPlaces)
                 EXPECT_GT(differ, 8) << "glyphs " << j << " and " << i;
             }
         }
-    // Font 0: menu rows 70 pixels apart; "LEVEL12" from x 230 at a pitch of one glyph stays in
-    // the 600-pixel playing area; "more games" at its own widths fits the menu.
+    // Font 0: menu rows 70 pixels apart; "LEVEL 12" centred at a pitch of one glyph fits over
+    // the grid (12 cells of 46 and half a cell); "more games" at its own widths fits the menu.
     EXPECT_LT(h0 + 10, 70);
-    EXPECT_LE(230 + 7 * w0, 600);
+    EXPECT_LE(8 * w0, 12 * 46 + 23);
     EXPECT_LE(10 * w0, 800);
     // Font 1: six score digits from x 618, 3 pixels apart overlapping, end inside the window;
     // "Click to continue" from x 115 at 0.8 of a glyph fits the playing area; the "x" button at 756.

@@ -71,7 +71,15 @@ TEST_F(LevelStart, TheLabelRisesAPixelATickFor67Ticks)
     CNewGame* start = Start(3);
     ASSERT_NE(start, nullptr);
     ASSERT_NE(start->m_label, nullptr);
-    EXPECT_EQ(start->m_label->m_text, "LEVEL3");
+    EXPECT_EQ(start->m_label->m_text, "LEVEL 3");
+    // Centred over the grid and inside it, from its first letter to its last.
+    const CSrcStorage& p = m_env.m_store;
+    const double grid_width = p.width * p.cell_size + p.cell_size / 2;
+    const OClip* first = start->m_label->m_letters.front();
+    const double left = first->m_pos[0], right = left + start->m_label->GetWidth();
+    EXPECT_GE(left, p.x);
+    EXPECT_LE(right, p.x + grid_width);
+    EXPECT_NEAR((left + right) / 2, p.x + grid_width / 2, 1);
     // The level controller stepped it once already, at 0 ms.
     int ticks = 1;
     double home = start->m_label->m_home.front().y;

@@ -10,6 +10,7 @@
 #include "game/store/CSrcStorage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -31,9 +32,14 @@ CNewGame::CNewGame(CGameNet* net, CGameField* field, CSrcStorage* params, OEngin
     if (m_engine && m_params->m_font1) {
         m_label = new CBubleButton(m_engine, m_params->m_font1, 26, nullptr);
         char text[32];
-        std::snprintf(text, sizeof text, "LEVEL%i", m_level_number);
+        std::snprintf(text, sizeof text, "LEVEL %i", m_level_number);
         const OClip* zero = m_params->m_font1[0];
-        m_label->SetText(text, 230, 300, -10, zero ? zero->m_width : 0);
+        m_label->SetText(text, 0, 300, -10, zero ? zero->m_width : 0);
+        // Centred over the grid, whose odd rows reach half a cell further right: the label
+        // grows with the number and stays inside the walls.
+        const double grid_width = m_params->width * m_params->cell_size + m_params->cell_size / 2;
+        const int x = static_cast<int>(std::floor(m_params->x + (grid_width - m_label->GetWidth()) / 2));
+        m_label->MoveTo(x, 300, -10);
         m_label->SetMode(CLabel::kJiggle);
     }
 }
