@@ -111,9 +111,9 @@ TEST_F(PanelTest, IndicatorsFollowTheirCounters)
     ASSERT_TRUE(water.m_sight_indicator);
     EXPECT_FALSE(water.m_double_indicator);
     ASSERT_TRUE(water.m_quad_indicator);
-    EXPECT_EQ(water.m_sight_indicator->m_pos[0], 614);
-    EXPECT_EQ(water.m_quad_indicator->m_pos[0], 634);
-    EXPECT_EQ(water.m_sight_indicator->m_pos[1], 330);
+    EXPECT_EQ(water.m_sight_indicator->m_pos[0], 609);
+    EXPECT_EQ(water.m_quad_indicator->m_pos[0], 609 + 44);
+    EXPECT_EQ(water.m_sight_indicator->m_pos[1], 347);
     EXPECT_GE(water.m_sight_bob_offset, 0);
     EXPECT_LT(water.m_sight_bob_offset, 7);
     OClip* sight = water.m_sight_indicator;
@@ -123,15 +123,52 @@ TEST_F(PanelTest, IndicatorsFollowTheirCounters)
     // They bob only with a next ball, by the step itself around where they were made.
     OClip ball;
     water.FloatOnSurface(&ball);
-    EXPECT_NEAR(std::abs(water.m_sight_indicator->m_pos[1] - 330), 0.31, 1e-9);
+    EXPECT_NEAR(std::abs(water.m_sight_indicator->m_pos[1] - 347), 0.31, 1e-9);
 
     water.SetSightIndicator(0);
     EXPECT_FALSE(water.m_sight_indicator);
     water.SetDoubleScoreIndicator(5);
     ASSERT_TRUE(water.m_double_indicator);
-    EXPECT_EQ(water.m_double_indicator->m_pos[0], 624);
+    EXPECT_EQ(water.m_double_indicator->m_pos[0], 609 + 22);
     water.RemoveIndicators();
     EXPECT_FALSE(water.m_double_indicator || water.m_quad_indicator);
+}
+
+TEST_F(PanelTest, IndicatorsFloatApartInsideTheSmallTankWhileTheyBob)
+{
+    m_store.m_water_count_step = 2;
+    CWaterControl water(&m_store);
+    // The small tank's well: x 607 to 677, y 324 to 410.
+    const double left = 607, right = 677, rim = 324, bottom = 410;
+    for (int seed = 1; seed <= 8; ++seed) {
+        SeedRand(seed);
+        water.RemoveIndicators();
+        water.SetSightIndicator(4);
+        water.SetDoubleScoreIndicator(4);
+        water.SetQuadScoreIndicator(4);
+        const OClip* shown[3] = {water.m_sight_indicator, water.m_double_indicator, water.m_quad_indicator};
+        for (const OClip* c : shown)
+            ASSERT_TRUE(c);
+        OClip ball;
+        for (int tick = 0; tick < 120; ++tick) {
+            water.FloatOnSurface(&ball);
+            for (int i = 0; i < 3; ++i) {
+                const OClip* a = shown[i];
+                EXPECT_GE(a->m_pos[0], left);
+                EXPECT_LE(a->m_pos[0] + a->m_width, right);
+                EXPECT_GE(a->m_pos[1], rim) << "indicator " << i << " above the rim, tick " << tick;
+                EXPECT_LE(a->m_pos[1] + a->m_height, bottom);
+                for (int j = i + 1; j < 3; ++j) {
+                    const OClip* b = shown[j];
+                    const bool overlap = a->m_pos[0] < b->m_pos[0] + b->m_width &&
+                                         b->m_pos[0] < a->m_pos[0] + a->m_width &&
+                                         a->m_pos[1] < b->m_pos[1] + b->m_height &&
+                                         b->m_pos[1] < a->m_pos[1] + a->m_height;
+                    EXPECT_FALSE(overlap) << "indicators " << i << " and " << j << ", tick " << tick;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PanelTest, BubblesNeedThreeSegmentsAndStayUnderTheSurface)

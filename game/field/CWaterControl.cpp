@@ -2,15 +2,79 @@
 
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
+#include "engine/OBitmap.h"
 #include "engine/Random.h"
+#include "engine/Resample.h"
 #include "game/store/CSrcStorage.h"
 
 namespace {
 
 constexpr double kTankDepth = -1.0;
 constexpr int kSegmentPitch = 6;
-constexpr int kIndicatorY = 330;
 constexpr int kMaxBubbles = 4;
+// The small tank's water is 66 pixels wide from its x: the three indicators float side by side
+// on it, shrunk to a third of that, their middles on the surface (y 360). With their bob of
+// about six pixels up and seven down they stay below the rim (y 324) and apart.
+constexpr int kIndicatorSize = 22;
+constexpr int kSmallSurfaceY = 360;
+constexpr int kIndicatorY = kSmallSurfaceY - kIndicatorSize / 2 - 2;
+
+// One frame at size x size: drawn over black and over white, both shrunk, and the mask taken
+// back from the pair, so the shrunk frame keeps its see-through edge.
+OBitmap* ShrunkFrame(const OBitmap* frame, int size)
+{
+    if (!frame || !frame->HasPixels())
+        return nullptr;
+    OBitmap over_black(frame->GetWidth(), frame->GetHeight()),
+        over_white(frame->GetWidth(), frame->GetHeight());
+    over_black.m_fill_color = 0;
+    over_black.Fill();
+    over_black.Draw(frame, 0, 0);
+    over_white.m_fill_color = 0xFFFFFF;
+    over_white.Fill();
+    over_white.Draw(frame, 0, 0);
+    OBitmap* black = ResizeBitmap(&over_black, size, size, nullptr);
+    OBitmap* white = ResizeBitmap(&over_white, size, size, nullptr);
+    const bool good = black && white && black->BuildAlphaMask(white);
+    delete white;
+    if (!good) {
+        delete black;
+        return nullptr;
+    }
+    black->m_action = frame->m_action;
+    black->m_action_param1 = frame->m_action_param1;
+    black->m_action_param2 = frame->m_action_param2;
+    return black;
+}
+
+// A copy of the template's current group, every frame shrunk; none when a frame cannot be.
+OClip* ShrunkCopy(const OClip* source, int size)
+{
+    if (!source)
+        return nullptr;
+    const OClip* frames = source;
+    if (source->m_frames.empty() && !source->m_groups.empty()) {
+        const int g = source->m_cGroup >= 0 && source->m_cGroup < static_cast<int>(source->m_groups.size())
+                          ? source->m_cGroup
+                          : 0;
+        frames = source->m_groups[static_cast<size_t>(g)];
+    }
+    if (frames->m_frames.empty())
+        return nullptr;
+    auto* clip = new OClip();
+    for (const OBitmap* f : frames->m_frames) {
+        OBitmap* shrunk = ShrunkFrame(f, size);
+        if (!shrunk) {
+            delete clip;
+            return nullptr;
+        }
+        clip->AddFrame(shrunk);
+    }
+    clip->m_frame_delay = frames->m_frame_delay;
+    clip->m_Stop = source->m_Stop;
+    clip->SetFrame(frames->m_cFrame, -1);
+    return clip;
+}
 
 // Bobbing between about 0 and 7 pixels: the step turns once the offset has left the range.
 void Bob(double& offset, double& step)
@@ -121,8 +185,13 @@ void CWaterControl::FloatOnSurface(OClip* clip)
 void CWaterControl::SetIndicator(OClip*& indicator, double& bob_offset, int steps_left, int kind, int x)
 {
     if (steps_left != 0 && !indicator) {
-        indicator = AddCopy(m_params->m_bonus_active_clips[kind - 1], x, kIndicatorY, 0);
+        indicator = m_params->m_engine ? ShrunkCopy(m_params->m_bonus_active_clips[kind - 1], kIndicatorSize)
+                                       : nullptr;
         if (indicator) {
+            indicator->m_pos[0] = x;
+            indicator->m_pos[1] = kIndicatorY;
+            indicator->m_Visible = true;
+            m_params->m_engine->AddClip(indicator);
             m_params->m_engine->SortByDepth();
             bob_offset = Rand() % 7;
         }
@@ -133,17 +202,17 @@ void CWaterControl::SetIndicator(OClip*& indicator, double& bob_offset, int step
 
 void CWaterControl::SetSightIndicator(int steps_left)
 {
-    SetIndicator(m_sight_indicator, m_sight_bob_offset, steps_left, 1, 614);
+    SetIndicator(m_sight_indicator, m_sight_bob_offset, steps_left, 1, m_small_tank_x);
 }
 
 void CWaterControl::SetDoubleScoreIndicator(int steps_left)
 {
-    SetIndicator(m_double_indicator, m_double_bob_offset, steps_left, 7, 624);
+    SetIndicator(m_double_indicator, m_double_bob_offset, steps_left, 7, m_small_tank_x + kIndicatorSize);
 }
 
 void CWaterControl::SetQuadScoreIndicator(int steps_left)
 {
-    SetIndicator(m_quad_indicator, m_quad_bob_offset, steps_left, 8, 634);
+    SetIndicator(m_quad_indicator, m_quad_bob_offset, steps_left, 8, m_small_tank_x + 2 * kIndicatorSize);
 }
 
 void CWaterControl::SetIndicatorsVisible(bool visible)
@@ -206,5 +275,5 @@ void CWaterControl::UpdateBubbleClips()
     RiseBubbles(m_bubble_list, GetSurfaceY());
     if (m_small_bubble_list.size() < kMaxBubbles && Rand() % 15 == 0)
         SpawnBubble(m_small_bubble_list, m_small_tank_x + 2, m_small_tank_bottom + 5);
-    RiseBubbles(m_small_bubble_list, 360);
+    RiseBubbles(m_small_bubble_list, kSmallSurfaceY);
 }

@@ -2,7 +2,7 @@
 // The water-tank panel right of the playing area: a large tank whose water shows how many
 // misses (or time steps) are left before rows come, a small decorative tank, bubbles rising
 // in both, the next ball bobbing on the large tank's surface and up to three bobbing
-// indicators of the timed bonuses above the small tank.
+// indicators of the timed bonuses floating on the small tank.
 
 #include <vector>
 
