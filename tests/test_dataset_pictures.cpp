@@ -410,22 +410,26 @@ TEST(DatasetPictures, GamePiecesKeepTheirSizes)
         SCOPED_TRACE(c);
         auto s = Load(Name("clp/b0/%de.clp", c));
         ASSERT_TRUE(s);
-        ASSERT_GE(s->m_frames.size(), 4u);
-        for (const OBitmap* f : s->m_frames) {
-            EXPECT_LE(f->GetWidth(), 30);  // placed at random inside a 46-pixel ball
-            EXPECT_LE(f->GetHeight(), 30);
-            EXPECT_NE(f->GetAlphaMask(), nullptr);
+        // Group 0 the splinters of a burst, group 1 the sparks of the fireworks.
+        ASSERT_EQ(s->m_groups.size(), 2u);
+        for (const OClip* group : s->m_groups) {
+            ASSERT_GE(group->m_frames.size(), 4u);
+            for (const OBitmap* f : group->m_frames) {
+                EXPECT_LE(f->GetWidth(), 30);  // placed at random inside a 46-pixel ball
+                EXPECT_LE(f->GetHeight(), 30);
+                EXPECT_NE(f->GetAlphaMask(), nullptr);
+            }
+            // Both shrink towards frame 0 before they vanish: frame 0 shows the least.
+            auto ink = [](const OBitmap* f) {
+                int n = 0;
+                for (int y = 0; y < f->GetHeight(); ++y)
+                    for (int x = 0; x < f->GetWidth(); ++x)
+                        n += MaskAt(f, x, y) < 128;
+                return n;
+            };
+            for (size_t k = 1; k < group->m_frames.size(); ++k)
+                EXPECT_LT(ink(group->m_frames[0]), ink(group->m_frames[k]));
         }
-        // Splinters shrink towards frame 0 before they vanish: frame 0 shows the least.
-        auto ink = [](const OBitmap* f) {
-            int n = 0;
-            for (int y = 0; y < f->GetHeight(); ++y)
-                for (int x = 0; x < f->GetWidth(); ++x)
-                    n += MaskAt(f, x, y) < 128;
-            return n;
-        };
-        for (size_t k = 1; k < s->m_frames.size(); ++k)
-            EXPECT_LT(ink(s->m_frames[0]), ink(s->m_frames[k]));
     }
     auto bg = Load("clp/10.clp");
     ASSERT_TRUE(bg);

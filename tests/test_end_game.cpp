@@ -3,6 +3,7 @@
 // are ignored, and a saved animation comes back in its phase.
 
 #include "engine/CLabel.h"
+#include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <cmath>
+#include <vector>
 #include <memory>
 
 using game_test::GameEnv;
@@ -167,6 +171,74 @@ TEST_F(EndGame, FireworksRiseBurstAndFadeOnTheScreen)
     // Everything it made goes with it.
     end.reset();
     EXPECT_TRUE(m_env.m_engine->m_clips.empty());
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Splinter templates whose frames tell colour, frame and look apart: colour c, frame k shows
+// c * 100 + k, and with the firework look a second group shows 50 more.
+void DistinctSplinters(CSrcStorage& store, bool firework_look)
+{
+    for (int c = 0; c < kBallColours; ++c) {
+        delete store.m_splinter_clips[c];
+        auto* t = new OClip(nullptr);
+        for (int g = 0; g < (firework_look ? 2 : 1); ++g) {
+            OClip* group = firework_look ? t->AddGroup() : t;
+            for (int k = 0; k < 6; ++k)
+                group->AddFrame(screen_test::SolidBitmap(10, 10, c * 100 + g * 50 + k));
+        }
+        t->SetFrame(0, 0);
+        store.m_splinter_clips[c] = t;
+    }
+}
+
+TEST_F(EndGame, EveryBurstIsARingOfSparksOfOneColourAroundItsPoint)
+{
+    for (const bool firework_look : {false, true}) {
+        SCOPED_TRACE(firework_look ? "templates with a firework look" : "plain splinter templates");
+        DistinctSplinters(m_env.m_store, firework_look);
+        auto end = std::make_unique<CEndGame>(m_env.m_net.get(), &m_env.m_store, m_env.m_engine.get());
+        end->Tick(30);
+        ASSERT_EQ(end->m_phase, CEndGame::kWaiting);
+        int bursts = 0;
+        for (int t = 0; t < 3000 && bursts < 12; ++t) {
+            const std::vector<OClip*> before = end->m_sparks;
+            end->Tick(30);
+            // The sparks made in this tick, by the point they start from: one burst each.
+            std::map<std::pair<double, double>, std::vector<const OClip*>> bursts_here;
+            for (const OClip* c : end->m_sparks)
+                if (std::find(before.begin(), before.end(), c) == before.end())
+                    bursts_here[{c->m_pos[0], c->m_pos[1]}].push_back(c);
+            for (const auto& burst : bursts_here) {
+                const std::vector<const OClip*>& sparks = burst.second;
+                ++bursts;
+                EXPECT_GE(sparks.size(), 12u);
+                std::vector<double> angles;
+                const int pixel = sparks.front()->CurrentFrame()->GetPixel(0, 0);
+                EXPECT_EQ(pixel % 100, (firework_look ? 50 : 0) + 3)
+                    << "the spark frame, of the firework look when there is one";
+                for (const OClip* c : sparks) {
+                    ASSERT_EQ(c->m_path.size(), 1u);
+                    const double dx = c->m_path.front().m_x - c->m_pos[0],
+                                 dy = c->m_path.front().m_y - c->m_pos[1];
+                    const double reach = std::hypot(dx, dy);
+                    EXPECT_GE(reach, 60);
+                    EXPECT_LE(reach, 100);
+                    angles.push_back(std::atan2(dy, dx));
+                    EXPECT_EQ(c->CurrentFrame()->GetPixel(0, 0), pixel) << "one colour a burst";
+                }
+                // Evenly around: no gap between neighbouring directions wider than 60 degrees.
+                std::sort(angles.begin(), angles.end());
+                double widest = angles.front() + 2 * kPi - angles.back();
+                for (size_t i = 1; i < angles.size(); ++i)
+                    widest = std::max(widest, angles[i] - angles[i - 1]);
+                EXPECT_LT(widest, kPi / 3);
+            }
+            m_env.m_engine->Tick(30);
+        }
+        EXPECT_GE(bursts, 12);
+        end.reset();
+    }
 }
 
 TEST_F(EndGame, SaveAndLoadKeepThePhase)

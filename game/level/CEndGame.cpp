@@ -21,6 +21,12 @@ namespace {
 // Fragments step one frame back every this many ticks.
 constexpr int kFragmentFrameTicks = 5;
 constexpr int kRocketStartY = 560;
+constexpr double kPi = 3.14159265358979323846;
+// Sparks of a burst: at least this many, this far out and more; the small ones likewise.
+constexpr int kSparksLeast = 12;
+constexpr int kSparkReach = 65;
+constexpr int kSmallSparksLeast = 5;
+constexpr int kSmallReach = 14;
 
 void DeleteClips(OEngine* engine, std::vector<OClip*>* clips)
 {
@@ -147,6 +153,9 @@ OClip* CEndGame::FireworkClip(int colour) const
     c->m_subpixel = true;
     c->m_Stop = true;
     c->m_AutoMove = true;
+    // A splinter template's second group, when it has one, holds the glowing firework looks.
+    if (c->m_groups.size() >= 2)
+        c->SetFrame(0, 1);
     return c;
 }
 
@@ -163,24 +172,29 @@ void CEndGame::StartFirework(OClip* clip, double x, double y, double tx, double 
     m_engine->AddClip(clip);
 }
 
-void CEndGame::Sparks(double x, double y, bool small, std::vector<OClip*>* out)
+void CEndGame::Sparks(double x, double y, int colour, bool small, std::vector<OClip*>* out)
 {
     const double lo = m_params->m_fall_speed_min;
     const double hi = m_params->m_fall_speed_max;
-    const int n = 5 + Rand() % 4;
+    // A ring of sparks evenly around the burst, each a little off its share of the circle,
+    // reads as a firework; the small ones scatter closer around their spark.
+    const int n = small ? kSmallSparksLeast + Rand() % 3 : kSparksLeast + Rand() % 5;
+    const double turn = (Rand() % 360) * kPi / 180;
     for (int k = 0; k < n; ++k) {
-        OClip* c = FireworkClip(Rand() % kBallColours);
+        OClip* c = FireworkClip(colour);
         const int frame = small ? Rand() % 2 : ClipFrameCount(c) - 3;
         if (c)
             c->SetFrame(frame, -1);
         const double speed = (lo + Rand() % 10 * (hi - lo) * 0.1) * m_params->m_k_speed;
-        const double ty = y + (Rand() % 160 - 80);
-        const double tx = x + (Rand() % 160 - 80);
-        StartFirework(c, x, y, tx, ty, speed, out);
+        const double angle = turn + 2 * kPi * k / n + (Rand() % 11 - 5) * kPi / 180;
+        const double reach = small ? kSmallReach + Rand() % 16 : kSparkReach + Rand() % 35;
+        StartFirework(c, x, y, x + std::cos(angle) * reach, y + std::sin(angle) * reach, speed, out);
+        if (c)
+            m_firework_colours[c] = colour;
     }
 }
 
-void CEndGame::TakeFinished(std::vector<OClip*>* list, std::vector<dpoint>* ends)
+void CEndGame::TakeFinished(std::vector<OClip*>* list, std::vector<BurstPoint>* ends)
 {
     std::vector<OClip*> kept;
     for (OClip* c : *list) {
@@ -188,8 +202,12 @@ void CEndGame::TakeFinished(std::vector<OClip*>* list, std::vector<dpoint>* ends
             kept.push_back(c);
             continue;
         }
+        const auto colour = m_firework_colours.find(c);
         if (ends)
-            ends->push_back(dpoint{c->m_pos[0], c->m_pos[1], c->m_pos[2]});
+            ends->push_back(
+                BurstPoint{c->m_pos[0], c->m_pos[1], colour != m_firework_colours.end() ? colour->second : 0});
+        if (colour != m_firework_colours.end())
+            m_firework_colours.erase(colour);
         DeleteClip(m_engine, c);
     }
     list->swap(kept);
@@ -208,7 +226,8 @@ void CEndGame::Celebrate()
     const double lo = m_params->m_fall_speed_min;
     const double hi = m_params->m_fall_speed_max;
     if (Rand() % 40 == 5) {
-        OClip* rocket = FireworkClip(Rand() % kBallColours);
+        const int colour = Rand() % kBallColours;
+        OClip* rocket = FireworkClip(colour);
         if (rocket)
             rocket->SetFrame(ClipFrameCount(rocket) - 1, -1);
         const double speed = (Rand() % 10 * (hi - lo) * 0.1 + 2 * lo) * m_params->m_k_speed;
@@ -216,27 +235,29 @@ void CEndGame::Celebrate()
         const double tx = 100 + Rand() % 400;
         const double x0 = m_params->x + m_params->width * m_params->cell_size / 2;
         StartFirework(rocket, x0, kRocketStartY, tx, ty, speed, &m_rockets);
+        if (rocket)
+            m_firework_colours[rocket] = colour;
         PlayBurstSound();
     }
-    std::vector<dpoint> ends;
+    std::vector<BurstPoint> ends;
     TakeFinished(&m_rockets, &ends);
     if (!ends.empty()) {
-        for (const dpoint& p : ends)
-            Sparks(p.x, p.y, false, &m_sparks);
+        for (const BurstPoint& p : ends)
+            Sparks(p.x, p.y, p.colour, false, &m_sparks);
         m_engine->SortByDepth();
     }
     if (Rand() % 40 == 5) {
         const double x = 100 + Rand() % 400;
         const double y = 100 + Rand() % 400;
-        Sparks(x, y, false, &m_sparks);
+        Sparks(x, y, Rand() % kBallColours, false, &m_sparks);
         m_engine->SortByDepth();
         PlayBurstSound();
     }
     ends.clear();
     TakeFinished(&m_sparks, &ends);
     if (!ends.empty()) {
-        for (const dpoint& p : ends)
-            Sparks(p.x, p.y, true, &m_small_sparks);
+        for (const BurstPoint& p : ends)
+            Sparks(p.x, p.y, p.colour, true, &m_small_sparks);
         m_engine->SortByDepth();
     }
     TakeFinished(&m_small_sparks, nullptr);

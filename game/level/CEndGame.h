@@ -5,6 +5,7 @@
 
 #include "game/grid/spoint.h"
 
+#include <map>
 #include <vector>
 
 class CGameNet;
@@ -60,9 +61,16 @@ private:
     // Sends the clip from (x, y) to (tx, ty) at the speed and lists it; none is ignored.
     void StartFirework(OClip* clip, double x, double y, double tx, double ty, double speed,
                        std::vector<OClip*>* list);
-    // 5 to 8 sparks (or small sparks) flying apart from (x, y).
-    void Sparks(double x, double y, bool small, std::vector<OClip*>* out);
+    // Sparks (or small sparks) of one colour flying out from (x, y) in a ring, evenly around.
+    void Sparks(double x, double y, int colour, bool small, std::vector<OClip*>* out);
+    // A firework clip's last place and colour, where it bursts into the next stage.
+    struct BurstPoint {
+        double x, y;
+        int colour;
+    };
     // Removes the clips whose path is used up; their last places go to *ends.
-    void TakeFinished(std::vector<OClip*>* list, std::vector<dpoint>* ends);
+    void TakeFinished(std::vector<OClip*>* list, std::vector<BurstPoint>* ends);
     void PlayBurstSound();
+
+    std::map<const OClip*, int> m_firework_colours;
 };

@@ -2,7 +2,7 @@
 // screen (its background picture), so the screen can be looked at or captured:
 //   qv_showscreen
 //   intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|gameovernone|gameoverbig|options|
-//   game|arcade|demo|lose
+//   game|arcade|demo|lose|fireworks
 //   [milliseconds]
 // The data set is the one beside the executable (build/data). Screens that read the game
 // screen's options get a game screen of their own; run it with QV_HOME set to a scratch folder.
@@ -20,6 +20,7 @@
 #include "screens/AReklamaWnd.h"
 #include "screens/ATop10Wnd.h"
 #include "engine/Random.h"
+#include "game/level/CEndGame.h"
 #include "game/level/CGame.h"
 #include "game/field/CGameField.h"
 #include "game/grid/CGameNet.h"
@@ -41,7 +42,8 @@ class ShowWindow : public OScreenWindow {
 public:
     bool OnCreate() override
     {
-        if (m_what == "game" || m_what == "arcade" || m_what == "demo" || m_what == "lose")
+        if (m_what == "game" || m_what == "arcade" || m_what == "demo" || m_what == "lose" ||
+            m_what == "fireworks")
             return CreateGame();
         m_game = std::make_unique<AGameWnd>(this, 0, 0, 800, 600);
         // Full screen is the factory setting; a look at one screen stays in its window.
@@ -155,13 +157,13 @@ public:
             Close();
             return;
         }
-        if (m_what == "lose")
+        if (m_what == "lose" || m_what == "fireworks")
             PlayToLose(elapsed_ms);
         OScreenWindow::OnTimer(elapsed_ms);
     }
 
     // The game screen itself, playable; "demo" starts the demo at once, "lose" plays a level
-    // to its loss.
+    // to its loss, "fireworks" too and then keeps its fireworks going.
     bool CreateGame()
     {
         if (!LoadButtonClips() || !LoadDialogFrames() || !LoadBubbleFonts() || !LoadBallSprites())
@@ -186,7 +188,7 @@ public:
         }
         if (m_what == "demo")
             m_battle->StartDemo(true);
-        else if (m_what == "lose")
+        else if (m_what == "lose" || m_what == "fireworks")
             m_battle->m_autosave = false;
         return true;
     }
@@ -206,6 +208,9 @@ public:
                     if (!game->m_net->GetBall(i, j))
                         game->m_net->PutBall(game->m_field->CreateBallByCode(Rand() % 6, true), i, j);
         }
+        // "fireworks" leaves the lost level's fireworks running: no click once they show.
+        if (m_what == "fireworks" && game->m_end_game && game->m_end_game->m_phase == CEndGame::kWaiting)
+            return;
         m_shot_timer += elapsed_ms;
         if (m_shot_timer > 1000 && !game->m_is_over) {
             m_shot_timer = 0;
@@ -264,7 +269,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s "
                      "intro|menu|restart|exit|clear|reklama|help|top10|top10empty|top10publish|gameover|"
-                     "gameovernone|game|arcade|demo|lose [milliseconds]\n",
+                     "gameovernone|game|arcade|demo|lose|fireworks [milliseconds]\n",
                      argv[0]);
         return 2;
     }

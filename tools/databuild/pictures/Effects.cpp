@@ -292,6 +292,27 @@ Image DrawSplinter(int colour, int frame, int size)
     return img;
 }
 
+// A glowing spark of the fireworks in the splinters' cell: a white-hot core in a halo of the
+// colour, rays from the middle frames on; frame 0 the faintest, the last the rocket's head.
+Image DrawSpark(int colour, int frame, int size)
+{
+    Image img(size, size);
+    const float c = size / 2.0f;
+    const Rgba base = Shade(Col(BallRgb(colour)), 0.15f);
+    const float glow = 3.4f + frame * 1.1f;
+    FillSdf(img, SdfCircle(c, c, glow), RadialGradient(c, c, glow, base, Col(BallRgb(colour), 0)));
+    if (frame >= 2) {
+        const float reach = glow + 0.8f;
+        const Sdf rays = SdfUnion(SdfSegment(c - reach, c, c + reach, c, 0.6f),
+                                  SdfSegment(c, c - reach, c, c + reach, 0.6f));
+        FillSdf(img, rays, Shade(base, 0.35f));
+    }
+    const float core = 0.9f + frame * 0.3f;
+    FillSdf(img, SdfCircle(c, c, core + 0.9f), Shade(base, 0.45f));
+    FillSdf(img, SdfCircle(c, c, core), Col(0xFFFFF4));
+    return img;
+}
+
 Image DrawDot(const Rgba& colour)
 {
     Image img(10, 10);
@@ -360,8 +381,11 @@ void AddEffectClips(std::vector<ClipPlan>& out)
 {
     for (int c = 0; c < kColourCount; ++c)
         out.push_back(MaskedAtlas("clp/b0/" + std::to_string(c) + "e.clp",
-                                  "splinters of colour " + std::to_string(c) + ", smallest first", 1, 6, kNoKey,
-                                  [c](int, int k) { return DrawSplinter(c, k, 18); }));
+                                  "splinters of colour " + std::to_string(c) +
+                                      ", smallest first; then firework sparks, faintest first",
+                                  2, 6, kNoKey, [c](int g, int k) {
+                                      return g == 0 ? DrawSplinter(c, k, 18) : DrawSpark(c, k, 18);
+                                  }));
     out.push_back(MaskedAtlas("clp/b1/1_s.clp", "sight dots: colours 0-5, stone, fireball", 8, 1, kNoKey,
                               [](int g, int) {
         return DrawDot(g < 6 ? Col(BallRgb(g)) : g == 6 ? Col(0x8A8A94) : Col(0xFF8A1A));
