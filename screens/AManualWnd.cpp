@@ -2,6 +2,8 @@
 
 #include "DataKeys.h"
 #include "engine/CBubleButton.h"
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
 #include "engine/OClipButton.h"
 #include "engine/TextStyle.h"
 #include "platform/VirtualKeys.h"
@@ -11,6 +13,11 @@
 #include "text/AFileView.h"
 #include "text/AScrollText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
 namespace {
 
 constexpr int kButtonFont = 1;
@@ -18,16 +25,48 @@ constexpr int kTitleFont = 0;
 // Pixels per frame while an arrow button is held.
 constexpr int kScrollStep = 15;
 
+// The help text stands on a dark panel of its own, light on dark, far above a contrast of 4.5
+// to 1; the rising balls and the frame's bubbles stay behind the panel. The text's background
+// colour is the panel's, so its smoothed edges blend into it.
+constexpr int kPanelColour = 0x0F2350;
+constexpr int kPanelCorner = 10;
+
 TextStyle HelpStyle()
 {
     TextStyle style;
-    style.m_text_color = 0x64DCE6;
-    style.m_background_color = 0x3D95EE;
+    style.m_text_color = 0xEAF6FF;
+    style.m_background_color = kPanelColour;
     style.m_flags = 0;
     style.m_charset = 1;
     style.m_size = 14;
-    style.SetFace("Times new roman");
+    style.SetFace("Arial");
     return style;
+}
+
+// The panel under the text column, with rounded corners cut out by its mask.
+OClip* MakeHelpPanel(int width, int height)
+{
+    auto* picture = new OBitmap();
+    if (width < 1 || height < 1 || !picture->Create(width, height, kPanelColour)) {
+        delete picture;
+        return nullptr;
+    }
+    if (uint8_t* mask = picture->AllocAlphaMask()) {
+        const double r = kPanelCorner;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // Distance outside the rounded rectangle, measured at the pixel's centre.
+                const double dx = std::max({r - (x + 0.5), x + 0.5 - (width - r), 0.0});
+                const double dy = std::max({r - (y + 0.5), y + 0.5 - (height - r), 0.0});
+                const double outside = std::sqrt(dx * dx + dy * dy) - r;
+                const double cover = std::clamp(0.5 - outside, 0.0, 1.0);
+                mask[static_cast<size_t>(height - 1 - y) * width + x] = static_cast<uint8_t>(
+                    std::lround(255 * (1 - cover)));
+            }
+    }
+    auto* clip = new OClip();
+    clip->AddFrame(picture);
+    return clip;
 }
 
 const OClip* ButtonClip(size_t index)
@@ -44,9 +83,17 @@ AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
     // is laid out, with its pictures, only while the screen shows.
     g_picture_folder = g_data_folder;
     const TextStyle style = HelpStyle();
-    m_view = new AFileView(this, 30, 70, -10, width - 52, ButtonClip(4), ButtonClip(5), ButtonClip(6),
-                           ButtonClip(0), nullptr, DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5,
-                           5, 5, 10, true);
+    // The panel spans the text column, up to a few pixels before the scroll bar.
+    const OClip* track = ButtonClip(0);
+    const int view_width = width - 52;
+    const int track_width = track ? track->m_width : 0;
+    const int track_height = track ? track->m_height : 0;
+    const OClip* up = ButtonClip(4);
+    const OClip* down = ButtonClip(5);
+    const int column_height = track_height + (up ? up->m_height : 0) + (down ? down->m_height : 0);
+    std::unique_ptr<OClip> panel(MakeHelpPanel(view_width - track_width - 5, column_height));
+    m_view = new AFileView(this, 30, 70, -10, view_width, up, down, ButtonClip(6), track, panel.get(),
+                           DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10, true);
     m_view->m_step = kScrollStep;
     m_view->m_pixel_mode = true;
 }

@@ -1,8 +1,10 @@
 // The help screen on the fake platform with the built data set: the text scrolls to its end by
 // keys, the arrow buttons, the track and the slider, and every showing starts at the top.
 #include "engine/CBubleButton.h"
+#include "engine/OBitmap.h"
 #include "engine/OClipButton.h"
 #include "platform/VirtualKeys.h"
+#include "screens/ABall.h"
 #include "screens/AManualWnd.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -108,6 +112,52 @@ TEST_F(HelpScreenTest, LaidOutUnderItsTitleWithPlayAtTheBottom)
     EXPECT_GE(text.m_own_pictures.size(), 10u);
     for (const OBitmap* p : text.m_own_pictures)
         EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+}
+
+// WCAG relative luminance of an 0xRRGGBB colour, and the contrast ratio of two colours.
+double Luminance(int rgb)
+{
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((rgb >> 16) & 255) + 0.7152 * channel((rgb >> 8) & 255) +
+           0.0722 * channel(rgb & 255);
+}
+
+double Contrast(int a, int b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(HelpScreenTest, TextStandsOnADarkPanelInFrontOfTheBalls)
+{
+    const OClip* panel = View().m_background;
+    const AScrollText* text = View().m_text_view;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(text, nullptr);
+    // The panel holds the whole text column.
+    EXPECT_LE(panel->m_pos[0], text->m_pos[0]);
+    EXPECT_LE(panel->m_pos[1], text->m_pos[1]);
+    EXPECT_GE(panel->m_pos[0] + panel->m_width, text->m_pos[0] + text->m_width);
+    EXPECT_GE(panel->m_pos[1] + panel->m_height, text->m_pos[1] + text->m_height);
+    // Drawn after the rising balls (larger depths are drawn first) and before the text.
+    ASSERT_FALSE(m_help->m_balls.empty());
+    for (const OClip* ball : m_help->m_balls)
+        EXPECT_GT(ball->m_pos[2], panel->m_pos[2]);
+    EXPECT_GT(panel->m_pos[2], text->m_pos[2]);
+    // The text's background is the panel's colour, and the text stands out from it.
+    const int colour = panel->m_frames[0]->GetPixel(panel->m_width / 2, panel->m_height / 2);
+    EXPECT_EQ(text->m_style.m_background_color & 0xFFFFFF, colour);
+    EXPECT_GE(Contrast(text->m_style.m_text_color, colour), 4.5);
+    // On the window, no ball shows through the panel's margin left of the text, tick after tick.
+    const int x = m_help->m_view_x + static_cast<int>(panel->m_pos[0]) + 2;
+    for (int t = 0; t < 20; ++t) {
+        Tick();
+        for (int y = static_cast<int>(panel->m_pos[1]) + 12; y < panel->m_pos[1] + panel->m_height - 12; ++y)
+            ASSERT_EQ(m_env.m_video.Pixel(x, m_help->m_view_y + y), colour) << "row " << y << ", tick " << t;
+    }
 }
 
 TEST_F(HelpScreenTest, PageDownReachesTheEndAndArrowKeysDoNotScroll)
