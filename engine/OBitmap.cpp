@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "engine/TextStyle.h"
 #include "platform/Platform.h"
@@ -195,6 +198,97 @@ inline void DrawMaskRow(uint8_t* tp, const uint8_t* sp, const uint8_t* mp, int n
         }
     }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QV_HAVE_SSSE3_MASK 1
+
+bool HaveSsse3()
+{
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+    return have;
+}
+
+// s + floor(n * (t - s) / 256) on eight 16-bit lanes: (t - s) * 128 times n * 2 fits in 16
+// bits each, and the high half of their product is exactly the floored quotient.
+__attribute__((target("ssse3"))) inline __m128i BlendLanes(__m128i s, __m128i t, __m128i n)
+{
+    const __m128i d = _mm_slli_epi16(_mm_sub_epi16(t, s), 7);
+    return _mm_add_epi16(s, _mm_mulhi_epi16(d, _mm_slli_epi16(n, 1)));
+}
+
+// Sixteen channel bytes with their weights; a weight of 255 keeps the target byte.
+__attribute__((target("ssse3"))) inline void BlendBytes16(uint8_t* tp, const uint8_t* sp, __m128i n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tp));
+    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(tv, zero),
+                                  _mm_unpacklo_epi8(n, zero));
+    const __m128i hi = BlendLanes(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(tv, zero),
+                                  _mm_unpackhi_epi8(n, zero));
+    const __m128i keep = _mm_cmpeq_epi8(n, _mm_set1_epi8(-1));
+    const __m128i r = _mm_or_si128(_mm_and_si128(keep, tv), _mm_andnot_si128(keep, _mm_packus_epi16(lo, hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tp), r);
+}
+
+// Sixteen pixels of the mask rule, one weight a pixel (saturated at 255, which keeps the
+// target); a weight of 0 blends to the source colour.
+__attribute__((target("ssse3"))) inline void BlendSixteen(uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    BlendBytes16(tp, sp, _mm_shuffle_epi8(w, spread0));
+    BlendBytes16(tp + 16, sp + 16, _mm_shuffle_epi8(w, spread1));
+    BlendBytes16(tp + 32, sp + 32, _mm_shuffle_epi8(w, spread2));
+}
+
+// The mask rule sixteen pixels at a time, for a global alpha of 0 to 254, over rows that step
+// by the given byte counts. Wholly opaque blocks are copied, wholly transparent ones skipped.
+// The last block of a row overlaps the one before it, with the pixels already drawn kept; a
+// row shorter than a block goes through copies of its pixels.
+__attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_step, const uint8_t* sp,
+                                                        int64_t s_step, const uint8_t* mp, int64_t m_step,
+                                                        int rows, int n, int alpha)
+{
+    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep_value = _mm_set1_epi8(-1);
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int rest = n % 16;
+    // Lanes of the last block that the block before it already drew.
+    const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
+    for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+        if (n < 16) {
+            alignas(16) uint8_t m[16];
+            uint8_t sb[48] = {}, tb[48] = {};
+            std::memset(m, 255, sizeof m);
+            std::memcpy(m, mp, size_t(n));
+            std::memcpy(sb, sp, size_t(n) * 3);
+            std::memcpy(tb, tp, size_t(n) * 3);
+            BlendSixteen(tb, sb, _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(m)), av));
+            std::memcpy(tp, tb, size_t(n) * 3);
+            continue;
+        }
+        for (int i = 0; i < n; i += 16) {
+            __m128i w;
+            if (i + 16 <= n) {
+                w = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av);
+            } else {
+                i = n - 16;
+                w = _mm_or_si128(_mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av),
+                                 done);
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) == 0xFFFF)
+                continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, zero)) == 0xFFFF)
+                std::memcpy(tp + i * 3, sp + i * 3, 48);
+            else
+                BlendSixteen(tp + i * 3, sp + i * 3, w);
+        }
+    }
+}
+#endif
 
 // Key rule: pixels of the key colour are skipped; the others are copied (alpha 0), painted in
 // the fill colour (alpha 256 and above) or blended.
@@ -531,6 +625,17 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
         });
         break;
     case DrawRule::kMask:
+#ifdef QV_HAVE_SSSE3_MASK
+        if (alpha >= 0 && alpha < 255 && HaveSsse3()) {
+            // Rows lie bottom-up: the next row down is one stride lower in memory.
+            const int sx0 = tx0 - x;
+            DrawMaskRowsSsse3(PixelAt(m_data, tx0, ty0), -int64_t(m_data->m_dib->m_stride),
+                              PixelAt(s, sx0, ty0 - y), -int64_t(s->m_dib->m_stride),
+                              mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0,
+                              -int64_t(s->m_width), ty1 - ty0 + 1, n, alpha);
+            break;
+        }
+#endif
         each_row([&](uint8_t* tp, const uint8_t* sp, const uint8_t* mp) { DrawMaskRow(tp, sp, mp, n, alpha); });
         break;
     case DrawRule::kCopy:

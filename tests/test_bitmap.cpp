@@ -289,13 +289,15 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
                           {"key blend", false, 77},
                           {"key erase", false, 256},
                           {"mask", true, 0},
-                          {"mask plus alpha", true, 40}};
+                          {"mask plus alpha", true, 40},
+                          {"mask plus nearly full alpha", true, 254},
+                          {"mask plus full alpha", true, 255}};
     const int key = 0x80FF01;
     const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
     const int target_fill = 0x224466;
     SeedRand(7);
     for (const Rule& rule : rules) {
-        for (int width : {15, 16, 17, 18, 31, 32, 33, 47, 50}) {
+        for (int width : {3, 15, 16, 17, 18, 31, 32, 33, 47, 50, 66}) {
             for (bool in_atlas : {false, true}) {
                 // In the atlas the source shares the target's section.
                 DibSection* atlas = nullptr;
@@ -319,9 +321,13 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
                 if (rule.mask) {
                     ASSERT_NE(source.AllocAlphaMask(), nullptr);
                     const int values[] = {0, 0, 0, 255, 255, 1, 128, 254};
+                    // Row 1 has whole blocks of opaque and of transparent pixels.
                     for (int y = 0; y < 3; ++y)
                         for (int x = 0; x < width; ++x)
-                            SetMask(&source, x, y, values[Rand() % 8]);
+                            SetMask(&source, x, y,
+                                    y == 1 && x < 20   ? 0
+                                    : y == 1 && x < 38 ? 255
+                                                       : values[Rand() % 8]);
                 }
                 source.m_alpha = rule.alpha;
                 source.m_color_key = key;
