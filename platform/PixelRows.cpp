@@ -1,5 +1,6 @@
 #include "platform/PixelRows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -29,6 +30,22 @@ void ConvertPlain(const uint8_t* src, uint32_t* dst, int count)
         dst[i] = Pixel(src);
 }
 
+// The first pixel from i on (below count) that differs, or count.
+int FirstChangedPlain(const uint8_t* src, const uint32_t* words, int i, int count)
+{
+    while (i < count && Pixel(src + i * 3) == words[i])
+        ++i;
+    return i;
+}
+
+// One past the last pixel below end (and from first on) that differs, or first.
+int EndChangedPlain(const uint8_t* src, const uint32_t* words, int first, int end)
+{
+    while (end > first && Pixel(src + (end - 1) * 3) == words[end - 1])
+        --end;
+    return end;
+}
+
 #ifdef QV_HAVE_SSSE3_ROWS
 __attribute__((target("ssse3"))) void ConvertSsse3(const uint8_t* src, uint32_t* dst, int count)
 {
@@ -41,6 +58,48 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const uint8_t* src, uint32_t*
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, spread));
     }
     ConvertPlain(src, dst, count - i);
+}
+
+// Bit 4k of the result is set when pixel k of the four differs.
+__attribute__((target("ssse3"))) inline unsigned DifferingFour(const uint8_t* src, const uint32_t* words)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), spread);
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(v, w))) & 0x1111u;
+}
+
+// As the plain search, four pixels a step; a 16-byte load at pixel i stays inside the row
+// while i + 6 <= count.
+__attribute__((target("ssse3"))) bool FindChangedSsse3(const uint8_t* src, const uint32_t* words, int count,
+                                                       int* first, int* end)
+{
+    int i = 0;
+    for (; i + 6 <= count; i += 4) {
+        if (const unsigned d = DifferingFour(src + i * 3, words + i)) {
+            i += __builtin_ctz(d) / 4;
+            break;
+        }
+    }
+    if (i + 6 > count)
+        i = FirstChangedPlain(src, words, i, count);
+    if (i == count)
+        return false;
+    *first = i;
+    // From the back: the last two pixels alone, then four at a time down to the first change.
+    int e = EndChangedPlain(src, words, std::max(count - 2, i), count);
+    if (e == std::max(count - 2, i)) {
+        for (; e - 4 >= i; e -= 4) {
+            if (const unsigned d = DifferingFour(src + (e - 4) * 3, words + e - 4)) {
+                e = e - 4 + (31 - __builtin_clz(d)) / 4 + 1;
+                *end = e;
+                return true;
+            }
+        }
+        e = EndChangedPlain(src, words, i, e);
+    }
+    *end = e;
+    return true;
 }
 
 bool HaveSsse3()
@@ -63,4 +122,20 @@ void ConvertBgrRow(const uint8_t* src, uint32_t* dst, int count)
     }
 #endif
     ConvertPlain(src, dst, count);
+}
+
+bool FindChangedSpan(const uint8_t* src, const uint32_t* words, int count, int* first, int* end)
+{
+    if (count <= 0)
+        return false;
+#ifdef QV_HAVE_SSSE3_ROWS
+    if (HaveSsse3())
+        return FindChangedSsse3(src, words, count, first, end);
+#endif
+    const int i = FirstChangedPlain(src, words, 0, count);
+    if (i == count)
+        return false;
+    *first = i;
+    *end = EndChangedPlain(src, words, i, count);
+    return true;
 }

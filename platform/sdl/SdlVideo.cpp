@@ -251,21 +251,14 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
     // Only the pixels that really change are marked: a part drawn again as it was (a clip
     // redrawn in the same place, a screen redrawn whole) is not sent again.
     const int w = x1 - x0;
-    m_converted.resize(size_t(w));
     int cx0 = x1, cx1 = x0, cy0 = y1, cy1 = y0;
     for (int ty = y0; ty < y1; ++ty) {
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
-        ConvertBgrRow(s, m_converted.data(), w);
         uint32_t* d = m_image.data() + size_t(ty) * m_width + x0;
-        if (std::memcmp(d, m_converted.data(), size_t(w) * 4) == 0)
+        int a = 0, b = 0;
+        if (!FindChangedSpan(s, d, w, &a, &b))
             continue;
-        int a = 0;
-        while (d[a] == m_converted[size_t(a)])
-            ++a;
-        int b = w;
-        while (d[b - 1] == m_converted[size_t(b - 1)])
-            --b;
-        std::copy(m_converted.begin() + a, m_converted.begin() + b, d + a);
+        ConvertBgrRow(s + a * 3, d + a, b - a);
         cx0 = std::min(cx0, x0 + a);
         cx1 = std::max(cx1, x0 + b);
         cy0 = std::min(cy0, ty);

@@ -68,7 +68,6 @@ private:
     std::vector<SDL_Rect> m_send;
     std::vector<int> m_columns;
     std::vector<uint32_t> m_row;
-    std::vector<uint32_t> m_converted;
     // Pixels sent and changed, counted for benchmarks when QV_PRESENT_STATS names a file.
     PresentStats m_stats;
 };
