@@ -181,6 +181,23 @@ TEST_F(SdlAudioTest, MidiSynthStartsNoThreadsAndIsSetUpForASmallSoundtrack)
     audio.Close();
 }
 
+// A track that reaches its end reads as stopped (the music worker then starts the next one);
+// closed, it reads as closed.
+TEST_F(SdlAudioTest, MidiTrackThatEndsReadsStopped)
+{
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    ASSERT_TRUE(WriteFileBytes(folder + "/short.mid", MakeMidiFile({60, 67}, 24)));  // a quarter second
+    ASSERT_TRUE(audio.MidiOpen(folder + "/short.mid"));
+    EXPECT_EQ(audio.MidiStatus(), MidiState::Stopped) << "opened, not yet playing";
+    ASSERT_TRUE(audio.MidiPlay());
+    EXPECT_TRUE(WaitFor([&] { return audio.MidiStatus() == MidiState::Stopped; }, kPatienceMs));
+    audio.MidiClose();
+    EXPECT_EQ(audio.MidiStatus(), MidiState::Closed);
+    audio.Close();
+}
+
 TEST_F(SdlAudioTest, MidiWrittenByTheTestPlays)
 {
     SdlAudio audio;
