@@ -84,6 +84,9 @@ void AIntroWnd::Close(int result)
     g_current_screen = nullptr;
     BuildMusicPlaylist();
     OEngine::Close(result);
+    // Shown once per run: its picture is not kept for the rest of it.
+    RemoveClip(m_intro_clip, true);
+    m_intro_clip = nullptr;
     if (!g_battle_field)
         return;
     const int w = g_battle_field->m_view_width, h = g_battle_field->m_view_height;

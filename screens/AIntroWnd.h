@@ -2,7 +2,7 @@
 // The first screen: a picture with the version line, shown in a small window while the rest
 // of the program loads. It closes a little after seven seconds, at the first click or at the
 // first key; closing it starts the music, turns the window into the game window and shows the
-// game screen as the root of the screen stack.
+// game screen as the root of the screen stack, and frees the picture.
 #include "engine/OEngine.h"
 
 class AIntroWnd : public OEngine {
@@ -20,5 +20,5 @@ public:
     void Close(int result) override;
 
     unsigned m_intro_elapsed = 0;
-    OClip* m_intro_clip = nullptr;
+    OClip* m_intro_clip = nullptr;  // none once the intro has closed
 };

@@ -310,6 +310,7 @@ TEST_F(DialogScreensTest, IntroClosesAfterSevenSecondsAndShowsTheGame)
     m_env.m_window.SetPosition(760, 340, 400, 400);
     intro.Show(&g_current_screen);
     ASSERT_EQ(g_current_screen, &intro);
+    ASSERT_NE(intro.m_intro_clip, nullptr);
 
     int ticks = 0;
     while (g_current_screen == &intro && ticks < 1000) {
@@ -318,6 +319,7 @@ TEST_F(DialogScreensTest, IntroClosesAfterSevenSecondsAndShowsTheGame)
     }
     EXPECT_EQ(ticks * 30, 7020) << "the first tick above 7000 ms";
     EXPECT_EQ(g_current_screen, &m_game);
+    EXPECT_EQ(intro.m_intro_clip, nullptr) << "the picture is freed once the intro is over";
     EXPECT_EQ(m_game.m_parent, nullptr) << "the game screen is the root";
     EXPECT_EQ(m_env.m_video.m_width, 800);
     EXPECT_EQ(m_env.m_video.m_height, 600);
