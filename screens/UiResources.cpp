@@ -124,6 +124,8 @@ bool LoadDialogFrames()
         if (!LoadOrFail(frame, "clp/jp" + std::to_string(i) + ".clp"))
             return false;
     }
+    // The third frame is checked like every data file, but no screen draws it.
+    g_dialog_frames[2]->Clear();
     return true;
 }
 
