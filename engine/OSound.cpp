@@ -32,7 +32,7 @@ bool OSound::SetMode(OWindow*, int mode)
     if (!m_audio.IsOpen())
         return false;
     for (auto& entry : m_sounds)
-        entry.second.m_sound_data = CreateSoundData(entry.second.m_image);
+        GiveOwnVoice(entry.second);
     m_mode = 1;
     return true;
 }
@@ -55,7 +55,7 @@ bool OSound::LoadFromImage(int id, const std::string& name, std::vector<unsigned
     info.m_file_name = name;
     info.m_image = std::make_shared<const std::vector<unsigned char>>(std::move(image));
     if (m_mode == 1)
-        info.m_sound_data = CreateSoundData(info.m_image);
+        GiveOwnVoice(info);
     return true;
 }
 
@@ -122,8 +122,29 @@ void OSound::SetVolume(int volume)
 
 void OSound::ReleaseDirectSound()
 {
-    for (auto& entry : m_sounds)
-        entry.second.m_sound_data.reset();
+    for (auto& entry : m_sounds) {
+        WavInfoStruct& info = entry.second;
+        // Without its file image the sound lives on in its voice, now played on the program voice.
+        if (!info.m_image && info.m_sound_data && info.m_image_voice < 0) {
+            info.m_image_voice = info.m_sound_data->m_voice;
+            info.m_sound_data->m_voice = -1;
+        }
+        info.m_sound_data.reset();
+    }
+}
+
+void OSound::GiveOwnVoice(WavInfoStruct& info)
+{
+    if (!info.m_image && info.m_image_voice >= 0) {
+        info.m_sound_data = std::make_unique<OSoundData>(m_audio);
+        info.m_sound_data->m_voice = info.m_image_voice;
+        info.m_image_voice = -1;
+        return;
+    }
+    info.m_sound_data = CreateSoundData(info.m_image);
+    // The voice holds the samples: the file image is not needed again.
+    if (info.m_sound_data)
+        info.m_image.reset();
 }
 
 std::unique_ptr<OSoundData> OSound::CreateSoundData(const OSoundData::Image& image)
@@ -131,5 +152,6 @@ std::unique_ptr<OSoundData> OSound::CreateSoundData(const OSoundData::Image& ima
     auto data = std::make_unique<OSoundData>(m_audio);
     if (!data->CreateBuffer(image) || !data->FillBuffer())
         return nullptr;
+    data->UnmapFile();
     return data;
 }

@@ -19,7 +19,7 @@ class OSound {
 public:
     struct WavInfoStruct {
         std::string m_file_name;
-        OSoundData::Image m_image;                 // the whole file
+        OSoundData::Image m_image;                 // the whole file; dropped once an own voice holds it
         std::unique_ptr<OSoundData> m_sound_data;  // own voice in mode 1; null in mode 0
         int m_image_voice = -1;                    // voice used on the program voice in mode 0
     };
@@ -58,6 +58,9 @@ public:
     std::map<int, WavInfoStruct> m_sounds;
 
 private:
+    // Mode 1: an own voice from the file image, or the sound's program voice when the image is gone.
+    void GiveOwnVoice(WavInfoStruct& info);
+
     IAudio& m_audio;
 };
 

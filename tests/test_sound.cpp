@@ -80,9 +80,53 @@ TEST_F(SoundTest, OwnVoicesMixContinueOrRestart)
 
     // Back to mode 0: own voices go, sounds stay and play on the program voice.
     ASSERT_TRUE(sound.SetMode(nullptr, 0));
-    EXPECT_EQ(fake.VoiceCount(), 0);
+    for (const auto& entry : sound.m_sounds)
+        EXPECT_FALSE(entry.second.m_sound_data);
+    fake.Advance(200);
     sound.Play(2, false);
     EXPECT_TRUE(fake.Plays().back().program);
+    EXPECT_EQ(fake.Plays().back().result, VoicePlay::Started);
+}
+
+TEST_F(SoundTest, FileImageFreedOnceAVoiceHoldsItAndSoundsSurviveModeChanges)
+{
+    FakeAudio closed(false);
+    OSound s(closed);
+    ASSERT_TRUE(s.LoadFromImage(1, "a", Wav100ms()));
+    ASSERT_TRUE(s.LoadFromImage(2, "b", Wav100ms(8)));
+    EXPECT_FALSE(s.SetMode(nullptr, 1));
+    // No voice could be made: the image is all there is.
+    EXPECT_TRUE(s.m_sounds[1].m_image);
+
+    closed.SetOpen(true);
+    ASSERT_TRUE(s.SetMode(nullptr, 1));
+    for (const auto& entry : s.m_sounds) {
+        EXPECT_FALSE(entry.second.m_image);
+        ASSERT_TRUE(entry.second.m_sound_data);
+        EXPECT_GE(entry.second.m_sound_data->m_voice, 0);
+        EXPECT_EQ(entry.second.m_sound_data->GetDataSize(), 0u);  // nor kept by the voice's data
+    }
+    ASSERT_TRUE(s.LoadFromImage(3, "c", Wav100ms()));  // loaded in mode 1
+    EXPECT_FALSE(s.m_sounds[3].m_image);
+
+    // Every sound still plays after each change of mode, on the voice its mode uses.
+    const struct {
+        int mode;
+        bool program;
+    } steps[] = {{0, true}, {1, false}, {0, true}, {1, false}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(s.SetMode(nullptr, step.mode));
+        for (int id = 1; id <= 3; ++id) {
+            closed.Advance(200);
+            s.Play(id, false);
+            ASSERT_FALSE(closed.Plays().empty());
+            EXPECT_EQ(closed.Plays().back().result, VoicePlay::Started) << "mode " << step.mode << " id " << id;
+            EXPECT_EQ(closed.Plays().back().program, step.program) << "mode " << step.mode << " id " << id;
+        }
+        EXPECT_EQ(closed.VoiceCount(), 3) << "mode " << step.mode;
+    }
+    s.Unload(-1);
+    EXPECT_EQ(closed.VoiceCount(), 0);
 }
 
 TEST_F(SoundTest, OwnVoicesNeedAnOpenDevice)
