@@ -20,6 +20,28 @@ constexpr int kBackdropDepth = 30;
 constexpr int kFrameDepth = 10;
 constexpr int kSpawnInterval = 40;
 
+// Whether the bitmap, drawn as it is, hides everything below the rectangle [x0, x1) x [y0, y1).
+bool CoversAll(const OBitmap* b, int x0, int y0, int x1, int y1)
+{
+    const uint8_t* mask = b->GetAlphaMask();
+    const int key = b->m_color_key;
+    const bool keyed = key >= 0 && key <= 0xFFFFFF;
+    const size_t w = static_cast<size_t>(b->GetWidth());
+    for (int y = y0; y < y1; ++y) {
+        if (mask) {
+            const uint8_t* row = mask + static_cast<size_t>(b->GetHeight() - 1 - y) * w;
+            for (int x = x0; x < x1; ++x)
+                if (row[x] != 0)
+                    return false;
+        } else if (keyed) {
+            for (int x = x0; x < x1; ++x)
+                if (b->GetPixel(x, y) == key)
+                    return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 AFramedWnd::AFramedWnd(OWindow* window, int x, int y, int width, int height)
@@ -182,9 +204,38 @@ void AFramedWnd::DropShadows()
 
 void AFramedWnd::DropBackdrop()
 {
-    if (m_backdrop)
-        RemoveClip(m_backdrop, true);
-    m_backdrop = nullptr;
+    for (OClip* piece : m_backdrop)
+        RemoveClip(piece, true);
+    m_backdrop.clear();
+}
+
+bool AFramedWnd::CoveredRect(int* x0, int* y0, int* x1, int* y1) const
+{
+    if (!m_frame || m_frame->m_frames.size() != 1 || !m_frame->m_Visible || m_frame->m_transparency != -1 ||
+        m_frame->m_subpixel || m_frame->m_pos[0] != 0 || m_frame->m_pos[1] != 0)
+        return false;
+    const OBitmap* b = m_frame->m_frames[0];
+    if (m_frame->CurrentFrame() != b || !b->HasPixels() || b->m_alpha != 0 || b->m_offset_x != 0 ||
+        b->m_offset_y != 0)
+        return false;
+    const int w = std::min(b->GetWidth(), m_view_width);
+    const int h = std::min(b->GetHeight(), m_view_height);
+    // Covered at one inset means covered at every larger one: the smallest is searched for.
+    int lo = 0, hi = (std::min(w, h) + 1) / 2;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (CoversAll(b, mid, mid, w - mid, h - mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (w - 2 * lo <= 0 || h - 2 * lo <= 0)
+        return false;
+    *x0 = lo;
+    *y0 = lo;
+    *x1 = w - lo;
+    *y1 = h - lo;
+    return true;
 }
 
 void AFramedWnd::Show(OEngine** current_slot)
@@ -210,11 +261,28 @@ void AFramedWnd::Show(OEngine** current_slot)
     m_shadow_right->m_pos[0] = m_view_width - kShadow;
     m_shadow_right->m_pos[2] = kShadowDepth;
     AddClip(m_shadow_right);
+    // The screen below is kept only where the frame lets it show: around the rectangle the
+    // frame hides completely (all of it when there is none).
     DropBackdrop();
-    m_backdrop = new OClip();
-    m_backdrop->AddFrame(ParentPixels(parent, m_view_width, m_view_height, dx, dy));
-    m_backdrop->m_pos[2] = kBackdropDepth;
-    AddClip(m_backdrop);
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    if (!CoveredRect(&cx0, &cy0, &cx1, &cy1))
+        cx0 = cy0 = cx1 = cy1 = 0;
+    const int w = m_view_width, h = m_view_height;
+    const int pieces[4][4] = {{0, 0, w, cy0},
+                              {0, cy1, w, h - cy1},
+                              {0, cy0, cx0, cy1 - cy0},
+                              {cx1, cy0, w - cx1, cy1 - cy0}};
+    for (const auto& p : pieces) {
+        if (p[2] <= 0 || p[3] <= 0)
+            continue;
+        auto* piece = new OClip();
+        piece->AddFrame(ParentPixels(parent, p[2], p[3], dx - p[0], dy - p[1]));
+        piece->m_pos[0] = p[0];
+        piece->m_pos[1] = p[1];
+        piece->m_pos[2] = kBackdropDepth;
+        AddClip(piece);
+        m_backdrop.push_back(piece);
+    }
 
     // The balls are already in flight and the labels moving when the screen is first drawn.
     // The warm-up is no time for clicks: none left from an earlier turn is reported in it.

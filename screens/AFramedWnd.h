@@ -35,9 +35,9 @@ public:
     CBubleButton* m_cancel_button = nullptr;
     OClip* m_shadow_bottom = nullptr;
     OClip* m_shadow_right = nullptr;
-    // The screen below, under this one's whole rectangle while it is shown: the frame's rounded
-    // corners show it.
-    OClip* m_backdrop = nullptr;
+    // The screen below while this one is shown, in strips around the rectangle the frame hides
+    // completely: the frame's rounded corners and the rows and columns beyond it show it.
+    std::vector<OClip*> m_backdrop;
     std::vector<OClip*> m_balls;  // clips of the screen
 
     // Most balls in flight at once.
@@ -56,5 +56,8 @@ private:
                       int dark_y);
     void DropShadows();
     void DropBackdrop();
+    // The largest rectangle, inset alike from the frame's edges, that the frame hides
+    // completely; false for none.
+    bool CoveredRect(int* x0, int* y0, int* x1, int* y1) const;
     void SpawnBall();
 };

@@ -196,12 +196,72 @@ TEST_F(ScreenBasesTest, WindowWideScreenCastsNoShadow)
     EXPECT_EQ(menu.m_shadow_bottom, nullptr);
     EXPECT_EQ(menu.m_shadow_right, nullptr);
     // Besides the balls only the backdrop came: the game under the frame's corners.
-    EXPECT_EQ(menu.m_clips.size(), clips_before + menu.m_balls.size() + 1);
-    ASSERT_NE(menu.m_backdrop, nullptr);
+    EXPECT_EQ(menu.m_clips.size(), clips_before + menu.m_balls.size() + menu.m_backdrop.size());
+    ASSERT_FALSE(menu.m_backdrop.empty());
     menu.Close(1);
-    EXPECT_EQ(menu.m_backdrop, nullptr);
+    EXPECT_TRUE(menu.m_backdrop.empty());
     menu.Show(&g_current_screen);
     menu.Close(1);
+}
+
+TEST_F(ScreenBasesTest, BackdropKeepsTheScreenBelowOnlyWhereTheFrameLetsItShow)
+{
+    // A game whose every pixel differs from its neighbours, under screens of both frames' sizes.
+    OEngine game(&m_env.m_window, 0, 0, 800, 600);
+    game.Show(&g_current_screen);
+    ASSERT_NE(game.m_back_buffer, nullptr);
+    auto game_pixel = [](int x, int y) { return (x * 7 + y * 131) & 0xFFFFFF; };
+
+    for (const OClip* source : {g_dialog_frames[0], g_dialog_frames[1]}) {
+        // The game drew itself again when the last screen closed.
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                game.m_back_buffer->SetPixel(x, y, game_pixel(x, y));
+        const int w = std::min(source->m_width + 5, 800), h = std::min(source->m_height + 5, 600);
+        const int x0 = (800 - w) / 2, y0 = (600 - h) / 2;
+        TestFramed screen(&m_env.m_window, 0, 0, w, h);
+        screen.Build();
+        screen.m_frame->CopyFrom(source, 0);
+        screen.SetViewport(x0, y0, w, h);
+        screen.Show(&g_current_screen);
+        ASSERT_FALSE(screen.m_backdrop.empty());
+
+        // Every pixel the frame does not hide completely lies in a piece that holds the game's
+        // pixel there.
+        const OBitmap* frame = screen.m_frame->m_frames[0];
+        const uint8_t* mask = frame->GetAlphaMask();
+        const int fw = frame->GetWidth(), fh = frame->GetHeight();
+        long area = 0;
+        for (const OClip* piece : screen.m_backdrop)
+            area += static_cast<long>(piece->m_frames[0]->GetWidth()) * piece->m_frames[0]->GetHeight();
+        int uncovered = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool hidden = x < fw && y < fh &&
+                                    (mask ? mask[static_cast<size_t>(fh - 1 - y) * fw + x] == 0
+                                          : frame->m_color_key < 0 ||
+                                                frame->GetPixel(x, y) != frame->m_color_key);
+                if (hidden)
+                    continue;
+                bool found = false;
+                for (const OClip* piece : screen.m_backdrop) {
+                    const int px = x - static_cast<int>(piece->m_pos[0]),
+                              py = y - static_cast<int>(piece->m_pos[1]);
+                    const OBitmap* b = piece->m_frames[0];
+                    if (px >= 0 && py >= 0 && px < b->GetWidth() && py < b->GetHeight()) {
+                        found = b->GetPixel(px, py) == game_pixel(x0 + x, y0 + y);
+                        break;
+                    }
+                }
+                if (!found)
+                    ++uncovered;
+            }
+        EXPECT_EQ(uncovered, 0) << "frame " << fw << "x" << fh;
+        // Only a border of the screen is kept, not a copy of all of it.
+        EXPECT_LT(area, static_cast<long>(w) * h / 5) << "frame " << fw << "x" << fh;
+        screen.Close(1);
+        EXPECT_TRUE(screen.m_backdrop.empty());
+    }
 }
 
 TEST_F(ScreenBasesTest, EnterAndEscReachOkAndCancel)
