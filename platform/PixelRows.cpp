@@ -53,11 +53,23 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const uint8_t* src, uint32_t*
     int i = 0;
     // Four pixels per step from a 16-byte load: the loop stops while 18 bytes are left, so
     // the load never reaches past the row.
-    for (; i + 6 <= count; i += 4, src += 12, dst += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, spread));
+    for (; i + 6 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(v, spread));
     }
-    ConvertPlain(src, dst, count - i);
+    if (i == count)
+        return;
+    if (count < 6) {
+        ConvertPlain(src + i * 3, dst + i, count - i);
+        return;
+    }
+    // The last five pixels or fewer from a load that ends with the row (its first byte
+    // belongs to the pixel before them).
+    const __m128i last_five = _mm_setr_epi8(1, 2, 3, -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1);
+    const __m128i last_four = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count * 3 - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 5), _mm_shuffle_epi8(v, last_five));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 4), _mm_shuffle_epi8(v, last_four));
 }
 
 // Bit 4k of the result is set when pixel k of the four differs.
