@@ -101,6 +101,19 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
         target->Draw(layer, px, py, &src);
 }
 
+// The clip's picture replaces every pixel of d: one plain opaque layer over all of d.
+bool CoversOpaquely(const OClip* clip, const RECT& d)
+{
+    const OBitmap* layer = Layer0(clip);
+    if (!layer || clip->m_subpixel || layer->m_alpha != 0 || layer->GetAlphaMask() || !layer->HasPixels() ||
+        (layer->m_color_key >= 0 && layer->m_color_key <= 0xFFFFFF))
+        return false;
+    const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
+    const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
+    return px <= d.left && py <= d.top && px + BitmapWidth(layer) >= d.right &&
+           py + BitmapHeight(layer) >= d.bottom;
+}
+
 }  // namespace
 
 OEngine::OEngine(OWindow* window, int x, int y, int width, int height)
@@ -471,7 +484,17 @@ void OEngine::DrawClipsInto(const RECT& d)
                         m_near_items.push_back(index);
                 }
     std::sort(m_near_items.begin(), m_near_items.end());
-    for (uint32_t index : m_near_items) {
+    // Whatever lies under an opaque picture that covers d is painted over: the drawing
+    // starts with the frontmost such clip, without the fill.
+    size_t first = m_near_items.size();
+    while (first > 0 && !CoversOpaquely(m_draw_items[m_near_items[first - 1]].clip, d))
+        --first;
+    if (first == 0)
+        m_back_buffer->Fill(&d);
+    else
+        --first;
+    for (size_t k = first; k < m_near_items.size(); ++k) {
+        const uint32_t index = m_near_items[k];
         const OClip* clip = m_draw_items[index].clip;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
         // of it inside a rectangle that was already finished.
@@ -566,7 +589,6 @@ void OEngine::RedrawDirty()
     m_back_buffer->m_fill_color = m_background_color;
     for (const PixelRect& p : m_dirty.Rects()) {
         const RECT d{p.x, p.y, p.x + p.w, p.y + p.h};
-        m_back_buffer->Fill(&d);
         DrawClipsInto(d);
         if (m_present)
             m_window->BlitToWindow(m_back_buffer, m_view_x, m_view_y, &d);
