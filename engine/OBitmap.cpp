@@ -199,6 +199,17 @@ inline void DrawMaskRow(uint8_t* tp, const uint8_t* sp, const uint8_t* mp, int n
     }
 }
 
+// Rows of a blit lie far apart, beyond the processor's own prefetching: the next row's bytes
+// are asked for while a row is drawn.
+inline void PrefetchRow(const uint8_t* target, const uint8_t* source, int bytes)
+{
+    for (int k = 0; k < bytes; k += 64) {
+        __builtin_prefetch(target + k, 1);
+        if (source)
+            __builtin_prefetch(source + k);
+    }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_HAVE_SSSE3_MASK 1
 
@@ -259,6 +270,11 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
     // Lanes of the last block that the block before it already drew.
     const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+        if (row + 1 < rows) {
+            PrefetchRow(tp + t_step, sp + s_step, n * 3);
+            for (int k = 0; k < n; k += 64)
+                __builtin_prefetch(mp + m_step + k);
+        }
         if (n < 16) {
             alignas(16) uint8_t m[16];
             uint8_t sb[48] = {}, tb[48] = {};
@@ -574,8 +590,12 @@ void OBitmap::Fill(const RECT* rect)
     uint8_t* first = PixelAt(m_data, x0, y0);
     for (int i = 0; i < n; ++i)
         WriteColor(first + i * 3, m_fill_color);
-    for (int y = y0 + 1; y <= y1; ++y)
-        std::memmove(PixelAt(m_data, x0, y), first, size_t(n) * 3);
+    for (int y = y0 + 1; y <= y1; ++y) {
+        uint8_t* row = PixelAt(m_data, x0, y);
+        if (y < y1)
+            PrefetchRow(row - m_data->m_dib->m_stride, nullptr, n * 3);
+        std::memmove(row, first, size_t(n) * 3);
+    }
 }
 
 void OBitmap::SetColorKey(int color)
@@ -615,7 +635,11 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
             const int sy = ty - y;
             const int sx0 = tx0 - x;
             const uint8_t* mp = mask ? mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0 : nullptr;
-            draw_row(PixelAt(m_data, tx0, ty), PixelAt(s, sx0, sy), mp);
+            uint8_t* tp = PixelAt(m_data, tx0, ty);
+            const uint8_t* sp = PixelAt(s, sx0, sy);
+            if (ty < ty1)
+                PrefetchRow(tp - m_data->m_dib->m_stride, sp - s->m_dib->m_stride, n * 3);
+            draw_row(tp, sp, mp);
         }
     };
     switch (rule) {

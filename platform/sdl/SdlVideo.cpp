@@ -255,6 +255,14 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
     for (int ty = y0; ty < y1; ++ty) {
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
         uint32_t* d = m_image.data() + size_t(ty) * m_width + x0;
+        if (ty + 1 < y1) {
+            // The rows lie a page apart, beyond the processor's own prefetching: the next
+            // row is asked for while this one is compared.
+            for (int k = 0; k < w; k += 16) {
+                __builtin_prefetch(d + m_width + k);
+                __builtin_prefetch(s + row_step + k * 3);
+            }
+        }
         int a = 0, b = 0;
         if (!FindChangedSpan(s, d, w, &a, &b))
             continue;
