@@ -20,6 +20,7 @@
 # Needs xdotool. Sound goes to SDL's dummy device unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/xvfb.sh
 secs="${1:-20}"
 runs="${2:-3}"
 music_modes="${QV_MUSIC:-both}"
@@ -48,15 +49,8 @@ cleanup() {
 trap cleanup EXIT
 
 server_pid="${QV_SERVER_PID:-}"
-if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display number itself and writes it to the pipe.
-  fifo="$(mktemp -u)"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-  xvfb_pid=$!
-  read -r -t 10 num <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$num"
+start_own_xvfb
+if [ -n "$xvfb_pid" ]; then
   server_pid="$xvfb_pid"
 elif [ -z "$server_pid" ]; then
   # The X server of this display: X, Xorg, Xvfb or Xwayland with the display among its arguments.

@@ -7,6 +7,7 @@
 # Usage: bench/peak_memory.sh [build dir]     (QV_PROGRAM=<path> measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/xvfb.sh
 build="${1:-build-bench}"
 program="${QV_PROGRAM:-$build/qorvanet}"
 if [ -z "${QV_PROGRAM:-}" ] && { [ ! -x "$program" ] || [ ! -d "$build/data" ]; }; then
@@ -24,15 +25,7 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  fifo="$(mktemp -u)"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-  xvfb_pid=$!
-  read -r -t 10 num <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$num"
-fi
+start_own_xvfb
 
 QV_HOME="$home" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$program" >/dev/null 2>&1 &
 pid=$!
