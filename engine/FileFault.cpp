@@ -30,8 +30,9 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t max_siz
         return false;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        error = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         why = kFileUnreadable;
         ::close(fd);
         return false;

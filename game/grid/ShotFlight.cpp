@@ -94,8 +94,11 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
         const double ax = 2 * c * vx / len;
         const double ay = 2 * c * vy / len;
 
-        double px = reflect(cx + ax);
-        double py = cy + ay;
+        // The look-ahead point: where the ball's centre will be two cells on.
+        const double lx = reflect(cx + ax);
+        const double ly = cy + ay;
+        double px = lx;
+        double py = ly;
         int i, j;
         if (!net.CellAt(Trunc(px), Trunc(py), &i, &j)) {
             if (py < y0) {
@@ -123,8 +126,6 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
         int ci, cj;
         if (!net.CellAt(Trunc(cx), Trunc(cy), &ci, &cj))
             continue;
-        const double qx = reflect(cx + ax);
-        const double qy = cy + ay;
         const double catch_distance = c * params.k_catch;
         for (int bi = ci - 1; bi <= ci + 1; ++bi)
             for (int bj = cj - 2; bj <= cj + 1; ++bj) {
@@ -132,8 +133,8 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
                 if (!b || !b->m_clp)
                     continue;
                 const dpoint bc = b->Centre();
-                if (std::hypot(bc.x - qx, bc.y - qy) < catch_distance) {
-                    BackOffToFreeCell(probe, params, net, qx, qy, vx, vy);
+                if (std::hypot(bc.x - lx, bc.y - ly) < catch_distance) {
+                    BackOffToFreeCell(probe, params, net, lx, ly, vx, vy);
                     return true;
                 }
             }
