@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 OEngine* g_current_screen = nullptr;
 
@@ -732,13 +733,10 @@ void OEngine::Show(OEngine** current_slot)
     // stack a loop, and closing either copy would leave a closed screen current.
     if (IsCovered(current_slot))
         return;
-    delete m_back_buffer;
-    m_back_buffer = new OBitmap(m_view_width, m_view_height, nullptr);
+    OBitmap* offered = nullptr;
     m_skip_draw = false;
-    if (!current_slot)
-        return;
     // Showing the screen that is already on top must not make it its own parent.
-    if (*current_slot != this) {
+    if (current_slot && *current_slot != this) {
         m_current_slot = current_slot;
         m_parent = *current_slot;
         *current_slot = this;
@@ -748,8 +746,17 @@ void OEngine::Show(OEngine** current_slot)
             // The parent's picture under this screen shows what it is now, not a click's
             // animation it just dropped.
             m_parent->RedrawAll();
+            // From now on the window holds that picture: a covered screen keeps no back
+            // buffer, and it is drawn again when it is uncovered.
+            offered = m_parent->m_back_buffer;
+            m_parent->m_back_buffer = nullptr;
         }
     }
+    delete m_back_buffer;
+    m_back_buffer = nullptr;
+    TakeBackBuffer(offered);
+    if (!current_slot)
+        return;
     SortByDepth();
     RedrawAll();
     if (m_window) {
@@ -761,7 +768,7 @@ void OEngine::Show(OEngine** current_slot)
 
 void OEngine::Close(int result)
 {
-    delete m_back_buffer;
+    std::unique_ptr<OBitmap> picture(m_back_buffer);
     m_back_buffer = nullptr;
     OnDeactivate();
     if (!m_parent || !m_current_slot)
@@ -772,6 +779,7 @@ void OEngine::Close(int result)
     }
     OEngine* parent = m_parent;
     *m_current_slot = parent;
+    parent->TakeBackBuffer(picture.release());
     parent->RedrawAll();
     if (m_window) {
         int cx = 0, cy = 0;
@@ -807,5 +815,59 @@ void OEngine::RedrawParents()
     if (!m_parent)
         return;
     m_parent->RedrawParents();
+    if (m_parent->m_back_buffer) {
+        m_parent->RedrawAll();
+        return;
+    }
+    if (m_parent->HiddenByScreensAbove())
+        return;
+    // A covered screen partly in sight is drawn with a back buffer lent for the moment.
+    m_parent->TakeBackBuffer(nullptr);
     m_parent->RedrawAll();
+    delete m_parent->m_back_buffer;
+    m_parent->m_back_buffer = nullptr;
+}
+
+OBitmap* OEngine::DrawPicture()
+{
+    if (!m_window)
+        return nullptr;
+    OBitmap* own = m_back_buffer;
+    const bool present = m_present;
+    m_back_buffer = nullptr;
+    TakeBackBuffer(nullptr);
+    m_present = false;
+    RedrawAll();
+    m_present = present;
+    OBitmap* picture = m_back_buffer;
+    m_back_buffer = own;
+    return picture;
+}
+
+void OEngine::TakeBackBuffer(OBitmap* offered)
+{
+    if (offered && offered->GetWidth() == m_view_width && offered->GetHeight() == m_view_height &&
+        !m_back_buffer) {
+        m_back_buffer = offered;
+        return;
+    }
+    delete offered;
+    if (!m_back_buffer)
+        m_back_buffer = new OBitmap(m_view_width, m_view_height, nullptr);
+}
+
+bool OEngine::HiddenByScreensAbove() const
+{
+    if (!m_current_slot || !*m_current_slot)
+        return false;
+    const RECT mine{m_view_x, m_view_y, m_view_x + m_view_width, m_view_y + m_view_height};
+    size_t links = 0;
+    for (const OEngine* s = *m_current_slot; s && s != this && links < kMaxStackDepth;
+         s = s->m_parent, ++links) {
+        // A screen's picture is opaque: it is filled with its background colour first.
+        if (s->m_view_x <= mine.left && s->m_view_y <= mine.top &&
+            s->m_view_x + s->m_view_width >= mine.right && s->m_view_y + s->m_view_height >= mine.bottom)
+            return true;
+    }
+    return false;
 }

@@ -65,7 +65,11 @@ public:
     void RedrawDirty();
     void CollectDirtyRects(OClip* clip);
     void InvalidateClip(OClip* clip);
+    // Draws the screens below, bottom first, those the screens above leave partly in sight.
     void RedrawParents();
+    // The screen's picture as a full redraw makes it now, drawn without being sent; for a
+    // covered screen, which keeps no back buffer. The caller owns it; null without a window.
+    OBitmap* DrawPicture();
     // Whether the screen is in the stack of the slot below its top: shown, but covered.
     bool IsCovered(OEngine* const* current_slot) const;
 
@@ -125,6 +129,11 @@ private:
     void DropControl(OClip* clip);
     // Takes a covered screen out of its stack (see Close).
     void Unlink();
+    // Gives the screen a back buffer of its size: the offered one when it fits, which the
+    // screen then owns, else a new one (the offered one is deleted).
+    void TakeBackBuffer(OBitmap* offered);
+    // Whether the screens above this one in its stack hide all of it.
+    bool HiddenByScreensAbove() const;
     // More screens than this in one stack can only be a loop.
     static constexpr size_t kMaxStackDepth = 64;
 

@@ -10,6 +10,7 @@
 #include "screens/UiResources.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -167,21 +168,20 @@ void AFramedWnd::Tick(int elapsed_ms)
     AMyEngine::Tick(elapsed_ms);
 }
 
-OBitmap* AFramedWnd::ParentPixels(OEngine* parent, int width, int height, int parent_dx, int parent_dy)
+OBitmap* AFramedWnd::ParentPixels(const OBitmap* below, int width, int height, int parent_dx, int parent_dy)
 {
     auto* pixels = new OBitmap();
-    const bool parent_shown = parent && parent->m_back_buffer;
     pixels->Create(width, height, 0);
-    if (parent_shown)
-        pixels->Draw(parent->m_back_buffer, parent_dx, parent_dy);
+    if (below)
+        pixels->Draw(below, parent_dx, parent_dy);
     return pixels;
 }
 
-OClip* AFramedWnd::MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
-                              int dark_y)
+OClip* AFramedWnd::MakeShadow(const OBitmap* below, int width, int height, int parent_dx, int parent_dy,
+                              int dark_x, int dark_y)
 {
     // Where the parent has no picture the shadow darkens black, not a stray colour.
-    OBitmap* strip = ParentPixels(parent, width, height, parent_dx, parent_dy);
+    OBitmap* strip = ParentPixels(below, width, height, parent_dx, parent_dy);
     OBitmap dark;
     dark.Create(width, height, 0);
     dark.m_alpha = kShadowDarkness;
@@ -248,16 +248,23 @@ void AFramedWnd::Show(OEngine** current_slot)
     if (parent == this)
         parent = m_parent;
     DropShadows();
+    // A screen shown again while on top stands on a covered parent, which keeps no back buffer.
+    const OBitmap* below = parent ? parent->m_back_buffer : nullptr;
+    std::unique_ptr<OBitmap> drawn;
+    if (!below && parent && parent == m_parent && *current_slot == this) {
+        drawn.reset(parent->DrawPicture());
+        below = drawn.get();
+    }
 
     // The parent's pixels under this screen's bottom rows and right columns, darkened from
     // five pixels in: the frame itself is five pixels smaller than the screen.
     const int dx = parent ? parent->m_view_x - m_view_x : 0;
     const int dy = parent ? parent->m_view_y - m_view_y : 0;
-    m_shadow_bottom = MakeShadow(parent, m_view_width, kShadow, dx, dy - m_view_height + kShadow, kShadow, 0);
+    m_shadow_bottom = MakeShadow(below, m_view_width, kShadow, dx, dy - m_view_height + kShadow, kShadow, 0);
     m_shadow_bottom->m_pos[1] = m_view_height - kShadow;
     m_shadow_bottom->m_pos[2] = kShadowDepth;
     AddClip(m_shadow_bottom);
-    m_shadow_right = MakeShadow(parent, kShadow, m_view_height, dx - m_view_width + kShadow, dy, 0, kShadow);
+    m_shadow_right = MakeShadow(below, kShadow, m_view_height, dx - m_view_width + kShadow, dy, 0, kShadow);
     m_shadow_right->m_pos[0] = m_view_width - kShadow;
     m_shadow_right->m_pos[2] = kShadowDepth;
     AddClip(m_shadow_right);
@@ -276,7 +283,7 @@ void AFramedWnd::Show(OEngine** current_slot)
         if (p[2] <= 0 || p[3] <= 0)
             continue;
         auto* piece = new OClip();
-        piece->AddFrame(ParentPixels(parent, p[2], p[3], dx - p[0], dy - p[1]));
+        piece->AddFrame(ParentPixels(below, p[2], p[3], dx - p[0], dy - p[1]));
         piece->m_pos[0] = p[0];
         piece->m_pos[1] = p[1];
         piece->m_pos[2] = kBackdropDepth;

@@ -50,9 +50,9 @@ protected:
     static int HalfDown(int v);
 
 private:
-    // The parent's pixels under a rectangle of this screen (black where the parent has none).
-    static OBitmap* ParentPixels(OEngine* parent, int width, int height, int parent_dx, int parent_dy);
-    OClip* MakeShadow(OEngine* parent, int width, int height, int parent_dx, int parent_dy, int dark_x,
+    // The pixels of the picture below under a rectangle of this screen (black where it has none).
+    static OBitmap* ParentPixels(const OBitmap* below, int width, int height, int parent_dx, int parent_dy);
+    OClip* MakeShadow(const OBitmap* below, int width, int height, int parent_dx, int parent_dy, int dark_x,
                       int dark_y);
     void DropShadows();
     void DropBackdrop();

@@ -209,7 +209,6 @@ TEST_F(ScreenStack, ShowingAScreenLowerInTheStackLeavesTheStackAlone)
     root.Show(&g_current_screen);
     menu.Show(&g_current_screen);
     help.Show(&g_current_screen);
-    const OBitmap* menu_picture = menu.m_back_buffer;
     for (Screen* covered : {&menu, &root}) {
         covered->Show(&g_current_screen);
         EXPECT_EQ(g_current_screen, &help);
@@ -217,7 +216,9 @@ TEST_F(ScreenStack, ShowingAScreenLowerInTheStackLeavesTheStackAlone)
         EXPECT_EQ(menu.m_parent, &root);
         EXPECT_EQ(root.m_parent, nullptr);
     }
-    EXPECT_EQ(menu.m_back_buffer, menu_picture);
+    // Covered screens keep no picture of their own, and showing them again gives them none.
+    EXPECT_EQ(menu.m_back_buffer, nullptr);
+    EXPECT_EQ(root.m_back_buffer, nullptr);
     EXPECT_FALSE(help.IsCovered(&g_current_screen));
     EXPECT_TRUE(menu.IsCovered(&g_current_screen));
     EXPECT_TRUE(root.IsCovered(&g_current_screen));

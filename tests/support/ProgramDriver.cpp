@@ -238,6 +238,16 @@ void ProgramDriver::Key(int key, char ch)
         m_window->HandleEvent(e);
 }
 
+void ProgramDriver::LoseAndPaint(uint32_t colour)
+{
+    if (!Running())
+        return;
+    std::fill(m_platform.video.m_image.begin(), m_platform.video.m_image.end(), colour);
+    PlatformEvent e;
+    e.type = PlatformEventType::kPaint;
+    m_window->HandleEvent(e);
+}
+
 std::string ScreenName(const OEngine* screen)
 {
     if (!screen)
@@ -279,8 +289,11 @@ std::string StackFault()
         stack.push_back(s);
         if (!IsProgramScreen(s))
             return "the stack holds " + ScreenName(s);
-        if (!s->m_back_buffer)
+        // Only the screen on top keeps a picture of its own; the window shows the others'.
+        if (s == current && !s->m_back_buffer)
             return ScreenName(s) + " is in the stack without its picture (closed)";
+        if (s != current && s->m_back_buffer)
+            return ScreenName(s) + " keeps its picture while covered";
         if (s->m_current_slot != &g_current_screen)
             return ScreenName(s) + " is in the stack without its slot";
         if (std::string fault = ButtonFault(s, s == current); !fault.empty())

@@ -6,6 +6,7 @@
 #include "tests/support/ScreenTestSupport.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     void RightClick(int x, int y);
     // Key down, its character when it has one, key up.
     void Key(int key, char ch = 0);
+    // The window loses its picture (every pixel turns the colour) and is asked to paint it again.
+    void LoseAndPaint(uint32_t colour);
 
     const FakeVideo& Video() const { return m_platform.video; }
 
@@ -64,7 +67,8 @@ std::string StackText();
 
 // Empty when the screen stack and the buttons are sound; otherwise what is wrong:
 // - the current screen is a screen of the program and shown (it has its picture), and so is every
-//   screen under it down to the game screen, each in the stack's slot, none twice;
+//   screen under it down to the game screen, each in the stack's slot, none twice; the screens
+//   under it keep no picture of their own (the window holds it);
 // - every other screen is hidden (no picture, no parent, no slot);
 // - no screen under the current one has a button still bursting, and every bubble button that is
 //   not bursting shows all its letters (the top-10's clear and publish buttons may be hidden

@@ -1,0 +1,155 @@
+// Screens under others keep no picture of their own: what the window shows must not tell. A
+// screen uncovered shows what it showed before it was covered, a window that lost its picture
+// while screens are stacked paints them back as they were, and the screens on top look the same
+// over a screen that was covered before as over one that never was.
+#include "engine/OBitmap.h"
+#include "engine/OClip.h"
+#include "engine/OEngine.h"
+#include "screens/AFramedWnd.h"
+#include "screens/ScreenRegistry.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace program_test;
+
+namespace {
+
+// Longer than any burst and any warm-up.
+constexpr int kSettleTicks = 40;
+// A colour no screen of the program draws.
+constexpr uint32_t kLost = 0xFF00FE;
+
+struct StackCase {
+    const char* name;
+    std::vector<void (*)()> shows;  // bottom first, over the game screen
+    const char* stack;              // as StackText names it
+};
+
+const StackCase kStacks[] = {
+    {"exit question over the game", {ShowExitWnd}, "exit game"},
+    {"menu over the game", {ShowMenuWnd}, "menu game"},
+    {"help over the menu", {ShowMenuWnd, ShowHelpWnd}, "help menu game"},
+    {"options over the menu", {ShowMenuWnd, ShowOptionsWnd}, "options menu game"},
+    {"top 10 over the menu", {ShowMenuWnd, ShowTop10Wnd}, "top10 menu game"},
+    {"clear question over the top 10", {ShowMenuWnd, ShowTop10Wnd, ShowClearTop10Wnd}, "clear top10 menu game"},
+};
+
+std::vector<uint32_t> Picture(const ProgramDriver& driver)
+{
+    return driver.Video().m_image;
+}
+
+// How many pixels differ, and the first of them.
+std::string Difference(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual, int width)
+{
+    if (expected.size() != actual.size())
+        return "sizes differ";
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (expected[i] != actual[i] && count++ == 0)
+            first = i;
+    if (count == 0)
+        return "";
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first % width) + "," +
+           std::to_string(first / width);
+}
+
+// The game at rest with the mouse on an empty spot of the field, ready to be covered.
+void StartAtRest(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.Start());
+    driver.MoveTo(150, 420);
+    // Past the level's opening label.
+    driver.Ticks(300);
+}
+
+}  // namespace
+
+TEST(CoveredScreens, UncoveredAndRepaintedScreensShowWhatTheyShowedBefore)
+{
+    for (const StackCase& c : kStacks) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver driver;
+        StartAtRest(driver);
+        const int width = driver.Video().m_width;
+        // Each screen's picture just before the next one covers it, bottom first.
+        std::vector<std::vector<uint32_t>> before;
+        for (void (*show)() : c.shows) {
+            g_current_screen->RedrawAll();
+            before.push_back(Picture(driver));
+            show();
+            driver.Ticks(kSettleTicks);
+        }
+        ASSERT_EQ(StackText(), c.stack);
+        EXPECT_EQ(StackFault(), "");
+
+        // The screen on top at rest draws nothing more: a repaint must bring back this picture.
+        driver.Ticks(1);
+        const std::vector<uint32_t> stacked = Picture(driver);
+        driver.LoseAndPaint(kLost);
+        EXPECT_EQ(Difference(stacked, Picture(driver), width), "") << "after a repaint";
+
+        // Each screen closed in turn (some close the one below as well) leaves the one it
+        // uncovers as it was when it was covered.
+        while (g_current_screen != g_battle_field) {
+            const std::string top = ScreenName(g_current_screen);
+            g_current_screen->Close(1);
+            const size_t level = StackOfScreens().size() - 1;
+            ASSERT_LT(level, before.size()) << "closing " << top;
+            EXPECT_EQ(Difference(before[level], Picture(driver), width), "")
+                << ScreenName(g_current_screen) << " uncovered by " << top;
+            EXPECT_NE(g_current_screen->m_back_buffer, nullptr);
+            driver.Ticks(kSettleTicks);
+        }
+        EXPECT_EQ(StackText(), "game");
+        EXPECT_EQ(StackFault(), "");
+    }
+}
+
+// A framed screen keeps the screen below only in strips around what its frame hides; they are
+// taken from the picture below as the window showed it, also when the screen is shown again
+// while on top, standing on a screen that keeps no picture of its own by then.
+TEST(CoveredScreens, FramedScreensKeepTheWindowsPictureBelowInTheirStrips)
+{
+    for (const StackCase& c : kStacks) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver driver;
+        StartAtRest(driver);
+        const int width = driver.Video().m_width, height = driver.Video().m_height;
+        std::vector<uint32_t> below;
+        for (void (*show)() : c.shows) {
+            below = Picture(driver);
+            show();
+            driver.Ticks(kSettleTicks);
+        }
+        for (int showing = 0; showing < 2; ++showing) {
+            SCOPED_TRACE(showing ? "shown again on top" : "first showing");
+            auto* framed = dynamic_cast<AFramedWnd*>(g_current_screen);
+            ASSERT_NE(framed, nullptr);
+            ASSERT_FALSE(framed->m_backdrop.empty());
+            size_t compared = 0, differ = 0;
+            for (const OClip* piece : framed->m_backdrop) {
+                const OBitmap* b = piece->m_frames.at(0);
+                for (int y = 0; y < b->GetHeight(); ++y)
+                    for (int x = 0; x < b->GetWidth(); ++x) {
+                        const int wx = framed->m_view_x + static_cast<int>(piece->m_pos[0]) + x;
+                        const int wy = framed->m_view_y + static_cast<int>(piece->m_pos[1]) + y;
+                        const bool inside = wx >= 0 && wy >= 0 && wx < width && wy < height;
+                        const int expected = inside ? static_cast<int>(below[size_t(wy) * width + wx]) : 0;
+                        ++compared;
+                        differ += b->GetPixel(x, y) != expected ? 1 : 0;
+                    }
+            }
+            EXPECT_GT(compared, 0u);
+            EXPECT_EQ(differ, 0u) << "of " << compared << " pixels";
+            c.shows.back()();
+            driver.Ticks(kSettleTicks);
+            ASSERT_EQ(StackText(), c.stack);
+        }
+    }
+}
