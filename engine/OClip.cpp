@@ -403,7 +403,7 @@ int OClip::Move(double steps, PointSpeed* reached)
     }
     m_pos[0] = tx;
     m_pos[1] = ty;
-    m_path.pop_front();
+    m_path.erase(m_path.begin());
     if (reached)
         *reached = target;
     return m_path.empty() ? kClipReachedPathEnd : kClipReachedWaypoint;

@@ -129,7 +129,9 @@ public:
     int m_life = -1;  // ms; -1 unlimited, 0 expired
     int m_frame_delay = 100;
     int m_frame_time = 0;
-    std::deque<PointSpeed> m_path;
+    // Waypoints still ahead, the next first. Most clips never move along a path: an empty
+    // vector holds no memory, where an empty deque already holds a block.
+    std::vector<PointSpeed> m_path;
     DibSection* m_atlas = nullptr;  // where a loaded file's frames live; not owned
 
     // Redraw bookkeeping of the screen engine.
