@@ -84,7 +84,7 @@ void AGameOverWnd::RebuildCounter(int score, int x, int y)
     delete m_score_counter;
     // Six digits, or as many as a larger score needs, kept centred on the same place.
     const int digits = std::max(kCounterDigits, static_cast<int>(std::to_string(std::max(score, 0)).size()));
-    m_score_counter = new AClipNum(this, DataFile("clp/a2.clp"), score, digits, x, y, 10, 0);
+    m_score_counter = new AClipNum(this, g_score_digits, score, digits, x, y, 10, 0);
     if (digits > kCounterDigits && !m_score_counter->m_digits.empty() && m_score_counter->m_digits[0]) {
         const double shift = (digits - kCounterDigits) * (m_score_counter->m_digits[0]->m_width + 10) / 2.0;
         for (OClip* digit : m_score_counter->m_digits)

@@ -402,7 +402,7 @@ bool AGameWnd::BuildPanel()
     score->MoveTo(600 + (m_view_width - 600 - score->GetWidth()) / 2, 190, kLabelZ);
     AddWidget(score);
 
-    m_score_counter = new AClipNum(this, DataFile("clp/a2.clp"), 0, 6, 618, 230, -3, -100);
+    m_score_counter = new AClipNum(this, g_score_digits, 0, 6, 618, 230, -3, -100);
 
     LoadOptions(false);
     UpdatePanelLabels();

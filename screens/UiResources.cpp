@@ -22,6 +22,7 @@ bool g_buttons_loaded = false;
 std::vector<OClip*> g_dialog_frames;
 OClip* g_bubble_fonts[2][kBubbleFontGlyphs] = {};
 OClip* g_letter_bubble_clip = nullptr;
+OClip* g_score_digits = nullptr;
 OClip* g_ball_sprites[kBallColors] = {};
 std::string g_panel_link_url;
 std::string g_at_button_url;
@@ -154,6 +155,11 @@ bool LoadBubbleFonts()
             g_bubble_fonts[f][j] = new OClip();
             g_bubble_fonts[f][j]->AddFrame(new OBitmap(*file.m_frames[static_cast<size_t>(j)]));
         }
+        if (f == 1) {
+            delete g_score_digits;
+            g_score_digits = new OClip();
+            g_score_digits->CopyFrom(&file, 0);
+        }
     }
     delete g_letter_bubble_clip;
     g_letter_bubble_clip = new OClip();
@@ -174,6 +180,8 @@ void FreeBubbleFonts()
     }
     delete g_letter_bubble_clip;
     g_letter_bubble_clip = nullptr;
+    delete g_score_digits;
+    g_score_digits = nullptr;
 }
 
 bool LoadBallSprites()

@@ -22,6 +22,9 @@ extern bool g_buttons_loaded;
 extern std::vector<OClip*> g_dialog_frames;  // owned
 extern OClip* g_bubble_fonts[2][kBubbleFontGlyphs];
 extern OClip* g_letter_bubble_clip;
+// The second bubble font's file as one clip, sharing the glyphs' pixels: the score counters'
+// digits, so that no counter loads a copy of its own.
+extern OClip* g_score_digits;
 // Handed to the game store, which deletes them.
 extern OClip* g_ball_sprites[kBallColors];
 // The side panel's two web links.

@@ -2,6 +2,7 @@
 // built data set.
 #include "engine/CBubleButton.h"
 #include "engine/EncipheredFile.h"
+#include "engine/OBitmap.h"
 #include "engine/OClipEdit.h"
 #include "screens/AConfirmWnd.h"
 #include "screens/AGameOverWnd.h"
@@ -401,6 +402,28 @@ TEST_F(ScoreScreensTest, ContinueWithARecordAddsItAndOpensTheTop10)
     LoseWith(5000);
     ASSERT_NE(m_game_over->m_name_edit, nullptr);
     EXPECT_EQ(m_game_over->m_name_edit->m_text, name);
+}
+
+TEST_F(ScoreScreensTest, ScoreCountersDrawTheFontsOwnDigits)
+{
+    // The counter of the screen's build, one rebuilt for a long score, the game panel's: every
+    // digit shows the second bubble font's pictures themselves, not a copy loaded again.
+    AGameWnd panel(&m_env.m_window, 0, 0, 800, 600);
+    panel.Build();
+    for (const int score : {-1, 123456789, -2}) {
+        if (score >= 0)
+            LoseWith(score);
+        const AClipNum* counter = score == -2 ? panel.m_score_counter : m_game_over->m_score_counter;
+        ASSERT_NE(counter, nullptr) << score;
+        ASSERT_FALSE(counter->m_digits.empty()) << score;
+        for (const OClip* digit : counter->m_digits) {
+            ASSERT_EQ(digit->m_frames.size(), static_cast<size_t>(kBubbleFontGlyphs)) << score;
+            for (int k = 0; k < kBubbleFontGlyphs; ++k)
+                EXPECT_EQ(digit->m_frames[static_cast<size_t>(k)]->m_data,
+                          g_bubble_fonts[1][k]->m_frames[0]->m_data)
+                    << score << " glyph " << k;
+        }
+    }
 }
 
 TEST_F(ScoreScreensTest, EscAfterARecordMakesNone)
