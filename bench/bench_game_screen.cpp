@@ -7,6 +7,7 @@
 #include "game/field/CGameField.h"
 #include "game/grid/CGameNet.h"
 #include "platform/fake/FakePlatform.h"
+#include "screens/AMenuWnd.h"
 #include "screens/AppPaths.h"
 #include "screens/BattleField.h"
 #include "screens/ScreenRegistry.h"
@@ -135,6 +136,30 @@ void BM_GameScreenTickDemo(benchmark::State& state)
     scene.Stop();
 }
 BENCHMARK(BM_GameScreenTickDemo)->Unit(benchmark::kMicrosecond);
+
+// The menu over the game screen with its rising balls, once they fill the screen.
+void BM_MenuTickRisingBalls(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    SeedRand(13);
+    AMenuWnd menu(&scene.m_window, 0, 0, 800, 600);
+    menu.m_redraw_mode = OEngine::kRedrawDirty;
+    menu.Build();
+    menu.Show(&g_current_screen);
+    // Straight to the screen, so that a profile of OnTimer holds only the measured ticks.
+    for (int t = 0; t < 300; ++t)
+        menu.Tick(30);
+    state.counters["balls"] = static_cast<double>(menu.m_balls.size());
+    for (auto _ : state)
+        scene.m_window.OnTimer(30);
+    menu.Close(0);
+    scene.Stop();
+}
+BENCHMARK(BM_MenuTickRisingBalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

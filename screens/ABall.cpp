@@ -54,6 +54,9 @@ void ABall::Update(int elapsed_ms)
     m_pos[0] = lx + std::cos(angle) * r;
     m_pos[1] = ly + kFlatten * std::sin(angle) * r;
     m_alpha_value += m_alpha_step;
-    SetTransparency(static_cast<int>(m_alpha_value));
+    // Setting it walks every frame of every group: only when it changes.
+    const int level = static_cast<int>(m_alpha_value);
+    if (level != m_transparency)
+        SetTransparency(level);
     OClip::Update(t);
 }

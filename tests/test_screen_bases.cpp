@@ -130,6 +130,36 @@ TEST_F(ScreenBasesTest, BallRisesOnAWideningSpiralAndExpiresAtTheTop)
     EXPECT_GT(ball.m_spiral, 0.3);
 }
 
+// Every frame a ball can grow into shows its present faintness, whether the level moves on
+// each update or stays where it is.
+TEST_F(ScreenBasesTest, BallFramesFollowItsFaintness)
+{
+    for (const double step : {0.0, 0.4, 3.0}) {
+        SCOPED_TRACE(step);
+        ABall ball;
+        ball.CopyFrom(g_ball_sprites[1], 0);
+        ball.m_alpha_step = step;
+        ball.m_start_x = ball.m_target_x = 300;
+        ball.m_start_y = ball.m_pos[1] = 550;
+        int checked = 0;
+        for (int u = 0; u < 60 && ball.m_life != 0; ++u) {
+            ball.Update(30);
+            const int level = static_cast<int>(ball.m_alpha_value);
+            ASSERT_EQ(ball.m_transparency, level);
+            ASSERT_FALSE(ball.m_groups.empty());
+            for (const OClip* group : ball.m_groups)
+                for (const OBitmap* frame : group->m_frames) {
+                    ASSERT_EQ(frame->m_alpha, level) << "update " << u;
+                    ++checked;
+                }
+        }
+        EXPECT_GT(checked, 0);
+        if (step > 0) {
+            EXPECT_GT(static_cast<int>(ball.m_alpha_value), 190) << "the level did move";
+        }
+    }
+}
+
 TEST_F(ScreenBasesTest, ShowCastsTheParentsShadowAndStartsTheFlight)
 {
     // Sized like a confirmation dialog: the frame five pixels smaller than the screen.
