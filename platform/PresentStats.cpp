@@ -15,7 +15,7 @@ void PresentStats::Open(const char* path)
     m_path = path ? path : "";
 }
 
-void PresentStats::CountSent(const uint32_t* image, int width, int height, const PixelRect& r,
+void PresentStats::CountSent(const uint32_t* image, int stride, int width, int height, const PixelRect& r,
                              int64_t window_pixels)
 {
     if (!On() || !image)
@@ -29,13 +29,16 @@ void PresentStats::CountSent(const uint32_t* image, int width, int height, const
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* src = image + size_t(y) * width;
+        const uint32_t* src = image + size_t(y) * stride;
         uint32_t* shown = m_shown.data() + size_t(y) * width;
-        for (int x = x0; x < x1; ++x)
-            if (shown[x] != src[x]) {
-                shown[x] = src[x];
+        for (int x = x0; x < x1; ++x) {
+            // A window surface's unused top byte is not part of the colour.
+            const uint32_t pixel = src[x] & 0xFFFFFF;
+            if (shown[x] != pixel) {
+                shown[x] = pixel;
                 ++m_changed;
             }
+        }
     }
 }
 

@@ -14,9 +14,10 @@ public:
     // An empty or missing path leaves the counter off.
     void Open(const char* path);
     bool On() const { return !m_path.empty(); }
-    // A rectangle r of the picture (width x height, 0x00RRGGBB) is being sent as
-    // window_pixels pixels of the window: counts them and its changed pixels.
-    void CountSent(const uint32_t* image, int width, int height, const PixelRect& r, int64_t window_pixels);
+    // A rectangle r of the picture (width x height, 0x00RRGGBB, rows `stride` words apart) is
+    // being sent as window_pixels pixels of the window: counts them and its changed pixels.
+    void CountSent(const uint32_t* image, int stride, int width, int height, const PixelRect& r,
+                   int64_t window_pixels);
     // A present that sent something has ended; writes the totals when due.
     void EndPresent(uint32_t now_ms);
     void Write();

@@ -1,13 +1,18 @@
 // The real SDL layer under a headless driver: the 800x600 window, ticks, a blit, the real
 // event queue and the clipboard; the window surface against the screen's picture after a
-// run of ticks, in a window and in full screen; mouse points in full screen.
+// run of ticks, in a window (the picture kept in the surface or apart) and in full screen;
+// the picture through resizes, full-screen switches, exposures and a surface lost unannounced;
+// mouse points in full screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -177,6 +182,31 @@ std::vector<uint32_t> SurfacePixels(int* width, int* height)
     return out;
 }
 
+// Where the window surface differs from the picture (800 x 600, scaled as the surface's size
+// asks, black around it): the first differing pixel, or empty.
+std::string SurfaceMismatch(const OBitmap& picture)
+{
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> pixels = SurfacePixels(&sw, &sh);
+    if (pixels.empty())
+        return "no window surface";
+    const ScaledView view(picture.GetWidth(), picture.GetHeight(), sw, sh);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            const int lx = view.LogicalX(x), ly = view.LogicalY(y);
+            const bool inside = lx >= 0 && lx < picture.GetWidth() && ly >= 0 && ly < picture.GetHeight();
+            const uint32_t expected = inside ? uint32_t(picture.GetPixel(lx, ly)) : 0u;
+            if (pixels[size_t(y) * sw + x] != expected) {
+                std::ostringstream out;
+                out << "window pixel " << x << "," << y << " of " << sw << "x" << sh << " is " << std::hex
+                    << pixels[size_t(y) * sw + x] << ", the picture has " << expected;
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
 // Waits for a full-screen switch to reach the window (it may complete asynchronously).
 void SettleWindow(OWindow* w)
 {
@@ -225,23 +255,14 @@ public:
     }
     void CheckSurface()
     {
-        int sw = 0, sh = 0;
-        const std::vector<uint32_t> pixels = SurfacePixels(&sw, &sh);
-        ASSERT_FALSE(pixels.empty());
-        const ScaledView view(800, 600, sw, sh);
-        const OBitmap* back = m_screen->m_back_buffer;
-        for (int y = 0; y < sh; ++y) {
-            for (int x = 0; x < sw; ++x) {
-                const int lx = view.LogicalX(x), ly = view.LogicalY(y);
-                const bool inside = lx >= 0 && lx < 800 && ly >= 0 && ly < 600;
-                const uint32_t expected = inside ? uint32_t(back->GetPixel(lx, ly)) : 0u;
-                if (pixels[size_t(y) * sw + x] != expected) {
-                    ADD_FAILURE() << "tick " << m_ticks << ": window pixel " << x << "," << y << " is "
-                                  << std::hex << pixels[size_t(y) * sw + x] << ", the picture has " << expected;
-                    return;
-                }
-            }
+        const std::string mismatch = SurfaceMismatch(*m_screen->m_back_buffer);
+        if (!mismatch.empty()) {
+            ADD_FAILURE() << "tick " << m_ticks << ": " << mismatch;
+            return;
         }
+        int sw = 0, sh = 0;
+        SurfacePixels(&sw, &sh);
+        m_drawn_on_surface.insert(Video()->DrawsOnSurface());
         long long area = 0;
         for (const PixelRect& r : Video()->SentRects())
             area += int64_t(r.w) * r.h;
@@ -254,17 +275,21 @@ public:
     int m_ticks = 0;
     std::vector<double> m_sent_share;
     std::set<int64_t> m_window_sizes;
+    std::set<bool> m_drawn_on_surface;
 };
 
-void RunScene(bool full_screen)
+enum class SceneMode { kOnSurface, kApart, kFullScreen };
+
+void RunScene(SceneMode mode)
 {
     ResetPlatform();
     g_current_screen = nullptr;
     SceneWindow w;
     w.SetFrameInterval(5);
     ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    Video()->AllowDrawingOnSurface(mode != SceneMode::kApart);
     w.Show();
-    if (full_screen) {
+    if (mode == SceneMode::kFullScreen) {
         if (!w.EnterFullScreen())
             GTEST_SKIP() << "no full screen in this video driver";
         SettleWindow(&w);
@@ -293,19 +318,209 @@ void RunScene(bool full_screen)
     for (size_t k = 1; k < w.m_sent_share.size(); ++k)
         EXPECT_LT(w.m_sent_share[k], 0.05) << "tick " << k + 1;
     EXPECT_EQ(w.m_window_sizes.size(), 1u);
+    // The picture lives in the surface exactly when the surface has its size and may hold it.
+    const bool on_surface = mode == SceneMode::kOnSurface ||
+                            (mode == SceneMode::kFullScreen &&
+                             w.m_window_sizes == std::set<int64_t>{800ll << 32 | 600});
+    EXPECT_EQ(w.m_drawn_on_surface, std::set<bool>{on_surface});
 }
 
 }  // namespace
 
 TEST(SdlWindow, WindowSurfaceShowsThePictureAfterEveryTick)
 {
-    RunScene(false);
+    RunScene(SceneMode::kOnSurface);
+}
+
+TEST(SdlWindow, WindowSurfaceShowsThePictureKeptApartAfterEveryTick)
+{
+    RunScene(SceneMode::kApart);
 }
 
 TEST(SdlWindow, FullScreenSurfaceShowsThePictureScaledAfterEveryTick)
 {
-    RunScene(true);
+    RunScene(SceneMode::kFullScreen);
 }
+
+namespace {
+
+// A window that counts the repaints the system asks for.
+struct PaintedWindow : SmokeWindow {
+    void OnPaint() override { ++m_paints; }
+    int m_paints = 0;
+};
+
+// A picture with a different value at every pixel, so that a misplaced row or column shows.
+void Paint(OBitmap* picture, int seed)
+{
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            picture->SetPixel(x, y, (x * 7 + y * 13 + seed * 101) & 0xFFFFFF);
+}
+
+// The picture kept in the window surface through size changes: what both sizes share is
+// kept, the rest is the background, and the first present after each change sends it all.
+TEST(SdlWindow, APictureInTheSurfaceSurvivesResizes)
+{
+    ResetPlatform();
+    PaintedWindow w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    OBitmap picture(800, 600);
+    Paint(&picture, 1);
+    ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+    ASSERT_TRUE(Video()->DrawsOnSurface());
+    EXPECT_EQ(SurfaceMismatch(picture), "");
+
+    struct Step {
+        int w, h;
+    };
+    for (const Step& step : {Step{400, 300}, Step{800, 600}, Step{640, 700}, Step{800, 600}}) {
+        const int old_w = Video()->ImageWidth(), old_h = Video()->ImageHeight();
+        w.SetPosition(0, 0, step.w, step.h);
+        ASSERT_EQ(Video()->ImageWidth(), step.w);
+        ASSERT_EQ(Video()->ImageHeight(), step.h);
+        OBitmap expected(step.w, step.h);
+        expected.m_fill_color = w.m_background_color;
+        expected.Fill(nullptr);
+        for (int y = 0; y < std::min(old_h, step.h); ++y)
+            for (int x = 0; x < std::min(old_w, step.w); ++x)
+                expected.SetPixel(x, y, picture.GetPixel(x, y));
+        const std::vector<uint32_t> image = Video()->Image();
+        ASSERT_EQ(image.size(), size_t(step.w) * step.h);
+        for (int y = 0; y < step.h; ++y)
+            for (int x = 0; x < step.w; ++x)
+                ASSERT_EQ(image[size_t(y) * step.w + x], uint32_t(expected.GetPixel(x, y)))
+                    << step.w << "x" << step.h << " at " << x << "," << y;
+        Video()->Present();  // the next frame's, with nothing new drawn
+        EXPECT_TRUE(Video()->DrawsOnSurface());
+        EXPECT_EQ(SurfaceMismatch(expected), "") << step.w << "x" << step.h;
+        EXPECT_EQ(Video()->SentRects(), std::vector<PixelRect>{PixelRect({0, 0, step.w, step.h})});
+        // Drawing on goes by the changed pixels.
+        picture.Create(step.w, step.h);
+        Paint(&picture, step.w);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        EXPECT_TRUE(Video()->DrawsOnSurface());
+        EXPECT_EQ(SurfaceMismatch(picture), "") << step.w << "x" << step.h;
+        picture.SetPixel(5, 7, 0x123456);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        EXPECT_EQ(Video()->SentRects(), std::vector<PixelRect>{PixelRect({5, 7, 1, 1})});
+        EXPECT_EQ(SurfaceMismatch(picture), "") << step.w << "x" << step.h;
+    }
+    EXPECT_EQ(w.m_paints, 0);  // nothing was lost that the screen had to draw again
+}
+
+// Into full screen and back: the picture moves out of the surface while it is scaled and
+// back into it afterwards, with whatever was drawn in between.
+TEST(SdlWindow, APictureDrawnWhileScaledIsShownWhenTheWindowReturns)
+{
+    ResetPlatform();
+    SmokeWindow w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    OBitmap picture(800, 600);
+    Paint(&picture, 2);
+    ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+    ASSERT_TRUE(Video()->DrawsOnSurface());
+    for (int round = 0; round < 2; ++round) {
+        if (!w.EnterFullScreen())
+            GTEST_SKIP() << "no full screen in this video driver";
+        SettleWindow(&w);
+        int sw = 0, sh = 0;
+        SurfacePixels(&sw, &sh);
+        if (sw == 800 && sh == 600)
+            GTEST_SKIP() << "the screen has the picture's size: nothing is scaled";
+        EXPECT_EQ(SurfaceMismatch(picture), "") << "round " << round;
+        RECT band{100 + round * 50, 200, 300, 260};
+        picture.m_fill_color = 0x30C020 + round;
+        picture.Fill(&band);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        EXPECT_FALSE(Video()->DrawsOnSurface());
+        EXPECT_EQ(SurfaceMismatch(picture), "") << "round " << round;
+        ASSERT_TRUE(w.LeaveFullScreen());
+        SettleWindow(&w);
+        Video()->Present();  // the next frame's
+        EXPECT_EQ(SurfaceMismatch(picture), "") << "round " << round;
+        EXPECT_TRUE(Video()->DrawsOnSurface());
+        // Drawing on goes by the changed pixels again.
+        picture.SetPixel(799, 599, 0xABCDEF + round);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        EXPECT_EQ(Video()->SentRects(), std::vector<PixelRect>{PixelRect({799, 599, 1, 1})});
+        EXPECT_EQ(SurfaceMismatch(picture), "") << "round " << round;
+    }
+}
+
+// An exposed window is sent whole, from the picture it keeps, and nothing else is drawn.
+TEST(SdlWindow, AnExposedWindowIsSentWhole)
+{
+    ResetPlatform();
+    PaintedWindow w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    SettleWindow(&w);
+    OBitmap picture(800, 600);
+    Paint(&picture, 3);
+    for (bool on_surface : {true, false}) {
+        Video()->AllowDrawingOnSurface(on_surface);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        ASSERT_EQ(Video()->DrawsOnSurface(), on_surface);
+        picture.SetPixel(400, 300, on_surface ? 0x010203 : 0x040506);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        ASSERT_EQ(Video()->SentRects(), std::vector<PixelRect>{PixelRect({400, 300, 1, 1})});
+        const int paints = w.m_paints;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof(e));
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = SDL_GetWindowID(Video()->Window());
+        SDL_PushEvent(&e);
+        PlatformEvent pe;
+        while (Platform().events->PollEvent(&pe))
+            w.HandleEvent(pe);
+        EXPECT_EQ(w.m_paints, paints + 1);
+        EXPECT_EQ(Video()->SentRects(), std::vector<PixelRect>{PixelRect({0, 0, 800, 600})}) << on_surface;
+        EXPECT_EQ(SurfaceMismatch(picture), "") << on_surface;
+    }
+}
+
+// SDL replaces the surface without the size-change event that lets the picture be kept
+// (window events switched off meanwhile, someone else asking for the new surface): the
+// picture is gone, so the window asks to be painted again and shows the background until then.
+TEST(SdlWindow, ASurfaceLostUnannouncedAsksForARepaint)
+{
+    ResetPlatform();
+    PaintedWindow w;
+    ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+    w.Show();
+    SettleWindow(&w);
+    OBitmap picture(800, 600);
+    Paint(&picture, 4);
+    ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+    ASSERT_TRUE(Video()->DrawsOnSurface());
+    SDL_Window* window = Video()->Window();
+    SDL_EventState(SDL_WINDOWEVENT, SDL_IGNORE);
+    SDL_SetWindowSize(window, 640, 480);
+    SDL_Surface* replaced = SDL_GetWindowSurface(window);
+    SDL_EventState(SDL_WINDOWEVENT, SDL_ENABLE);
+    ASSERT_NE(replaced, nullptr);
+    if (replaced->w != 640)
+        GTEST_SKIP() << "this video driver resizes later";
+    const int paints = w.m_paints;
+    Video()->Present();
+    EXPECT_FALSE(Video()->DrawsOnSurface());  // 800 x 600 scaled to 640 x 480
+    OBitmap background(800, 600);
+    background.m_fill_color = w.m_background_color;
+    background.Fill(nullptr);
+    EXPECT_EQ(SurfaceMismatch(background), "");
+    PlatformEvent pe;
+    while (Platform().events->PollEvent(&pe))
+        w.HandleEvent(pe);
+    EXPECT_EQ(w.m_paints, paints + 1);
+    ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+    EXPECT_EQ(SurfaceMismatch(picture), "");
+}
+
+}  // namespace
 
 // In full screen a mouse event at a window point reports the picture pixel shown there,
 // and the cursor position goes through the same mapping.

@@ -42,7 +42,8 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     // A renderer behind the window surface would upload and show the whole window every
     // frame (and, without a graphics card, start a software 3D pipeline with its threads);
     // the plain surface sends only the changed rectangles.
-    if (HasNativeFramebuffer(SDL_GetCurrentVideoDriver()))
+    m_native_surface = HasNativeFramebuffer(SDL_GetCurrentVideoDriver());
+    if (m_native_surface)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     m_background = background & 0xFFFFFF;
     m_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -77,7 +78,9 @@ void SdlVideo::CloseWindow()
     m_window_id = 0;
     m_surface = nullptr;
     m_surface_w = m_surface_h = 0;
-    m_image.clear();
+    m_on_surface = false;
+    m_may_draw_on_surface = true;
+    std::vector<uint32_t>().swap(m_image);
     m_dirty.Clear();
     m_sent.clear();
     m_width = m_height = 0;
@@ -89,8 +92,9 @@ bool SdlVideo::ResizeImage(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (!m_image.empty() && width == m_width && height == m_height)
+    if (width == m_width && height == m_height && (m_on_surface || !m_image.empty()))
         return true;
+    KeepPicture();
     std::vector<uint32_t> image(size_t(width) * height, uint32_t(m_background));
     // Keep what was drawn where the old and the new picture overlap.
     for (int y = 0; y < std::min(height, m_height); ++y)
@@ -101,7 +105,94 @@ bool SdlVideo::ResizeImage(int width, int height)
     m_height = height;
     m_dirty.SetBounds(width, height);
     m_send_all = true;
+    m_surface = nullptr;  // whether the surface can hold the picture is asked again
     return true;
+}
+
+bool SdlVideo::CanDrawOn(const SDL_Surface* s) const
+{
+    return m_native_surface && m_may_draw_on_surface && s->w == m_width && s->h == m_height && s->pixels &&
+           s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0 && !SDL_MUSTLOCK(s);
+}
+
+SDL_Surface* SdlVideo::TakeSurface()
+{
+    SDL_Surface* s = SDL_GetWindowSurface(m_window);
+    if (s && s == m_surface && s->userdata == this && s->w == m_surface_w && s->h == m_surface_h)
+        return s;
+    if (m_on_surface) {
+        // The surface went without the size change that keeps the picture: it is lost, and
+        // the screen is asked to draw itself again.
+        m_on_surface = false;
+        m_image.assign(size_t(m_width) * m_height, uint32_t(m_background));
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = m_window_id;
+        SDL_PushEvent(&e);
+    }
+    m_surface = s;
+    if (!s) {
+        if (!m_surface_error_shown)
+            std::fprintf(stderr, "SDL window surface: %s\n", SDL_GetError());
+        m_surface_error_shown = true;
+        return nullptr;
+    }
+    s->userdata = this;  // marks it as ours, so a new surface at the old address is noticed
+    m_surface_w = s->w;
+    m_surface_h = s->h;
+    m_send_all = true;
+    if (CanDrawOn(s)) {
+        for (int y = 0; y < m_height; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + int64_t(y) * s->pitch,
+                        m_image.data() + size_t(y) * m_width, size_t(m_width) * 4);
+        std::vector<uint32_t>().swap(m_image);
+        m_on_surface = true;
+    }
+    return s;
+}
+
+void SdlVideo::KeepPicture()
+{
+    if (!m_on_surface)
+        return;
+    m_image.resize(size_t(m_width) * m_height);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(m_image.data() + size_t(y) * m_width,
+                    static_cast<const uint8_t*>(m_surface->pixels) + int64_t(y) * m_surface->pitch,
+                    size_t(m_width) * 4);
+    m_on_surface = false;
+    m_surface = nullptr;
+}
+
+void SdlVideo::AllowDrawingOnSurface(bool allow)
+{
+    m_may_draw_on_surface = allow;
+    KeepPicture();
+    m_surface = nullptr;  // asked again at the next blit or present
+}
+
+uint32_t* SdlVideo::Picture(int* stride)
+{
+    if (m_on_surface) {
+        *stride = m_surface->pitch / 4;
+        return static_cast<uint32_t*>(m_surface->pixels);
+    }
+    *stride = m_width;
+    return m_image.data();
+}
+
+std::vector<uint32_t> SdlVideo::Image() const
+{
+    if (!m_on_surface)
+        return m_image;
+    std::vector<uint32_t> image(size_t(m_width) * m_height);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(image.data() + size_t(y) * m_width,
+                    static_cast<const uint8_t*>(m_surface->pixels) + int64_t(y) * m_surface->pitch,
+                    size_t(m_width) * 4);
+    return image;
 }
 
 void SdlVideo::ShowWindow()
@@ -182,9 +273,14 @@ void SdlVideo::OnWatchedEvent(SDL_Event* e)
         if (e->window.windowID != m_window_id)
             break;
         switch (e->window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // SDL has marked the surface stale and frees it when it is next asked for: the
+            // picture in it is copied out now.
+            KeepPicture();
+            m_send_all = true;
+            break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: m_send_all = true; break;
         default: break;
@@ -248,18 +344,21 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
     int y1 = static_cast<int>(std::min<int64_t>(int64_t(y) + height, m_height));
     if (x1 <= x0 || y1 <= y0)
         return;
+    TakeSurface();
+    int stride = 0;
+    uint32_t* picture = Picture(&stride);
     // Only the pixels that really change are marked: a part drawn again as it was (a clip
     // redrawn in the same place, a screen redrawn whole) is not sent again.
     const int w = x1 - x0;
     int cx0 = x1, cx1 = x0, cy0 = y1, cy1 = y0;
     for (int ty = y0; ty < y1; ++ty) {
         const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
-        uint32_t* d = m_image.data() + size_t(ty) * m_width + x0;
+        uint32_t* d = picture + int64_t(ty) * stride + x0;
         if (ty + 1 < y1) {
             // The rows lie a page apart, beyond the processor's own prefetching: the next
             // row is asked for while this one is compared.
             for (int k = 0; k < w; k += 16) {
-                __builtin_prefetch(d + m_width + k);
+                __builtin_prefetch(d + stride + k);
                 __builtin_prefetch(s + row_step + k * 3);
             }
         }
@@ -317,42 +416,42 @@ void SdlVideo::Present()
 {
     if (!m_window)
         return;
-    SDL_Surface* s = SDL_GetWindowSurface(m_window);
-    if (!s) {
-        if (!m_surface_error_shown)
-            std::fprintf(stderr, "SDL window surface: %s\n", SDL_GetError());
-        m_surface_error_shown = true;
+    SDL_Surface* s = TakeSurface();
+    if (!s || (!m_send_all && m_dirty.Empty()))
         return;
-    }
-    if (s != m_surface || s->w != m_surface_w || s->h != m_surface_h || s->userdata != this) {
-        s->userdata = this;  // marks it as ours, so a new surface at the old address is noticed
-        m_surface = s;
-        m_surface_w = s->w;
-        m_surface_h = s->h;
-        m_send_all = true;
-    }
-    if (!m_send_all && m_dirty.Empty())
-        return;
-    const ScaledView view(m_width, m_height, s->w, s->h);
-    if (m_send_all && !view.IsIdentity())
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the borders around the picture
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
-        return;
+    int stride = 0;
+    const uint32_t* picture = Picture(&stride);
     m_sent.clear();
-    if (m_send_all) {
-        const PixelRect d = CopyToSurface(s, view, {0, 0, m_width, m_height});
-        m_stats.CountSent(m_image.data(), m_width, m_height, {0, 0, m_width, m_height}, int64_t(d.w) * d.h);
-        m_sent.push_back({0, 0, s->w, s->h});
+    if (m_on_surface) {
+        // The changed pixels are in place already.
+        if (m_send_all)
+            m_sent.push_back({0, 0, m_width, m_height});
+        else
+            m_sent = m_dirty.Rects();
+        for (const PixelRect& r : m_sent)
+            m_stats.CountSent(picture, stride, m_width, m_height, r, int64_t(r.w) * r.h);
     } else {
-        for (const PixelRect& r : m_dirty.Rects()) {
-            const PixelRect d = CopyToSurface(s, view, r);
-            m_stats.CountSent(m_image.data(), m_width, m_height, r, int64_t(d.w) * d.h);
-            if (d.w > 0 && d.h > 0)
-                m_sent.push_back(d);
+        const ScaledView view(m_width, m_height, s->w, s->h);
+        if (m_send_all && !view.IsIdentity())
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the borders around the picture
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+            return;
+        if (m_send_all) {
+            const PixelRect d = CopyToSurface(s, view, {0, 0, m_width, m_height});
+            m_stats.CountSent(picture, stride, m_width, m_height, {0, 0, m_width, m_height},
+                              int64_t(d.w) * d.h);
+            m_sent.push_back({0, 0, s->w, s->h});
+        } else {
+            for (const PixelRect& r : m_dirty.Rects()) {
+                const PixelRect d = CopyToSurface(s, view, r);
+                m_stats.CountSent(picture, stride, m_width, m_height, r, int64_t(d.w) * d.h);
+                if (d.w > 0 && d.h > 0)
+                    m_sent.push_back(d);
+            }
         }
+        if (SDL_MUSTLOCK(s))
+            SDL_UnlockSurface(s);
     }
-    if (SDL_MUSTLOCK(s))
-        SDL_UnlockSurface(s);
     m_send.clear();
     for (const PixelRect& r : m_sent)
         m_send.push_back({r.x, r.y, r.w, r.h});
@@ -360,6 +459,8 @@ void SdlVideo::Present()
     m_send_all = false;
     if (!m_send.empty())
         m_stats.EndPresent(SDL_GetTicks());
+    // On X the display has read the sent parts of the surface before this returns (it waits
+    // for the server), so the next frame may write into it at once.
     if (!m_send.empty() &&
         SDL_UpdateWindowSurfaceRects(m_window, m_send.data(), static_cast<int>(m_send.size())) != 0)
         m_send_all = true;  // the surface went stale under us (a resize): try again whole

@@ -7,10 +7,12 @@
 #include "platform/ScaledView.h"
 #include "platform/Video.h"
 
-// The window through SDL's window surface, without a renderer: each Present copies only the
-// parts blitted since the last one whose pixels changed onto the surface and sends only those
-// to the display, so a frame costs what its changes cost. When the window is larger than the picture (full
-// screen) the picture is scaled to fit and centred, and mouse events are mapped back.
+// The window through SDL's window surface, without a renderer: each Present sends only the
+// parts blitted since the last one whose pixels changed, so a frame costs what its changes
+// cost. When the surface has the picture's size and layout (a window, or full screen at the
+// picture's own size) the picture is kept in the surface itself, which on X is the image the
+// display reads; otherwise (full screen at another size) it is kept apart, and the changed
+// parts are scaled to fit, centred, onto the surface. Mouse events are mapped back.
 class SdlVideo : public IVideo {
 public:
     ~SdlVideo() override;
@@ -28,8 +30,9 @@ public:
     void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
     void Present() override;
 
-    // The window image (0x00RRGGBB per pixel), for tests and screenshots.
-    const std::vector<uint32_t>& Image() const { return m_image; }
+    // A copy of the window image (0x00RRGGBB per pixel, ImageWidth() a row), for tests and
+    // screenshots.
+    std::vector<uint32_t> Image() const;
     int ImageWidth() const { return m_width; }
     int ImageHeight() const { return m_height; }
     SDL_Window* Window() const { return m_window; }
@@ -37,18 +40,36 @@ public:
     const std::vector<PixelRect>& SentRects() const { return m_sent; }
     // A point of the window in picture coordinates: what mouse events report.
     void WindowToLogical(int window_x, int window_y, int* x, int* y) const;
+    // Whether the picture is kept in the window surface itself.
+    bool DrawsOnSurface() const { return m_on_surface; }
+    // For tests: keeps the picture apart even when the surface could hold it, as it is with
+    // drivers whose surfaces are not the display's own memory.
+    void AllowDrawingOnSurface(bool allow);
 
 private:
     static int SDLCALL WatchEvent(void* self, SDL_Event* event);
     void OnWatchedEvent(SDL_Event* event);
     ScaledView CurrentView() const;
     bool ResizeImage(int width, int height);
+    // The window surface, taken up afresh when SDL has made a new one; null without one.
+    SDL_Surface* TakeSurface();
+    bool CanDrawOn(const SDL_Surface* s) const;
+    // Copies the picture out of the surface before the surface goes (a size change).
+    void KeepPicture();
+    // The picture's rows, wherever they are kept, and the words from one row to the next.
+    uint32_t* Picture(int* stride);
     // Puts the picture rectangle r on the surface; returns the window pixels it covered.
     PixelRect CopyToSurface(SDL_Surface* surface, const ScaledView& view, const PixelRect& r);
 
     SDL_Window* m_window = nullptr;
     Uint32 m_window_id = 0;
+    // The picture when it is not kept in the surface; empty while it is.
     std::vector<uint32_t> m_image;
+    bool m_on_surface = false;
+    // The driver's surface is the display's image or plain memory, and replaced only when
+    // the window's size changes (announced by an event).
+    bool m_native_surface = false;
+    bool m_may_draw_on_surface = true;
     int m_width = 0;
     int m_height = 0;
     int m_background = 0;
