@@ -109,9 +109,9 @@ TEST_F(HelpScreenTest, LaidOutUnderItsTitleWithPlayAtTheBottom)
     EXPECT_EQ(m_help->m_ok_button->m_letters[0]->m_pos[1], 600 - 30 - glyph->m_height);
     // The pictures the text names come from the data set.
     const AScrollText& text = *View().m_text_view;
-    EXPECT_GE(text.m_own_pictures.size(), 10u);
-    for (const OBitmap* p : text.m_own_pictures)
-        EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+    EXPECT_GE(text.m_file_pictures.size(), 10u);
+    for (const auto& p : text.m_file_pictures)
+        EXPECT_TRUE(p.second.readable) << "the picture " << p.first << " failed to load";
 }
 
 // WCAG relative luminance of an 0xRRGGBB colour, and the contrast ratio of two colours.
@@ -240,26 +240,26 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     AManualWnd unopened(&m_env.m_window, 0, 0, 800, 600);
     unopened.Build();
     EXPECT_FALSE(unopened.m_view->m_text.empty()) << "the text is read at start-up";
-    EXPECT_TRUE(unopened.m_view->m_text_view->m_own_pictures.empty());
+    EXPECT_TRUE(unopened.m_view->m_text_view->m_file_pictures.empty());
     EXPECT_TRUE(unopened.m_view->m_text_view->m_lines.empty());
 
     const int limit = View().Limit();
-    const size_t pictures = View().m_text_view->m_own_pictures.size();
+    const size_t pictures = View().m_text_view->m_file_pictures.size();
     const size_t lines = View().m_text_view->m_lines.size();
     ASSERT_GE(pictures, 10u);
     Key(VK_ESCAPE);
     ASSERT_EQ(g_current_screen, &m_parent);
-    EXPECT_TRUE(View().m_text_view->m_own_pictures.empty());
+    EXPECT_TRUE(View().m_text_view->m_file_pictures.empty());
     EXPECT_TRUE(View().m_text_view->m_lines.empty());
     EXPECT_EQ(View().m_text_view->m_canvas->GetAlphaMask(), nullptr);
 
     ShowHelpWnd();
     ASSERT_EQ(g_current_screen, m_help.get());
     EXPECT_EQ(View().Limit(), limit);
-    EXPECT_EQ(View().m_text_view->m_own_pictures.size(), pictures);
+    EXPECT_EQ(View().m_text_view->m_file_pictures.size(), pictures);
     EXPECT_EQ(View().m_text_view->m_lines.size(), lines);
-    for (const OBitmap* p : View().m_text_view->m_own_pictures)
-        EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+    for (const auto& p : View().m_text_view->m_file_pictures)
+        EXPECT_TRUE(p.second.readable) << "the picture " << p.first << " failed to load";
 }
 
 TEST_F(HelpScreenTest, EnterAndPlayCloseWithOkEscWithCancelAndShowingAgainStartsAtTheTop)

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,14 @@ std::vector<std::string> Lines(const AScrollText& view)
         out.push_back(s);
     }
     return out;
+}
+
+bool FindWordIn(const AScrollString& line, const std::string& text)
+{
+    for (const AScrollWord* w : line.m_words)
+        if (w->m_text == text)
+            return true;
+    return false;
 }
 
 const AScrollWord* FindWord(const AScrollText& view, const std::string& text)
@@ -534,17 +544,112 @@ TEST_F(PictureFileTest, PicturesLoadFromRegularFilesOnly)
     view->SetText("<add_jpeg_a_" + backslashed + "> <add_clip_b_" + fifo + "> <add_jpeg_c_" + m_dir +
                       "> <add_clip_d_/dev/zero> <add_jpeg_a_/nothing> <pic_up_a> <pic_up_b>",
                   1, false);
-    ASSERT_EQ(view->m_pictures.size(), 4u);
-    EXPECT_EQ(view->m_own_pictures.size(), 4u);
-    const OBitmap* a = view->m_pictures["a"];
-    EXPECT_EQ(a->GetWidth(), 12);  // the first registration stays
-    EXPECT_EQ(a->GetHeight(), 6);
+    ASSERT_EQ(view->m_file_pictures.size(), 4u);
+    const AScrollText::FilePicture& a = view->m_file_pictures["a"];
+    EXPECT_TRUE(a.readable);
+    EXPECT_EQ(a.width, 12);  // the first registration stays
+    EXPECT_EQ(a.height, 6);
     for (const char* name : {"b", "c", "d"}) {
-        const OBitmap* p = view->m_pictures[name];
-        EXPECT_EQ(p->GetWidth(), 10) << name;
-        EXPECT_EQ(p->GetPixel(3, 3), 0xFF0000) << name;
+        const AScrollText::FilePicture& p = view->m_file_pictures[name];
+        EXPECT_FALSE(p.readable) << name;
+        ASSERT_NE(p.pixels, nullptr) << name;
+        EXPECT_EQ(p.pixels->GetWidth(), 10) << name;
+        EXPECT_EQ(p.pixels->GetPixel(3, 3), 0xFF0000) << name;
     }
     EXPECT_EQ(Lines(*view), (std::vector<std::string>{"|[a]|[b]"}));
+}
+
+// Pictures read from files hold their pixels only while a drawn line shows them, and the view
+// draws at every scroll position exactly what it draws with the same pictures held for good.
+TEST_F(PictureFileTest, FilePicturesAreHeldOnlyWhileShownAndDrawAsHeldOnes)
+{
+    struct Source {
+        const char* name;
+        int w, h, color;
+    };
+    const Source sources[] = {{"top", 30, 24, 0x0000FF}, {"mid", 40, 18, 0x00C000}, {"end", 22, 30, 0xC00000}};
+    std::string text;
+    std::vector<std::unique_ptr<OBitmap>> held;
+    std::unique_ptr<AScrollText> reference = View(200, 60);
+    for (const Source& src : sources) {
+        const std::vector<uint8_t> jpeg = EncodeJpeg(src.w, src.h, 3, 90, [&](int x, int y) {
+            return (x * 7 + y * 3) % 2 ? src.color : 0x808080;
+        });
+        ASSERT_FALSE(jpeg.empty());
+        const std::string path = m_dir + "/" + src.name + ".jpg";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+        std::fclose(f);
+        held.push_back(std::make_unique<OBitmap>());
+        ASSERT_TRUE(held.back()->LoadJpegMemory(jpeg.data(), static_cast<int>(jpeg.size()), nullptr));
+        // The reference has the name taken already: its tag then reads nothing.
+        reference->AddPicture(held.back().get(), src.name);
+        text += std::string("<add_jpeg_") + src.name + "_" + path + "> words before <pic_center_" + src.name +
+                "> and after it<br> more<br> lines<br> of<br> text<br> here<br> ";
+    }
+    std::unique_ptr<AScrollText> view = View(200, 60);
+    view->SetText(text, 1, false);
+    reference->SetText(text, 1, false);
+    ASSERT_EQ(Lines(*view), Lines(*reference));
+    ASSERT_EQ(view->m_file_pictures.size(), 3u);
+    EXPECT_TRUE(reference->m_file_pictures.empty());
+    for (const auto& p : view->m_file_pictures) {
+        EXPECT_TRUE(p.second.readable) << p.first;
+        EXPECT_EQ(p.second.pixels, nullptr) << p.first << " is read before it is drawn";
+    }
+
+    const int limit = std::max(0, view->TextHeight() - view->m_height);
+    ASSERT_GT(limit, 100);
+    std::set<std::string> ever_held;
+    for (int position = 0; position <= limit; position += 7) {
+        SCOPED_TRACE(position);
+        view->Render(position, true);
+        reference->Render(position, true);
+        size_t differ = 0;
+        for (int y = 0; y < view->m_canvas->GetHeight(); ++y)
+            for (int x = 0; x < view->m_canvas->GetWidth(); ++x)
+                differ += view->m_canvas->GetPixel(x, y) != reference->m_canvas->GetPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+        const uint8_t* mask = view->m_canvas->GetAlphaMask();
+        const uint8_t* ref_mask = reference->m_canvas->GetAlphaMask();
+        ASSERT_EQ(mask == nullptr, ref_mask == nullptr);
+        if (mask) {
+            EXPECT_EQ(std::memcmp(mask, ref_mask, size_t(view->m_width) * view->m_height), 0);
+        }
+        // A picture shown holds its pixels; one whose line is out of sight holds none.
+        for (const Source& src : sources) {
+            const AScrollText::FilePicture& p = view->m_file_pictures[src.name];
+            bool on_canvas = false;
+            auto near = [](int a, int b) {
+                for (int shift : {0, 8, 16})
+                    if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 40)
+                        return false;
+                return true;
+            };
+            for (int y = 0; y < view->m_canvas->GetHeight() && !on_canvas; ++y)
+                for (int x = 0; x < view->m_canvas->GetWidth() && !on_canvas; ++x)
+                    on_canvas = near(view->m_canvas->GetPixel(x, y), src.color);
+            int top = 0, height = 0;
+            for (const AScrollString* line : view->m_lines) {
+                if (FindWordIn(*line, src.name)) {
+                    height = line->m_height;
+                    break;
+                }
+                top += line->m_height + view->m_line_spacing;
+            }
+            const bool line_in_sight = top <= position + view->m_height && top + height + 2 > position;
+            if (on_canvas) {
+                EXPECT_NE(p.pixels, nullptr) << src.name;
+            }
+            if (!line_in_sight) {
+                EXPECT_EQ(p.pixels, nullptr) << src.name;
+            }
+            if (p.pixels)
+                ever_held.insert(src.name);
+        }
+    }
+    EXPECT_EQ(ever_held.size(), 3u);
 }
 
 TEST_F(ScrollTextTest, ConstructedViewIsLaidOutAndDrawn)

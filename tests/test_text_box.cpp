@@ -348,9 +348,9 @@ TEST(HelpText, LaysOutWithEveryPicture)
                        "qorvanet.hhh", QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10);
         const AScrollText& text = *view.m_text_view;
         EXPECT_GT(text.m_lines.size(), 100u);
-        EXPECT_GE(text.m_own_pictures.size(), 10u);
-        for (const OBitmap* p : text.m_own_pictures)
-            EXPECT_FALSE(p->GetWidth() == 10 && p->GetPixel(5, 5) == 0xFF0000) << "a picture failed to load";
+        EXPECT_GE(text.m_file_pictures.size(), 10u);
+        for (const auto& p : text.m_file_pictures)
+            EXPECT_TRUE(p.second.readable) << "the picture " << p.first << " failed to load";
         int pictures = 0;
         for (const AScrollString* line : text.m_lines) {
             for (const AScrollWord* w : line->m_words) {

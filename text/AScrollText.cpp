@@ -204,9 +204,7 @@ AScrollText::AScrollText(const TextStyle* style, int x, int y, int width, int he
 
 AScrollText::~AScrollText()
 {
-    for (OBitmap* b : m_own_pictures)
-        delete b;
-    m_own_pictures.clear();
+    ClearPictures();
     ClearLines();
 }
 
@@ -219,15 +217,57 @@ void AScrollText::SetStyle(TextStyle style, int shadow_color)
 
 void AScrollText::AddPicture(OBitmap* bitmap, std::string name)
 {
-    m_pictures.emplace(std::move(name), bitmap);
+    if (!m_file_pictures.count(name))
+        m_pictures.emplace(std::move(name), bitmap);
 }
 
 void AScrollText::ClearPictures()
 {
     m_pictures.clear();
-    for (OBitmap* b : m_own_pictures)
-        delete b;
-    m_own_pictures.clear();
+    for (auto& entry : m_file_pictures)
+        delete entry.second.pixels;
+    m_file_pictures.clear();
+}
+
+bool AScrollText::PictureSize(const std::string& name, int* width, int* height) const
+{
+    auto it = m_pictures.find(name);
+    if (it != m_pictures.end()) {
+        if (!it->second)
+            return false;
+        *width = it->second->GetWidth();
+        *height = it->second->GetHeight();
+        return true;
+    }
+    auto file = m_file_pictures.find(name);
+    if (file == m_file_pictures.end())
+        return false;
+    *width = file->second.width;
+    *height = file->second.height;
+    return true;
+}
+
+const OBitmap* AScrollText::ShownPicture(const std::string& name)
+{
+    auto it = m_pictures.find(name);
+    if (it != m_pictures.end())
+        return it->second;
+    auto file = m_file_pictures.find(name);
+    if (file == m_file_pictures.end())
+        return nullptr;
+    FilePicture& picture = file->second;
+    if (!picture.pixels) {
+        auto* pixels = new OBitmap();
+        // A file that changed since the layout would not fit its place: it is left out.
+        if (!LoadPicture(picture.path, picture.jpeg, pixels) || pixels->GetWidth() != picture.width ||
+            pixels->GetHeight() != picture.height) {
+            delete pixels;
+            return nullptr;
+        }
+        picture.pixels = pixels;
+    }
+    picture.drawn = true;
+    return picture.pixels;
 }
 
 void AScrollText::ClearLines()
@@ -389,18 +429,25 @@ void AScrollText::RegisterPicture(const std::string& word, bool jpeg)
     const std::string name = rest.substr(0, sep);
     std::string path = rest.substr(sep + 1);
     // The path ends one character before the word does; without one there is nothing to load.
-    if (path.size() < 2 || m_pictures.count(name))
+    if (path.size() < 2 || m_pictures.count(name) || m_file_pictures.count(name))
         return;
     path.pop_back();
     std::replace(path.begin(), path.end(), '\\', '/');
-    OBitmap* picture = new OBitmap();
-    const bool loaded = LoadPicture(path, jpeg, picture);
-    if (!loaded) {
-        picture->Reset();
-        picture->Create(10, 10, 0xFF0000);
+    FilePicture picture;
+    picture.path = path;
+    picture.jpeg = jpeg;
+    // Read once to check it and take its size; its pixels wait until a line shows it.
+    OBitmap pixels;
+    picture.readable = LoadPicture(path, jpeg, &pixels);
+    if (picture.readable) {
+        picture.width = pixels.GetWidth();
+        picture.height = pixels.GetHeight();
+    } else {
+        picture.pixels = new OBitmap();
+        picture.pixels->Create(10, 10, 0xFF0000);
+        picture.width = picture.height = 10;
     }
-    m_own_pictures.push_back(picture);
-    AddPicture(picture, name);
+    m_file_pictures.emplace(name, std::move(picture));
 }
 
 std::string g_picture_folder;
@@ -531,22 +578,21 @@ void AScrollText::LayOutParagraph(Layout& layout, const std::string& text)
                     skip += 12;
                     place = 2;
                 }
-                const OBitmap* bitmap = nullptr;
+                bool found = false;
+                int found_w = 0, found_h = 0;
                 std::string name;
                 if (place >= 0) {
                     // A placing tag with no name left is the missing-picture mark too.
                     if (word.size() > skip) {
                         name = word.substr(skip, word.size() - skip - 1);
-                        auto it = m_pictures.find(name);
-                        if (it != m_pictures.end())
-                            bitmap = it->second;
+                        found = PictureSize(name, &found_w, &found_h);
                     }
-                    if (!bitmap)
+                    if (!found)
                         shown = "NO_SUCH_PICTURE";
                 }
-                if (bitmap) {
-                    w = bitmap->GetWidth();
-                    h = picture_height = bitmap->GetHeight();
+                if (found) {
+                    w = found_w;
+                    h = picture_height = found_h;
                     const int remembered = line_height;
                     if (view < width + w && view > w) {
                         if (!line->m_words.empty()) {
@@ -614,6 +660,8 @@ void AScrollText::Render(int start, bool pixel_mode)
     const int key = m_style.m_background_color & 0xFFFFFF;
     m_canvas->SetColorKey(key);
     FillBackground();
+    for (auto& entry : m_file_pictures)
+        entry.second.drawn = false;
     const bool drawn = DrawLines(m_canvas, start, pixel_mode, key, key);
     // Smoothed letters blend their edges with the key colour, which shows as a fringe of that
     // colour over anything else. The same lines drawn over a far-off colour tell how much of
@@ -624,6 +672,14 @@ void AScrollText::Render(int start, bool pixel_mode)
     if (drawn && probe.Create(m_canvas->GetWidth(), m_canvas->GetHeight(), probe_color)) {
         DrawLines(&probe, start, pixel_mode, key, probe_color);
         BuildEdgeMask(&probe, key, probe_color);
+    }
+    // Pictures no drawn line shows are read again when one does.
+    for (auto& entry : m_file_pictures) {
+        FilePicture& picture = entry.second;
+        if (picture.readable && !picture.drawn) {
+            delete picture.pixels;
+            picture.pixels = nullptr;
+        }
     }
     m_drawn_visible = false;
 }
@@ -681,10 +737,9 @@ void AScrollText::DrawWord(OBitmap* target, const AScrollWord* word, const AScro
 {
     const int line_height = line->m_height;
     if (word->m_is_picture) {
-        auto it = m_pictures.find(word->m_text);
-        if (it == m_pictures.end() || !it->second)
+        const OBitmap* picture = ShownPicture(word->m_text);
+        if (!picture)
             return;
-        const OBitmap* picture = it->second;
         int offset = 0;
         if (line->m_valign_pictures) {
             if (line->m_valign == 1)

@@ -48,9 +48,22 @@ public:
     OBitmap* m_canvas = nullptr;
     TextStyle m_style;
     TextStyle m_shadow_style;
+    // A picture the text reads from a file. Its size is taken when the text is laid out; its
+    // pixels are read again when a line showing it is drawn, and let go when none is.
+    struct FilePicture {
+        std::string path;
+        bool jpeg = false;
+        // Unreadable at layout: it shows as a red 10 x 10 square, held for good.
+        bool readable = false;
+        int width = 0;
+        int height = 0;
+        OBitmap* pixels = nullptr;  // owned; null while no drawn line shows it
+        bool drawn = false;         // shown by the present Render
+    };
+
     std::map<std::string, OBitmap*> m_pictures;  // not owned
-    std::vector<OBitmap*> m_own_pictures;        // owned
-    std::vector<AScrollString*> m_lines;         // owned
+    std::map<std::string, FilePicture> m_file_pictures;
+    std::vector<AScrollString*> m_lines;  // owned
     bool m_shadow = false;
     int m_shadow_offset_x = 1;
     int m_shadow_offset_y = 1;
@@ -72,6 +85,10 @@ private:
     // Applies a tag word; false when the word is no tag.
     bool ApplyTag(Layout& layout, const std::string& word, const std::string& lower);
     void RegisterPicture(const std::string& word, bool jpeg);
+    // The size of the picture registered under the name; false when there is none.
+    bool PictureSize(const std::string& name, int* width, int* height) const;
+    // The pixels of the picture registered under the name, read when needed; null for none.
+    const OBitmap* ShownPicture(const std::string& name);
     // Draws the lines from the start onto the target, with the colour key drawn as key_as;
     // false when no word was drawn.
     bool DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as);
