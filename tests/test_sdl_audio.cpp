@@ -1,4 +1,4 @@
-// The real SDL2_mixer path, headless with the dummy audio driver.
+// The real SDL2 path, headless with the dummy audio driver.
 #include "engine/OAudioSystem.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
@@ -83,30 +83,37 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
     EXPECT_EQ(audio.GetLineVolume(AudioLine::Wave), -1);
 }
 
-// 8 MB at 1000 Hz needs a conversion buffer more than 350 times as large on the way to the
-// device format: more than SDL's int sizes hold. Such a sound gets no voice instead of a
-// corrupted heap.
+// 8 MB of 8-bit samples at a few hundred frames per second need a conversion buffer hundreds of
+// times as large on the way to the device format: more than SDL's int sizes hold. Such a sound
+// gets no voice instead of a corrupted heap, mono (kept mono) or stereo.
 TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
 {
     SdlAudio audio;
     ASSERT_TRUE(audio.Open(DefaultSoundFont()));
     const std::vector<unsigned char> samples(8u << 20, 128);
-    AudioPcm pcm;
-    pcm.channels = 1;
-    pcm.bits = 8;
-    pcm.rate = 1000;
-    pcm.data = samples.data();
-    pcm.size = samples.size();
-    EXPECT_EQ(audio.CreateVoice(pcm), -1);
-    pcm.size = 4000;  // four seconds convert fine
-    const int voice = audio.CreateVoice(pcm);
-    EXPECT_GE(voice, 0);
-    EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+    struct Case {
+        int channels, rate;
+    };
+    for (const Case& c : {Case{1, 100}, Case{2, 200}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
+        AudioPcm pcm;
+        pcm.channels = c.channels;
+        pcm.bits = 8;
+        pcm.rate = c.rate;
+        pcm.data = samples.data();
+        pcm.size = samples.size();
+        EXPECT_EQ(audio.CreateVoice(pcm), -1);
+        pcm.size = 4000;  // a few seconds convert fine
+        const int voice = audio.CreateVoice(pcm);
+        EXPECT_GE(voice, 0);
+        EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+        audio.DestroyVoice(voice);
+    }
     audio.Close();
 }
 
-// Each voice keeps its samples in the device's format (16-bit stereo at the device's rate) and
-// nothing more: no room left over from the conversion.
+// Each voice keeps its samples 16-bit at the device's rate and nothing more: no room left over
+// from the conversion, and a mono sound on the stereo device half the bytes of a stereo one.
 TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
 {
     SdlAudio audio;
@@ -114,8 +121,9 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
     struct Case {
         int channels, bits, rate;
     };
-    const double expected = audio.DeviceRate() / 2.0 * 4;  // half a second of 4-byte frames
-    ASSERT_GT(expected, 0);
+    ASSERT_EQ(audio.DeviceChannels(), 2);
+    const double half_second = audio.DeviceRate() / 2.0;
+    ASSERT_GT(half_second, 0);
     for (const Case& c : {Case{1, 16, 22050}, Case{1, 8, 11025}, Case{2, 16, 44100}, Case{2, 8, 8000}}) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
                      std::to_string(c.rate) + " Hz");
@@ -129,6 +137,7 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         pcm.size = samples.size();
         const int voice = audio.CreateVoice(pcm);
         ASSERT_GE(voice, 0);
+        const double expected = half_second * 2 * c.channels;
         // Give or take the resampler's edge.
         EXPECT_NEAR(static_cast<double>(audio.VoiceBytes(voice)), expected, expected * 0.01);
         audio.DestroyVoice(voice);

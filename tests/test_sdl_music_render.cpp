@@ -1,0 +1,205 @@
+// What the device plays, recorded by SDL's disk driver as fast as it can: every piece of the data
+// set's playlist is heard, and a sound effect comes out as the very samples it was made of.
+#include "platform/AudioFolder.h"
+#include "platform/sdl/SdlAudio.h"
+#include "tests/support/AudioFiles.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kData = QV_TEST_DATA_DIR;
+
+size_t FileSize(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(size);
+}
+
+// Root mean square of the 16-bit samples in [from, to) of the recording.
+double Rms(const std::string& path, size_t from, size_t to)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(from & ~size_t(3)));
+    std::vector<int16_t> samples((to - from) / 2);
+    file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    samples.resize(static_cast<size_t>(file.gcount() / 2));
+    double sum = 0;
+    for (int16_t s : samples)
+        sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// The 16-bit samples of the recording from byte offset from on.
+std::vector<int16_t> ReadSamples(const std::string& path, size_t from)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const size_t size = static_cast<size_t>(file.tellg());
+    std::vector<int16_t> samples(size > from ? (size - from) / 2 : 0);
+    file.seekg(static_cast<std::streamoff>(from));
+    file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    return samples;
+}
+
+// Records to a fresh file through SDL's disk driver, without waiting for a clock.
+class DiskRecording {
+public:
+    DiskRecording() : folder(MakeTempFolder()), path(folder + "/out.raw")
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
+    ~DiskRecording() { std::filesystem::remove_all(folder); }
+    // Waits until the recording has grown to at least bytes; only a broken build waits a minute.
+    bool WaitForSize(size_t bytes) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (FileSize(path) < bytes) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    const std::string folder;
+    const std::string path;
+};
+
+}  // namespace
+
+TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
+{
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    const DiskRecording disk;
+    ASSERT_FALSE(disk.folder.empty());
+    const std::string& recording = disk.path;
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;  // 16-bit stereo
+    const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
+    ASSERT_GE(pieces.size(), 3u);
+    for (const std::string& name : pieces) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(audio.MidiOpen(kData + "/music/" + name));
+        const size_t start = FileSize(recording);
+        ASSERT_TRUE(audio.MidiPlay());
+        // Four seconds of the piece; only a broken build waits a whole minute.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (FileSize(recording) < start + 4 * kBytesPerSecond && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
+        audio.MidiClose();
+        const size_t stop = FileSize(recording);
+        ASSERT_GE(stop, start + 4 * kBytesPerSecond);
+        // Past the first second, in case a piece opens with a rest; well above dither noise.
+        EXPECT_GT(Rms(recording, start + kBytesPerSecond, start + 4 * kBytesPerSecond), 200.0);
+    }
+    // And silence once the track is closed.
+    const size_t after = FileSize(recording);
+    while (FileSize(recording) < after + 2 * kBytesPerSecond)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LT(Rms(recording, after + kBytesPerSecond, after + 2 * kBytesPerSecond), 1.0);
+    audio.Close();
+}
+
+// A mono effect is kept mono but heard as before, when the device held it as stereo: each of its
+// samples on both channels, scaled by the volume as SDL scales (truncating), and an 8-bit or
+// resampled one exactly as SDL's conversion to the stereo device format gives it.
+TEST(MusicRender, MonoEffectComesOutAsTheSameSamplesOnBothChannels)
+{
+    struct Case {
+        const char* name;
+        int bits, rate;
+        int wave_volume;  // the wave line, 0..65535
+        int scale;        // the mixer's volume it gives, 0..128
+    };
+    const Case cases[] = {
+        {"16-bit at the device's rate, full volume", 16, 22050, 65535, 128},
+        {"16-bit at the device's rate, half volume", 16, 22050, 32768, 64},
+        {"8-bit at half the rate, full volume", 8, 11025, 65535, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiskRecording disk;
+        ASSERT_FALSE(disk.folder.empty());
+        SdlAudio audio;
+        ASSERT_TRUE(audio.Open(""));
+        ASSERT_EQ(audio.DeviceRate(), 22050);
+        ASSERT_EQ(audio.DeviceChannels(), 2);
+        // A falling saw that starts loud, so its first sample marks where it begins.
+        const int frames = c.rate / 4;
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < frames; ++i) {
+            const int v = 30000 - (i * 977) % 60000;
+            if (c.bits == 8) {
+                bytes.push_back(static_cast<unsigned char>(128 + v / 256));
+            } else {
+                bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+                bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+            }
+        }
+        // What the device used to hold for it: SDL's conversion to 16-bit stereo at its rate.
+        SDL_AudioCVT cvt;
+        ASSERT_GE(SDL_BuildAudioCVT(&cvt, c.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, 1, c.rate, AUDIO_S16SYS, 2,
+                                    22050),
+                  0);
+        std::vector<unsigned char> work(bytes.size() * static_cast<size_t>(cvt.len_mult));
+        std::copy(bytes.begin(), bytes.end(), work.begin());
+        cvt.buf = work.data();
+        cvt.len = static_cast<int>(bytes.size());
+        ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
+        std::vector<int16_t> stereo(static_cast<size_t>(cvt.len_cvt) / 2);
+        std::memcpy(stereo.data(), work.data(), stereo.size() * 2);
+        ASSERT_NE(stereo[0], 0);
+
+        AudioPcm pcm;
+        pcm.channels = 1;
+        pcm.bits = c.bits;
+        pcm.rate = c.rate;
+        pcm.data = bytes.data();
+        pcm.size = bytes.size();
+        const int voice = audio.CreateVoice(pcm);
+        ASSERT_GE(voice, 0);
+        EXPECT_LT(audio.VoiceBytes(voice), stereo.size() * 2) << "kept mono";
+        ASSERT_TRUE(audio.SetLineVolume(AudioLine::Wave, c.wave_volume));
+        ASSERT_TRUE(disk.WaitForSize(1));
+        const size_t start = FileSize(disk.path) & ~size_t(3);
+        ASSERT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+        ASSERT_TRUE(disk.WaitForSize(start + stereo.size() * 2 + 22050 * 4));
+        audio.Close();
+
+        const std::vector<int16_t> out = ReadSamples(disk.path, start);
+        size_t first = 0;
+        while (first < out.size() && out[first] == 0)
+            ++first;
+        ASSERT_LT(first + stereo.size(), out.size());
+        ASSERT_EQ(first % 2, 0u) << "starts on a frame";
+        size_t wrong = 0;
+        for (size_t i = 0; i < stereo.size(); ++i)
+            if (out[first + i] != stereo[i] * c.scale / 128)
+                ++wrong;
+        EXPECT_EQ(wrong, 0u) << "of " << stereo.size() << " samples";
+        for (size_t i = 0; i < stereo.size(); i += 2)
+            ASSERT_EQ(stereo[i], stereo[i + 1]) << "the same on both channels, frame " << i / 2;
+        // Then silence again.
+        EXPECT_EQ(Rms(disk.path, start + (first + stereo.size()) * 2,
+                      start + (first + stereo.size()) * 2 + 4000),
+                  0.0);
+    }
+}
