@@ -1,10 +1,15 @@
 // What the device plays, recorded by SDL's disk driver as fast as it can: every piece of the data
-// set's playlist is heard, and a sound effect comes out as the very samples it was made of.
+// set's playlist is heard, and a sound effect comes out as the very samples it was made of. And
+// the synthesiser plays the pieces from copies of the font with only their presets exactly as
+// from the whole font.
 #include "platform/AudioFolder.h"
+#include "platform/SoundFontSubset.h"
+#include "platform/sdl/SoundFontFiles.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
 
 #include <SDL.h>
+#include <fluidsynth.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,6 +46,14 @@ double Rms(const std::string& path, size_t from, size_t to)
     std::vector<int16_t> samples((to - from) / 2);
     file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     samples.resize(static_cast<size_t>(file.gcount() / 2));
+    double sum = 0;
+    for (int16_t s : samples)
+        sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+double Rms16(const std::vector<int16_t>& samples)
+{
     double sum = 0;
     for (int16_t s : samples)
         sum += static_cast<double>(s) * s;
@@ -202,4 +218,104 @@ TEST(MusicRender, MonoEffectComesOutAsTheSameSamplesOnBothChannels)
                       start + (first + stereo.size()) * 2 + 4000),
                   0.0);
     }
+}
+
+namespace {
+
+// A synthesiser set up as the program's, reading fonts through the program's loader.
+struct Synth {
+    Synth()
+    {
+        settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", 22050);
+        fluid_settings_setint(settings, "synth.polyphony", 64);
+        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid_settings_setint(settings, "synth.reverb.active", 0);
+        fluid_settings_setint(settings, "synth.chorus.active", 0);
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        synth = new_fluid_synth(settings);
+        fluid_synth_add_sfloader(synth, NewSoundFontLoader(settings));
+    }
+    ~Synth()
+    {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+    int Presets() const
+    {
+        int count = 0;
+        for (int i = 0; i < fluid_synth_sfcount(synth); ++i) {
+            fluid_sfont_t* font = fluid_synth_get_sfont(synth, static_cast<unsigned>(i));
+            fluid_sfont_iteration_start(font);
+            while (fluid_sfont_iteration_next(font))
+                ++count;
+        }
+        return count;
+    }
+    // The first seconds of the piece, from a quiet synthesiser.
+    std::vector<int16_t> Play(const std::string& midi, int seconds)
+    {
+        fluid_synth_system_reset(synth);
+        fluid_player_t* player = new_fluid_player(synth);
+        fluid_player_add_mem(player, midi.data(), midi.size());
+        fluid_player_play(player);
+        std::vector<int16_t> out(static_cast<size_t>(seconds) * 22050 / 1024 * 1024 * 2);
+        for (size_t at = 0; at < out.size(); at += 1024 * 2)
+            fluid_synth_write_s16(synth, 1024, out.data() + at, 0, 2, out.data() + at, 1, 2);
+        EXPECT_EQ(fluid_player_get_status(player), FLUID_PLAYER_PLAYING);
+        fluid_player_stop(player);
+        delete_fluid_player(player);
+        return out;
+    }
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+};
+
+}  // namespace
+
+// The pieces one after another, as the music plays them: the whole font on one side; on the
+// other, for each piece a copy of the font with the presets of the programs it chooses that the
+// earlier copies lack, loaded on top of them.
+TEST(MusicRender, PiecesSoundTheSameFromCopiesOfTheFontWithTheirPresetsOnly)
+{
+    const std::string font = DefaultSoundFont();
+    ASSERT_FALSE(font.empty()) << "no General MIDI sound font installed";
+    const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
+    ASSERT_GE(pieces.size(), 3u);
+    Synth whole, copies;
+    ASSERT_NE(fluid_synth_sfload(whole.synth, font.c_str(), 1), FLUID_FAILED);
+    std::set<int> loaded;
+    std::vector<std::string> names;
+    for (const std::string& name : pieces) {
+        SCOPED_TRACE(name);
+        std::ifstream file(kData + "/music/" + name, std::ios::binary);
+        const std::string midi((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::set<int> programs = {0};
+        ASSERT_TRUE(ReadMidiPrograms(midi, &programs));
+        std::set<int> missing;
+        for (int p : programs)
+            if (!loaded.count(p))
+                missing.insert(p);
+        if (!missing.empty()) {
+            auto subset = std::make_shared<SoundFontSubset>();
+            ASSERT_TRUE(MakeSoundFontSubset(font, missing, subset.get()));
+            EXPECT_GT(subset->presets, 0);
+            names.push_back(RegisterSoundFontSubset(subset));
+            ASSERT_NE(fluid_synth_sfload(copies.synth, names.back().c_str(), loaded.empty() ? 1 : 0),
+                      FLUID_FAILED);
+            loaded.insert(missing.begin(), missing.end());
+        }
+        const std::vector<int16_t> expected = whole.Play(midi, 4);
+        const std::vector<int16_t> got = copies.Play(midi, 4);
+        EXPECT_GT(Rms16(expected), 50.0) << "not a comparison of silence";
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            differ += expected[i] != got[i];
+        EXPECT_EQ(differ, 0u) << "of " << expected.size() << " samples";
+    }
+    // Only a small part of the font's presets.
+    EXPECT_LT(copies.Presets() * 4, whole.Presets());
+    for (const std::string& name : names)
+        ForgetSoundFontSubset(name);
 }

@@ -1,5 +1,8 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include "platform/SoundFontSubset.h"
+#include "platform/sdl/SoundFontFiles.h"
+
 #include <SDL.h>
 #include <fluidsynth.h>
 
@@ -13,6 +16,7 @@
 #include <memory>
 #include <utility>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -35,7 +39,8 @@ constexpr int kDeviceChunkFrames = 512;
 // font's samples hold little above it), no reverb or chorus, a polyphony the pieces never reach,
 // one core with no worker threads, rendering driven by the mixer (the player keeps time by the
 // samples rendered, so it needs no timer thread) and only the instruments the pieces choose read
-// from the font, which also keeps the sound font loader from starting its thread pool.
+// from the font, which also keeps the sound font loader from starting its thread pool. Of the
+// font's presets it is given only those the pieces' program changes can choose.
 constexpr int kSynthRate = kDeviceRate;
 constexpr int kSynthPolyphony = 64;
 // Frames rendered at a time: a few of the synthesiser's own 64-frame blocks.
@@ -312,7 +317,7 @@ void SdlAudio::ApplyLineGains()
         fluid_synth_set_gain(m_synth, static_cast<float>(kSynthFullGain * m_music_gain));
 }
 
-bool SdlAudio::MakeSynth()
+bool SdlAudio::MakeSynth(const std::string& midi)
 {
     std::string font;
     {
@@ -333,7 +338,14 @@ bool SdlAudio::MakeSynth()
     fluid_settings_setint(settings, "synth.lock-memory", 0);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_synth_t* synth = new_fluid_synth(settings);
-    bool loaded = synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED;
+    fluid_sfloader_t* loader = synth ? NewSoundFontLoader(settings) : nullptr;
+    if (loader)
+        fluid_synth_add_sfloader(synth, loader);  // the synthesiser frees it
+    {
+        std::lock_guard<std::mutex> lk(m_music_lock);
+        m_synth = synth;
+    }
+    bool loaded = loader && LoadPresetsFor(midi, font);
     // A device that took another rate or format gets the music through a converter.
     SDL_AudioStream* stream = nullptr;
     if (loaded && (m_device_rate != kSynthRate || m_device_format != AUDIO_S16SYS || m_device_channels != 2)) {
@@ -343,19 +355,65 @@ bool SdlAudio::MakeSynth()
     }
     if (!loaded) {
         std::fprintf(stderr, "audio: cannot load the sound font %s; music stays silent\n", font.c_str());
+        {
+            std::lock_guard<std::mutex> lk(m_music_lock);
+            m_synth = nullptr;
+            m_sound_font.clear();  // not tried again for every track
+        }
         if (synth)
             delete_fluid_synth(synth);
+        ForgetFonts();
         delete_fluid_settings(settings);
-        std::lock_guard<std::mutex> lk(m_music_lock);
-        m_sound_font.clear();  // not tried again for every track
         return false;
     }
     std::lock_guard<std::mutex> lk(m_music_lock);
     fluid_synth_set_gain(synth, static_cast<float>(kSynthFullGain * m_music_gain));
     m_fluid_settings = settings;
-    m_synth = synth;
     m_music_stream = stream;
     return true;
+}
+
+bool SdlAudio::LoadPresetsFor(const std::string& midi, const std::string& font)
+{
+    if (m_whole_font)
+        return true;
+    std::set<int> programs;
+    const bool readable = ReadMidiPrograms(midi, &programs);
+    programs.insert(0);  // every channel starts on program 0
+    std::set<int> missing;
+    for (int program : programs)
+        if (!m_font_programs.count(program))
+            missing.insert(program);
+    if (readable && missing.empty())
+        return true;
+    // The first font gives every channel its first preset.
+    const int reset = m_font_names.empty() && m_font_programs.empty() ? 1 : 0;
+    auto subset = std::make_shared<SoundFontSubset>();
+    if (readable && MakeSoundFontSubset(font, missing, subset.get())) {
+        // Another font on top of those loaded: their programs differ, so each preset is found
+        // where it was in the whole font.
+        const std::string name = RegisterSoundFontSubset(subset);
+        if (fluid_synth_sfload(m_synth, name.c_str(), reset) != FLUID_FAILED) {
+            m_font_names.push_back(name);
+            m_font_programs.insert(missing.begin(), missing.end());
+            return true;
+        }
+        ForgetSoundFontSubset(name);
+    }
+    // A track we cannot read, or a font laid out otherwise: the whole font.
+    if (fluid_synth_sfload(m_synth, font.c_str(), reset) == FLUID_FAILED)
+        return false;
+    m_whole_font = true;
+    return true;
+}
+
+void SdlAudio::ForgetFonts()
+{
+    for (const std::string& name : m_font_names)
+        ForgetSoundFontSubset(name);
+    m_font_names.clear();
+    m_font_programs.clear();
+    m_whole_font = false;
 }
 
 void SdlAudio::FreeSynth()
@@ -370,6 +428,7 @@ void SdlAudio::FreeSynth()
     m_music_stream = nullptr;
     m_synth = nullptr;
     m_fluid_settings = nullptr;
+    ForgetFonts();
 }
 
 bool SdlAudio::GetMidiSynthConfig(MidiSynthConfig* config)
@@ -389,6 +448,13 @@ bool SdlAudio::GetMidiSynthConfig(MidiSynthConfig* config)
     config->reverb = reverb != 0;
     config->chorus = chorus != 0;
     config->dynamic_samples = dynamic != 0;
+    config->presets = 0;
+    for (int i = 0; i < fluid_synth_sfcount(m_synth); ++i) {
+        fluid_sfont_t* font = fluid_synth_get_sfont(m_synth, static_cast<unsigned>(i));
+        fluid_sfont_iteration_start(font);
+        while (fluid_sfont_iteration_next(font))
+            ++config->presets;
+    }
     return true;
 }
 
@@ -485,8 +551,20 @@ bool SdlAudio::MidiOpen(const std::string& path)
         return false;
     // Made on the first track, on this thread (the only one that makes it): a run without music
     // never reads the sound font.
-    if (!m_synth && !MakeSynth())
-        return false;
+    if (!m_synth) {
+        if (!MakeSynth(bytes))
+            return false;
+    } else {
+        std::string font;
+        {
+            std::lock_guard<std::mutex> lk(m_music_lock);
+            font = m_sound_font;
+        }
+        if (!LoadPresetsFor(bytes, font)) {
+            std::fprintf(stderr, "audio: cannot load the sound font %s for %s\n", font.c_str(), path.c_str());
+            return false;
+        }
+    }
     std::lock_guard<std::mutex> lk(m_music_lock);
     if (!m_open)
         return false;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct MidiSynthConfig {
     bool reverb = false;
     bool chorus = false;
     bool dynamic_samples = false;  // samples are read when an instrument is first chosen
+    int presets = 0;               // presets it was given, in every font loaded
 };
 
 class SdlAudio : public IAudio {
@@ -87,7 +89,14 @@ private:
     Voice* Find(int voice);
     void ApplyLineGains();
     void MidiCloseLocked();
-    bool MakeSynth();
+    // Makes the synthesiser with the presets the first track needs.
+    bool MakeSynth(const std::string& midi);
+    // Gives the synthesiser the presets of the font the track's program changes can choose and
+    // it does not have yet, in a copy of the font with only those (SoundFontSubset); the whole
+    // font when the track or the font cannot be read that way. On the music worker, which alone
+    // loads fonts.
+    bool LoadPresetsFor(const std::string& midi, const std::string& font);
+    void ForgetFonts();
     void FreeSynth();
     // The device's callback, on the audio thread: the music, then every channel that plays.
     static void Mix(void* self, unsigned char* stream, int length);
@@ -120,4 +129,7 @@ private:
     _SDL_AudioStream* m_music_stream = nullptr;  // synthesiser rate to device rate
     fluid_player_t* m_player = nullptr;
     bool m_music_started = false;
+    std::vector<std::string> m_font_names;  // the copies loaded (SoundFontFiles names)
+    std::set<int> m_font_programs;          // the programs they hold
+    bool m_whole_font = false;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// A General MIDI sound font read for a few pieces only: the synthesiser builds tables for every
+// preset it is given, so it gets a copy of the font that names only the presets the pieces can
+// choose. The copy is the original file up to its preset data, followed by new preset data; the
+// sample data stays where it is in the file and is read from there.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+// The program numbers a Standard MIDI File's program changes choose, on any channel. False when
+// the bytes are no MIDI file or a track cannot be read to its end.
+bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs);
+
+struct SoundFontSubset {
+    std::string path;                 // the original file
+    uint64_t head = 0;                // bytes of it kept: everything before its preset data
+    std::vector<unsigned char> tail;  // the new preset data, a whole LIST chunk
+    int presets = 0;                  // presets kept
+    int instruments = 0;              // instruments kept
+
+    uint64_t Size() const { return head + tail.size(); }
+    // Copies count bytes of the copy from offset on; false past its end or when the file cannot
+    // be read.
+    bool Read(std::FILE* file, uint64_t offset, void* buffer, size_t count) const;
+};
+
+// Makes the copy of the sound font at path with every preset, in every bank, whose program is in
+// programs, and the instruments they use. False when the file is no sound font laid out as usual
+// (information, samples, then preset data at its end) or its preset data does not hold together.
+bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs, SoundFontSubset* subset);
