@@ -4,6 +4,7 @@
 #include "engine/OSound.h"
 #include "platform/AudioFolder.h"
 #include "platform/Platform.h"
+#include "platform/SoundFontSubset.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
@@ -183,6 +184,11 @@ TEST_F(SdlAudioTest, MidiSynthStartsNoThreadsAndIsSetUpForASmallSoundtrack)
     EXPECT_FALSE(config.reverb);
     EXPECT_FALSE(config.chorus);
     EXPECT_TRUE(config.dynamic_samples);
+    // A tune without program changes plays on program 0: the synthesiser has its presets only.
+    SoundFontSubset program_zero;
+    ASSERT_TRUE(MakeSoundFontSubset(DefaultSoundFont(), {0}, &program_zero));
+    EXPECT_GT(program_zero.presets, 0);
+    EXPECT_EQ(config.presets, program_zero.presets);
     // A second track reuses the synthesiser: still no thread more.
     ASSERT_TRUE(audio.MidiOpen(folder + "/tune.mid"));
     ASSERT_TRUE(audio.MidiPlay());

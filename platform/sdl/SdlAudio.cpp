@@ -30,10 +30,10 @@ int MixVolume(double gain)
 }
 
 // The device runs at the rate of the sound effects, which are all 22050 Hz: converting them to a
-// higher rate adds nothing but samples to mix and hold. Chunks of 512 frames keep the latency
-// at 23 ms.
+// higher rate adds nothing but samples to mix and hold. Chunks of 1024 frames wake the audio
+// thread 21 times a second and keep the latency of an effect at 46 ms.
 constexpr int kDeviceRate = 22050;
-constexpr int kDeviceChunkFrames = 512;
+constexpr int kDeviceChunkFrames = 1024;
 
 // The synthesiser for a few General MIDI pieces under a game: the device's rate (the sound
 // font's samples hold little above it), no reverb or chorus, a polyphony the pieces never reach,
@@ -124,7 +124,6 @@ bool SdlAudio::Open(const std::string& sound_font)
     m_device_rate = got.freq;
     m_device_format = got.format;
     m_device_channels = got.channels;
-    m_device_frames = got.samples;
     m_device_silence = got.silence;
     m_program_channel = Channel();
     for (int i = 0; i < 3; ++i) {
@@ -632,11 +631,6 @@ int SdlAudio::DeviceRate() const
 int SdlAudio::DeviceChannels() const
 {
     return m_open ? m_device_channels : 0;
-}
-
-int SdlAudio::DeviceFrames() const
-{
-    return m_open ? m_device_frames : 0;
 }
 
 size_t SdlAudio::VoiceBytes(int voice) const

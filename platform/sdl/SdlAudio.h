@@ -62,8 +62,6 @@ public:
     int DeviceRate() const;
     // Channels the device plays; 0 while closed.
     int DeviceChannels() const;
-    // Frames the device asks for at a time; 0 while closed.
-    int DeviceFrames() const;
     // Bytes of converted samples the voice holds (its buffer's capacity); 0 for none.
     size_t VoiceBytes(int voice) const;
     // False while no synthesiser has been made (before the first MidiOpen).
@@ -110,7 +108,6 @@ private:
     int m_device_rate = 0;
     unsigned short m_device_format = 0;
     int m_device_channels = 0;
-    int m_device_frames = 0;
     unsigned char m_device_silence = 0;
     std::vector<Voice> m_voices;
     Channel m_program_channel;              // mixed first, at full volume
