@@ -44,13 +44,10 @@ TextStyle HelpStyle()
 }
 
 // The panel under the text column, with rounded corners cut out by its mask.
-OClip* MakeHelpPanel(int width, int height)
+bool PaintHelpPanel(OBitmap* picture, int width, int height)
 {
-    auto* picture = new OBitmap();
-    if (width < 1 || height < 1 || !picture->Create(width, height, kPanelColour)) {
-        delete picture;
-        return nullptr;
-    }
+    if (width < 1 || height < 1 || !picture->Create(width, height, kPanelColour))
+        return false;
     if (uint8_t* mask = picture->AllocAlphaMask()) {
         const double r = kPanelCorner;
         for (int y = 0; y < height; ++y)
@@ -63,6 +60,16 @@ OClip* MakeHelpPanel(int width, int height)
                 mask[static_cast<size_t>(height - 1 - y) * width + x] = static_cast<uint8_t>(
                     std::lround(255 * (1 - cover)));
             }
+    }
+    return true;
+}
+
+OClip* MakeHelpPanel(int width, int height)
+{
+    auto* picture = new OBitmap();
+    if (!PaintHelpPanel(picture, width, height)) {
+        delete picture;
+        return nullptr;
     }
     auto* clip = new OClip();
     clip->AddFrame(picture);
@@ -91,11 +98,22 @@ AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
     const OClip* up = ButtonClip(4);
     const OClip* down = ButtonClip(5);
     const int column_height = track_height + (up ? up->m_height : 0) + (down ? down->m_height : 0);
-    std::unique_ptr<OClip> panel(MakeHelpPanel(view_width - track_width - 5, column_height));
+    m_panel_width = view_width - track_width - 5;
+    m_panel_height = column_height;
+    std::unique_ptr<OClip> panel(MakeHelpPanel(m_panel_width, m_panel_height));
     m_view = new AFileView(this, 30, 70, -10, view_width, up, down, ButtonClip(6), track, panel.get(),
                            DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10, true);
     m_view->m_step = kScrollStep;
     m_view->m_pixel_mode = true;
+    // Like the text, the panel is painted only while the screen shows.
+    if (OBitmap* picture = PanelPicture())
+        picture->Reset();
+}
+
+OBitmap* AManualWnd::PanelPicture() const
+{
+    OClip* background = m_view ? m_view->m_background : nullptr;
+    return background && !background->m_frames.empty() ? background->m_frames[0] : nullptr;
 }
 
 AManualWnd::~AManualWnd()
@@ -131,6 +149,8 @@ void AManualWnd::OnCancel()
 
 void AManualWnd::Show(OEngine** current_slot)
 {
+    if (OBitmap* picture = PanelPicture(); picture && !picture->HasPixels())
+        PaintHelpPanel(picture, m_panel_width, m_panel_height);
     m_view->RestoreText();
     m_view->ScrollTo(0);
     AFramedWnd::Show(current_slot);
@@ -140,6 +160,8 @@ void AManualWnd::Close(int result)
 {
     AFramedWnd::Close(result);
     m_view->ReleaseText();
+    if (OBitmap* picture = PanelPicture())
+        picture->Reset();
 }
 
 void AManualWnd::Tick(int elapsed_ms)

@@ -1,11 +1,12 @@
 #pragma once
 // The help screen: the enciphered help text in a scrollable file view under the title "Help",
 // with one bubble button "Play" (also Enter) that closes it with 0; Esc closes it with 1.
-// Every showing starts at the top of the text. The text and its pictures are laid out while the
-// screen shows and freed when it closes.
+// Every showing starts at the top of the text. The text, its pictures and the panel behind it
+// are laid out and painted while the screen shows and freed when it closes.
 #include "screens/AFramedWnd.h"
 
 class AFileView;
+class OBitmap;
 
 class AManualWnd : public AFramedWnd {
 public:
@@ -27,4 +28,10 @@ public:
     void Close(int result) override;
 
     AFileView* m_view = nullptr;  // owned
+
+private:
+    // The panel behind the text, painted only while the screen shows; null without one.
+    OBitmap* PanelPicture() const;
+    int m_panel_width = 0;
+    int m_panel_height = 0;
 };

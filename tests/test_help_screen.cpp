@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -242,16 +243,34 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     EXPECT_FALSE(unopened.m_view->m_text.empty()) << "the text is read at start-up";
     EXPECT_TRUE(unopened.m_view->m_text_view->m_file_pictures.empty());
     EXPECT_TRUE(unopened.m_view->m_text_view->m_lines.empty());
+    // Neither the text's canvas nor the panel behind it holds pixels before the first showing.
+    EXPECT_FALSE(unopened.m_view->m_text_view->m_canvas->HasPixels());
+    ASSERT_NE(unopened.m_view->m_background, nullptr);
+    EXPECT_FALSE(unopened.m_view->m_background->m_frames[0]->HasPixels());
 
     const int limit = View().Limit();
     const size_t pictures = View().m_text_view->m_file_pictures.size();
     const size_t lines = View().m_text_view->m_lines.size();
     ASSERT_GE(pictures, 10u);
+    // What the window shows inside the panel (the balls stay behind it), the text's first page.
+    const OClip* panel = View().m_background;
+    auto panel_on_window = [&] {
+        std::vector<int> pixels;
+        const int x0 = m_help->m_view_x + static_cast<int>(panel->m_pos[0]);
+        const int y0 = m_help->m_view_y + static_cast<int>(panel->m_pos[1]);
+        for (int y = y0 + 12; y < y0 + panel->m_height - 12; ++y)
+            for (int x = x0; x < x0 + panel->m_width; ++x)
+                pixels.push_back(m_env.m_video.Pixel(x, y));
+        return pixels;
+    };
+    Tick();
+    const std::vector<int> first_showing = panel_on_window();
     Key(VK_ESCAPE);
     ASSERT_EQ(g_current_screen, &m_parent);
     EXPECT_TRUE(View().m_text_view->m_file_pictures.empty());
     EXPECT_TRUE(View().m_text_view->m_lines.empty());
-    EXPECT_EQ(View().m_text_view->m_canvas->GetAlphaMask(), nullptr);
+    EXPECT_FALSE(View().m_text_view->m_canvas->HasPixels());
+    EXPECT_FALSE(panel->m_frames[0]->HasPixels());
 
     ShowHelpWnd();
     ASSERT_EQ(g_current_screen, m_help.get());
@@ -260,6 +279,12 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     EXPECT_EQ(View().m_text_view->m_lines.size(), lines);
     for (const auto& p : View().m_text_view->m_file_pictures)
         EXPECT_TRUE(p.second.readable) << "the picture " << p.first << " failed to load";
+    const AScrollText& text = *View().m_text_view;
+    EXPECT_EQ(text.m_canvas->GetWidth(), text.m_width);
+    EXPECT_EQ(text.m_canvas->GetHeight(), text.m_height);
+    EXPECT_EQ(text.m_canvas->m_color_key, text.m_style.m_background_color & 0xFFFFFF);
+    Tick();
+    EXPECT_TRUE(panel_on_window() == first_showing) << "the text or its panel shows otherwise the second time";
 }
 
 TEST_F(HelpScreenTest, EnterAndPlayCloseWithOkEscWithCancelAndShowingAgainStartsAtTheTop)

@@ -20,6 +20,8 @@ AFileView::AFileView(OEngine* engine, int x, int y, int z, int width, const OCli
     else
         LoadTextFile(std::string(m_file_name));
     m_pixel_mode = true;
+    if (m_released)
+        m_text_view->ReleaseCanvas();
 }
 
 AFileView::~AFileView() = default;
@@ -71,6 +73,7 @@ void AFileView::ReleaseText()
         return;
     m_released = true;
     m_text_view->Clear();
+    m_text_view->ReleaseCanvas();
 }
 
 void AFileView::RestoreText()

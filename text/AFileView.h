@@ -1,8 +1,8 @@
 #pragma once
 // A text box whose text comes from a file: an enciphered mark-up text read with the owner's
 // key, or with an empty key a plain text file read line by line. The file is read once; a view
-// out of sight can drop its laid-out lines and pictures and lay them out again from the text
-// it kept.
+// out of sight can drop its laid-out lines, its pictures and its canvas's pixels and lay the
+// text out again from what it kept.
 
 #include "text/ATextBox.h"
 
@@ -22,7 +22,8 @@ public:
     // "Invalid file name".
     void LoadTextFile(const std::string& file_name);
 
-    // Frees the laid-out lines and the pictures the text names; the text stays.
+    // Frees the laid-out lines, the pictures the text names and the canvas's pixels; the text
+    // stays.
     void ReleaseText();
     // Lays the kept text out again (reading its pictures) when it was released.
     void RestoreText();

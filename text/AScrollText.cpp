@@ -277,8 +277,24 @@ void AScrollText::ClearLines()
     m_lines.clear();
 }
 
+void AScrollText::ReleaseCanvas()
+{
+    m_canvas->Reset();
+    m_canvas_released = true;
+}
+
+void AScrollText::RestoreCanvas()
+{
+    if (!m_canvas_released)
+        return;
+    m_canvas_released = false;
+    m_canvas->Create(m_width, m_height, m_style.m_background_color & 0xFFFFFF);
+    m_canvas->SetColorKey(m_style.m_background_color & 0xFFFFFF);
+}
+
 void AScrollText::FillBackground()
 {
+    RestoreCanvas();
     m_canvas->FreeAlphaMask();
     m_canvas->m_fill_color = m_style.m_background_color & 0xFFFFFF;
     m_canvas->Fill();
@@ -345,6 +361,8 @@ void AScrollText::SetText(std::string text, int alignment, bool append)
         ClearLines();
     if (text.empty() || text == " ")
         return;
+    // Words are measured on the canvas.
+    RestoreCanvas();
     text += " \n";
     Layout layout;
     layout.alignment = alignment;

@@ -38,6 +38,9 @@ public:
     void ClearLines();
     void FillBackground();
     void Clear();
+    // Lets go of the canvas's pixels, for a view out of sight; the next layout or drawing makes
+    // them again.
+    void ReleaseCanvas();
     // Sum of the line heights and spacings.
     int TextHeight() const;
     // Lines from start on that fit the clip's height; the last line is never counted.
@@ -75,6 +78,9 @@ protected:
 
 private:
     struct Paragraph;
+    // Makes the canvas's pixels again after ReleaseCanvas.
+    void RestoreCanvas();
+    bool m_canvas_released = false;
     struct Layout;
 
     // Size of the text in the style, measured on the canvas; 0 x 0 when it cannot be measured.
