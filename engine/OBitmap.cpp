@@ -527,6 +527,7 @@ void OBitmap::FreeAlphaMask()
 {
     delete[] m_data->m_alpha_mask;
     m_data->m_alpha_mask = nullptr;
+    m_data->m_mask_minima.clear();
 }
 
 uint8_t* OBitmap::AllocAlphaMask()
@@ -596,6 +597,49 @@ void OBitmap::Fill(const RECT* rect)
             PrefetchRow(row - m_data->m_dib->m_stride, nullptr, n * 3);
         std::memmove(row, first, size_t(n) * 3);
     }
+}
+
+bool OBitmap::VisibleBounds(int alpha, RECT* bounds) const
+{
+    if (!HasPixels())
+        return false;
+    const int w = m_data->m_width, h = m_data->m_height;
+    const uint8_t* mask = m_data->m_alpha_mask;
+    if (!mask) {
+        *bounds = RECT{0, 0, w, h};
+        return true;
+    }
+    std::vector<uint8_t>& minima = m_data->m_mask_minima;
+    if (minima.empty()) {
+        minima.assign(size_t(h) + w, 255);
+        uint8_t* cols = minima.data() + h;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = mask + int64_t(h - 1 - y) * w;
+            uint8_t least = 255;
+            for (int x = 0; x < w; ++x) {
+                least = std::min(least, row[x]);
+                cols[x] = std::min(cols[x], row[x]);
+            }
+            minima[size_t(y)] = least;
+        }
+    }
+    // A pixel shows where its mask byte plus the alpha stays below 255.
+    auto shows = [alpha](uint8_t m) { return int64_t(m) + alpha < 255; };
+    const uint8_t* rows = minima.data();
+    const uint8_t* cols = rows + h;
+    int y0 = 0, y1 = h, x0 = 0, x1 = w;
+    while (y0 < h && !shows(rows[y0]))
+        ++y0;
+    if (y0 == h)
+        return false;
+    while (!shows(rows[y1 - 1]))
+        --y1;
+    while (!shows(cols[x0]))
+        ++x0;
+    while (!shows(cols[x1 - 1]))
+        --x1;
+    *bounds = RECT{x0, y0, x1, y1};
+    return true;
 }
 
 void OBitmap::SetColorKey(int color)

@@ -50,6 +50,11 @@ public:
     int GetHeight() const { return m_data->m_height; }
     bool HasPixels() const;
     const uint8_t* GetAlphaMask() const { return m_data->m_alpha_mask; }
+    // Where drawing this bitmap by its mask at the given global alpha can change the target:
+    // outside the rectangle every mask byte plus the alpha reaches 255 and keeps the target.
+    // The whole bitmap without a mask; false when no pixel would be drawn. The mask must be
+    // written right after AllocAlphaMask, before the bitmap is drawn.
+    bool VisibleBounds(int alpha, RECT* bounds) const;
 
     // Fills the rectangle (all of the bitmap when none) with m_fill_color.
     void Fill(const RECT* rect = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class DibSection;
 
@@ -10,6 +11,9 @@ struct OBitmapData {
     // One byte per pixel, 0 = opaque, 255 = fully transparent; bottom-up rows of m_width bytes,
     // m_width * (m_height + 1) + 1 bytes in all (see OBitmap::AllocAlphaMask).
     uint8_t* m_alpha_mask = nullptr;
+    // The smallest mask byte of each image row (top first), then of each column: made when
+    // first asked for, dropped with the mask.
+    std::vector<uint8_t> m_mask_minima;
     int m_width = 0;
     int m_height = 0;
     // Column at which this bitmap's pixels begin in its section.

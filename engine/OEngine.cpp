@@ -83,6 +83,22 @@ inline double SubpixelPos(double pos, int px)
     return v < px + 1.0 ? v : std::nextafter(px + 1.0, static_cast<double>(px));
 }
 
+// The part of the screen that drawing the clip can change: its first layer's rectangle, cut
+// to where the layer's mask shows at its alpha (a faint ball is mostly corners and a soft
+// rim that draw nothing). A clip of several layers or at subpixel positions keeps the whole.
+PixelRect ShownRect(const OClip* clip, const OBitmap* l0)
+{
+    const int x = PixelPos(clip->m_pos[0], l0->m_offset_x);
+    const int y = PixelPos(clip->m_pos[1], l0->m_offset_y);
+    const PixelRect whole{x, y, BitmapWidth(l0), BitmapHeight(l0)};
+    if (clip->m_subpixel || clip->m_layers.size() >= 2 || !l0->GetAlphaMask())
+        return whole;
+    RECT b;
+    if (!l0->VisibleBounds(l0->m_alpha, &b))
+        return PixelRect{x, y, 0, 0};
+    return PixelRect{x + b.left, y + b.top, b.right - b.left, b.bottom - b.top};
+}
+
 // Draws one layer of a clip, clipped to d when given.
 void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const RECT* d)
 {
@@ -349,10 +365,11 @@ void OEngine::RedrawAll()
     for (OClip* clip : m_clips) {
         OBitmap* l0 = Layer0(clip);
         if (l0) {
-            clip->m_new_x = clip->m_drawn_x = PixelPos(clip->m_pos[0], l0->m_offset_x);
-            clip->m_new_y = clip->m_drawn_y = PixelPos(clip->m_pos[1], l0->m_offset_y);
-            clip->m_new_width = clip->m_drawn_width = BitmapWidth(l0);
-            clip->m_new_height = clip->m_drawn_height = BitmapHeight(l0);
+            const PixelRect r = ShownRect(clip, l0);
+            clip->m_new_x = clip->m_drawn_x = r.x;
+            clip->m_new_y = clip->m_drawn_y = r.y;
+            clip->m_new_width = clip->m_drawn_width = r.w;
+            clip->m_new_height = clip->m_drawn_height = r.h;
         }
         clip->m_drawn_transparency = clip->m_transparency;
         // Recorded as well, so that the first dirty pass after a full redraw clears the
@@ -409,10 +426,11 @@ int OEngine::UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_r
     OBitmap* l0 = Layer0(clip);
     if (!l0)
         return 0;
-    clip->m_new_x = PixelPos(clip->m_pos[0], l0->m_offset_x);
-    clip->m_new_y = PixelPos(clip->m_pos[1], l0->m_offset_y);
-    clip->m_new_width = BitmapWidth(l0);
-    clip->m_new_height = BitmapHeight(l0);
+    const PixelRect shown = ShownRect(clip, l0);
+    clip->m_new_x = shown.x;
+    clip->m_new_y = shown.y;
+    clip->m_new_width = shown.w;
+    clip->m_new_height = shown.h;
     const int id = FrameIdentity(clip);
     const bool changed = clip->m_drawn_x != clip->m_new_x || clip->m_drawn_y != clip->m_new_y ||
                          clip->m_drawn_width != clip->m_new_width ||
@@ -495,10 +513,16 @@ void OEngine::DrawClipsInto(const RECT& d)
     else
         --first;
     for (size_t k = first; k < m_near_items.size(); ++k) {
-        const uint32_t index = m_near_items[k];
-        const OClip* clip = m_draw_items[index].clip;
+        const DrawItem& item = m_draw_items[m_near_items[k]];
+        const OClip* clip = item.clip;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
-        // of it inside a rectangle that was already finished.
+        // of it inside a rectangle that was already finished. A lone layer is cut to the
+        // part of it that shows as well.
+        if (clip->m_layers.size() == 1) {
+            const RECT cut = Intersect(d, item.rect);
+            DrawLayer(m_back_buffer, clip, clip->m_layers[0], &cut);
+            continue;
+        }
         for (OBitmap* layer : clip->m_layers)
             if (layer)
                 DrawLayer(m_back_buffer, clip, layer, &d);

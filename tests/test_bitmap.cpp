@@ -1,6 +1,7 @@
 // Pixel layout, blits, masks, blending, subpixel drawing, smoothing and data sharing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -539,4 +540,106 @@ TEST(BitmapSmooth, TwoByTwoAveragesInsideAFillColourBorder)
     source.Smooth(&source);
     EXPECT_EQ(source.GetWidth(), 4);
     EXPECT_EQ(source.GetPixel(1, 1), 0x080808);
+}
+
+// Drawing a masked bitmap whole and drawing only its visible bounds leave the same target;
+// the bounds are the smallest such rectangle (every edge row and column has a pixel that
+// shows), and a bitmap of which nothing shows changes nothing at all.
+TEST(BitmapVisibleBounds, CutToThePixelsThatShowAtEachAlpha)
+{
+    // Mask rows: '.' 255, '0' 0, 'a' 60, 'b' 128, 'c' 200, 'd' 254; none: no mask at all.
+    const std::vector<std::vector<std::string>> masks = {
+        {},
+        {"....", "....", "...."},
+        {".....", ".....", "....0"},
+        {"0....", ".....", "....."},
+        {"..dcd..", ".cbab..", "dba0abd", ".cbab..", "..dcd..", "......."},
+        {"c......", ".......", "......a"},
+        {"b"},
+    };
+    auto weight = [](char c) {
+        switch (c) {
+        case '0': return 0;
+        case 'a': return 60;
+        case 'b': return 128;
+        case 'c': return 200;
+        case 'd': return 254;
+        default: return 255;
+        }
+    };
+    for (size_t m = 0; m < masks.size(); ++m) {
+        const bool has_mask = !masks[m].empty();
+        const int h = has_mask ? int(masks[m].size()) : 3;
+        const int w = has_mask ? int(masks[m][0].size()) : 5;
+        OBitmap source(w, h);
+        SeedRand(unsigned(m) + 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                source.SetPixel(x, y, Rand() * 0x10203 & 0xFFFFFF);
+        if (has_mask) {
+            ASSERT_NE(source.AllocAlphaMask(), nullptr);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    SetMask(&source, x, y, weight(masks[m][size_t(y)][size_t(x)]));
+        }
+        for (const int alpha : {0, 1, 54, 55, 127, 180, 194, 195, 253, 254, 255, 300, -5}) {
+            SCOPED_TRACE(::testing::Message() << "mask " << m << " alpha " << alpha);
+            source.m_alpha = alpha;
+            // The oracle: the pixels the mask rule draws.
+            int x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (!has_mask || weight(masks[m][size_t(y)][size_t(x)]) + alpha < 255) {
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x + 1);
+                        y1 = std::max(y1, y + 1);
+                    }
+            const bool any = x0 < x1;
+            RECT bounds{-1, -1, -1, -1};
+            ASSERT_EQ(source.VisibleBounds(alpha, &bounds), any);
+            if (any) {
+                EXPECT_EQ(bounds.left, x0);
+                EXPECT_EQ(bounds.top, y0);
+                EXPECT_EQ(bounds.right, x1);
+                EXPECT_EQ(bounds.bottom, y1);
+            }
+            OBitmap whole(w + 4, h + 4), cut(w + 4, h + 4), untouched(w + 4, h + 4);
+            for (OBitmap* t : {&whole, &cut, &untouched})
+                for (int y = 0; y < h + 4; ++y)
+                    for (int x = 0; x < w + 4; ++x)
+                        t->SetPixel(x, y, (x * 40 + y * 7000) & 0xFFFFFF);
+            whole.Draw(&source, 2, 2);
+            if (any)
+                cut.Draw(&source, 2, 2, &bounds);
+            for (int y = 0; y < h + 4; ++y)
+                for (int x = 0; x < w + 4; ++x) {
+                    ASSERT_EQ(whole.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
+                    if (!any) {
+                        ASSERT_EQ(whole.GetPixel(x, y), untouched.GetPixel(x, y)) << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
+// The bounds follow a mask made anew, for every bitmap that shares the pixels.
+TEST(BitmapVisibleBounds, FollowANewMask)
+{
+    OBitmap a(6, 4);
+    OBitmap shared(a);
+    ASSERT_NE(a.AllocAlphaMask(), nullptr);
+    SetMask(&a, 1, 1, 0);
+    RECT r{};
+    ASSERT_TRUE(shared.VisibleBounds(0, &r));
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{1, 1, 2, 2}));
+    ASSERT_NE(a.AllocAlphaMask(), nullptr);
+    SetMask(&a, 5, 3, 10);
+    SetMask(&a, 4, 0, 10);
+    ASSERT_TRUE(shared.VisibleBounds(0, &r));
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{4, 0, 6, 4}));
+    EXPECT_FALSE(shared.VisibleBounds(245, &r));
+    a.FreeAlphaMask();
+    ASSERT_TRUE(shared.VisibleBounds(245, &r));
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{0, 0, 6, 4}));
 }

@@ -733,3 +733,126 @@ TEST(ScreenEngine, ATickSendsOnlyItsDirtyRectangles)
     }
     g_current_screen = nullptr;
 }
+
+// Soft round sprites that grow through frames of several sizes, each centred in the largest
+// by its offset, with wholly transparent corners and a rim that fades out: drawn faint, most
+// of each frame draws nothing. They rise, turn faint and visible again (through levels at
+// which nothing of them shows), and change frames; the dirty redraw, which covers only what
+// each one can change, must show what a full redraw shows after every tick.
+namespace {
+
+OClip* SoftBall(int color)
+{
+    OClip* c = new OClip(nullptr);
+    for (int size : {6, 11, 17, 24}) {
+        OBitmap* b = SolidBitmap(size, size, color);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                b->SetPixel(x, y, (color + x * 0x0F0301 + y * 0x010F03) & 0xFFFFFF);
+        uint8_t* mask = b->AllocAlphaMask();
+        const double r = size / 2.0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+                mask[(size - 1 - y) * size + x] = d >= 1 ? 255 : static_cast<uint8_t>(std::lround(255 * d * d));
+            }
+        b->m_offset_x = b->m_offset_y = (24 - size) / 2;
+        c->AddFrame(b);
+    }
+    c->m_Stop = true;
+    return c;
+}
+
+}  // namespace
+
+TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
+{
+    ScreenEnv env(320, 240);
+    OEngine screen(&env.m_window, 0, 0, 320, 240);
+    screen.m_redraw_mode = OEngine::kRedrawDirty;
+    screen.m_background_color = 0x102040;
+    OClip* backdrop = SolidClip(320, 240, {0x2050A0});
+    backdrop->m_pos[2] = 100;
+    screen.AddClip(backdrop);
+    SeedRand(44);
+    std::vector<OClip*> balls;
+    for (int i = 0; i < 40; ++i) {
+        OClip* c = SoftBall(Rand() * 0x10101 & 0xFFFFFF);
+        c->m_pos[0] = Rand() % 330 - 20;
+        c->m_pos[1] = Rand() % 250 - 10;
+        c->m_pos[2] = Rand() % 3;
+        c->SetFrame(Rand() % 4, -1);
+        c->SetTransparency(150 + Rand() % 60);
+        // One of them is drawn at fractional positions: it keeps its whole rectangle.
+        c->m_subpixel = i == 7;
+        screen.AddClip(c);
+        balls.push_back(c);
+    }
+    screen.SortByDepth();
+    OEngine* slot = nullptr;
+    screen.Show(&slot);
+    for (int t = 0; t < 50; ++t) {
+        for (OClip* c : balls) {
+            c->m_pos[1] -= (Rand() % 40) / 10.0;
+            c->m_pos[0] += (Rand() % 21 - 10) / 10.0;
+            switch (Rand() % 8) {
+            case 0: c->SetFrame((c->m_cFrame + 1) % 4, -1); break;
+            // Levels at which the rim, then all of it, stops showing, and back.
+            case 1: c->SetTransparency(std::min(c->m_transparency + 40, 300)); break;
+            case 2: c->SetTransparency(std::max(c->m_transparency - 50, 0)); break;
+            case 3:
+                if (Rand() % 4 == 0)
+                    c->m_Visible = !c->m_Visible;
+                break;
+            default: break;
+            }
+        }
+        screen.Tick(30);
+        const std::vector<uint32_t> shown = env.m_video.m_presented;
+        screen.RedrawAll();
+        ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
+        for (size_t p = 0; p < shown.size(); ++p)
+            ASSERT_EQ(shown[p], env.m_video.m_presented[p])
+                << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+    }
+}
+
+// A faint sprite moving over a still screen sends only where it shows: the part of its frame
+// its mask lets through at its alpha, where it was and where it is now.
+TEST(ScreenEngine, AFaintSpriteSendsOnlyWhereItShows)
+{
+    struct Case {
+        int alpha;
+        int inset;  // of the shown part, on each side of the 24 x 24 frame
+    };
+    // The frame's mask: 255 in a 4-pixel margin, 200 in the next 4, 0 in the middle 8 x 8.
+    for (const Case c : {Case{0, 4}, Case{54, 4}, Case{55, 8}, Case{180, 8}}) {
+        SCOPED_TRACE(c.alpha);
+        ScreenEnv env(200, 100);
+        OEngine screen(&env.m_window, 0, 0, 200, 100);
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
+        screen.m_background_color = 0x000040;
+        OClip* ball = SolidClip(24, 24, {0xFFFFFF});
+        uint8_t* mask = ball->m_frames[0]->AllocAlphaMask();
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const int edge = std::min({x, y, 23 - x, 23 - y});
+                mask[y * 24 + x] = edge < 4 ? 255 : edge < 8 ? 200 : 0;
+            }
+        ball->SetTransparency(c.alpha);
+        ball->m_pos[0] = 50;
+        ball->m_pos[1] = 40;
+        screen.AddClip(ball);
+        OEngine* slot = nullptr;
+        screen.Show(&slot);
+        ball->m_pos[0] = 53;
+        screen.Tick(30);
+        const int w = 24 - 2 * c.inset;
+        EXPECT_EQ(env.m_video.m_sent,
+                  std::vector<PixelRect>{PixelRect({50 + c.inset, 40 + c.inset, w + 3, w})});
+        // Nothing else differs from a full redraw.
+        const std::vector<uint32_t> shown = env.m_video.m_presented;
+        screen.RedrawAll();
+        EXPECT_EQ(shown, env.m_video.m_presented);
+    }
+}
