@@ -6,6 +6,7 @@
 #include "engine/OBitmap.h"
 #include "engine/Resample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,117 @@ bool FillBitmap(OBitmap* bmp, const ClipBitmapEntry& e, DibSection* atlas)
             std::memcpy(mask + static_cast<size_t>(e.m_height - 1 - y) * w,
                         e.m_mask + static_cast<size_t>(y) * w, w);
     }
+    return true;
+}
+
+// For each bitmap, the first earlier raw bitmap of the atlas with the same size, pixels and
+// mask; the bitmap itself when there is none.
+std::vector<size_t> FindRepeats(const ClipFileImage& image)
+{
+    const size_t count = image.m_bitmaps.size();
+    std::vector<size_t> first(count);
+    for (size_t j = 0; j < count; ++j) {
+        first[j] = j;
+        const ClipBitmapEntry& b = image.m_bitmaps[j];
+        if (!b.m_in_atlas || !b.m_pixels)
+            continue;
+        const size_t area = static_cast<size_t>(b.m_width) * static_cast<size_t>(b.m_height);
+        for (size_t i = 0; i < j; ++i) {
+            const ClipBitmapEntry& a = image.m_bitmaps[i];
+            if (first[i] != i || !a.m_in_atlas || !a.m_pixels || a.m_width != b.m_width ||
+                a.m_height != b.m_height || (a.m_mask == nullptr) != (b.m_mask == nullptr))
+                continue;
+            if (std::memcmp(a.m_pixels, b.m_pixels, area * 3) == 0 &&
+                (!a.m_mask || std::memcmp(a.m_mask, b.m_mask, area) == 0)) {
+                first[j] = i;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+// Leaves out of the atlas the bitmaps that repeat an earlier one (their frames share the
+// earlier one's pixels), but only where no frame reads other pixels than before: a subpixel
+// draw also reads the column right of a bitmap and the row above it, and the last bitmap's
+// right column lies in the row padding. *dropped marks the bitmaps left out; false
+// when the atlas stays as it is.
+bool CompactAtlas(const ClipFileImage& image, const std::vector<size_t>& first, LoadTable* table,
+                  std::vector<bool>* dropped)
+{
+    DibSection* old = table->m_atlas;
+    if (!old || !old->HasMemory())
+        return false;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < image.m_bitmaps.size(); ++i)
+        if (image.m_bitmaps[i].m_in_atlas)
+            order.push_back(i);
+    const auto data = [&](size_t i) { return table->m_bitmaps[i]->m_data; };
+    // Memory rows 0..rows-1 of two columns of the old atlas hold the same bytes.
+    const auto same_column = [&](int x0, int x1, int rows) {
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* row = old->m_bits + int64_t(r) * old->m_stride;
+            if (std::memcmp(row + int64_t(x0) * 3, row + int64_t(x1) * 3, 3) != 0)
+                return false;
+        }
+        return true;
+    };
+    std::vector<size_t> kept;
+    std::vector<size_t> left_out;
+    int width = old->m_width;
+    for (size_t p = 0; p < order.size(); ++p) {
+        const size_t j = order[p];
+        if (first[j] == j || kept.empty() || p + 1 == order.size()) {
+            kept.push_back(j);
+            continue;
+        }
+        // The kept bitmap to the left would read the next one's first column instead, and the
+        // repeat's frames would read what follows the first copy.
+        const OBitmapData* left = data(kept.back());
+        const OBitmapData* repeat = data(j);
+        const OBitmapData* copy = data(first[j]);
+        if (same_column(left->m_dib_x + left->m_width, data(order[p + 1])->m_dib_x,
+                        std::min(left->m_height + 1, old->m_height)) &&
+            same_column(copy->m_dib_x + copy->m_width, repeat->m_dib_x + repeat->m_width,
+                        std::min(repeat->m_height + 1, old->m_height))) {
+            left_out.push_back(j);
+            width -= data(j)->m_width;
+        } else {
+            kept.push_back(j);
+        }
+    }
+    // The row padding (and so what the last column reads) depends on the width modulo 4.
+    while (!left_out.empty() && (old->m_width - width) % 4 != 0) {
+        width += data(left_out.back())->m_width;
+        left_out.pop_back();
+    }
+    if (left_out.empty())
+        return false;
+    dropped->assign(image.m_bitmaps.size(), false);
+    for (size_t j : left_out)
+        (*dropped)[j] = true;
+
+    auto* fresh = new DibSection();
+    if (!fresh->Create(width, old->m_height)) {
+        delete fresh;
+        dropped->clear();
+        return false;
+    }
+    for (size_t j : order) {
+        if ((*dropped)[j])
+            continue;
+        OBitmap* bitmap = table->m_bitmaps[j];
+        OBitmapData* d = bitmap->m_data;
+        const int old_x = d->m_dib_x;
+        fresh->AddUser(bitmap);
+        for (int r = 0; r < d->m_height; ++r)
+            std::memcpy(fresh->m_bits + int64_t(r) * fresh->m_stride + int64_t(d->m_dib_x) * 3,
+                        old->m_bits + int64_t(r) * old->m_stride + int64_t(old_x) * 3, size_t(d->m_width) * 3);
+        // The bitmaps left out still use the old atlas: it goes with the last of them.
+        old->RemoveUser(bitmap);
+        d->m_dib = fresh;
+    }
+    table->m_atlas = fresh;
     return true;
 }
 
@@ -163,12 +275,25 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
             if (!FillBitmap(table.m_bitmaps.back(), image.m_bitmaps[i], table.m_atlas))
                 return false;
         }
+        // Animations repeat pictures: a repeat shares the first one's pixels and mask.
+        const std::vector<size_t> first = FindRepeats(image);
+        std::vector<bool> dropped;
+        const bool compacted = CompactAtlas(image, first, &table, &dropped);
+        const auto take = [&](size_t idx) {
+            if (compacted && dropped[idx])
+                idx = first[idx];
+            // The first use takes the bitmap itself, later ones share its pixels.
+            OBitmap* frame = table.m_bitmaps[idx];
+            if (table.m_used[idx])
+                frame = new OBitmap(*frame);
+            table.m_used[idx] = true;
+            return frame;
+        };
 
         if (image.m_sequences.empty()) {
             for (size_t i = 0; i < count; ++i) {
-                OBitmap* frame = table.m_bitmaps[i];
+                OBitmap* frame = take(i);
                 frame->SetColorKey(-1);
-                table.m_used[i] = true;
                 AddFrame(frame);
             }
         } else {
@@ -177,16 +302,11 @@ bool OClip::LoadFromMemory(const void* data, size_t size)
                 OClip* target = image.m_sequences.size() == 1 ? this : AddGroup();
                 int number = 0;
                 for (const ClipFrameRecord& r : seq) {
-                    const size_t idx = static_cast<size_t>(r.m_bitmap);
-                    // The first use takes the bitmap itself, later ones share its pixels.
-                    OBitmap* frame = table.m_bitmaps[idx];
-                    if (table.m_used[idx])
-                        frame = new OBitmap(*frame);
+                    OBitmap* frame = take(static_cast<size_t>(r.m_bitmap));
                     frame->m_offset_x = r.m_offset_x;
                     frame->m_offset_y = r.m_offset_y;
                     frame->SetColorKey(ClipKeyMeansTopLeft(r.m_color_key) ? -1 : r.m_color_key);
                     target->AddFrame(frame);
-                    table.m_used[idx] = true;
                     target->SetFrameAction(r.m_action, r.m_param1, r.m_param2, number++, -1);
                 }
             }
