@@ -83,11 +83,17 @@ int OWindow::Run()
     IEvents* events = Platform().events;
     IClock* clock = Platform().clock;
     m_last_tick = clock->NowMs();
+    // Whether the queue may hold events not handled yet. Looking costs a read of the display,
+    // so a still frame looks once: in the wait, which returns at once when events came.
+    bool look = true;
     while (!m_quit && m_window_exists) {
         PlatformEvent event;
-        if (events->PollEvent(&event)) {
-            HandleEvent(event);
-            continue;
+        if (look) {
+            if (events->PollEvent(&event)) {
+                HandleEvent(event);
+                continue;
+            }
+            look = false;
         }
         const uint32_t now = clock->NowMs();
         const int32_t elapsed = static_cast<int32_t>(now - m_last_tick);
@@ -97,13 +103,16 @@ int OWindow::Run()
             OnTimer(elapsed);
             --m_dispatch_depth;
             PresentIfPending();
+            // Events that came during the tick go before the next one: the wait finds them,
+            // unless the tick took so long that the next one is due without a wait.
+            look = static_cast<int32_t>(clock->NowMs() - m_last_tick) >= m_frame_interval;
             continue;
         }
         // Sleep until the next event or the next due tick instead of polling.
         int wait = m_frame_interval - elapsed;
         if (wait > m_frame_interval)
             wait = m_frame_interval;
-        events->WaitEvent(std::max(wait, 1));
+        look = events->WaitEvent(std::max(wait, 1));
     }
     OnDestroy();
     return m_exit_code;

@@ -65,6 +65,9 @@ public:
     {
         m_ticks.push_back(elapsed);
         m_log.push_back("tick " + std::to_string(elapsed));
+        if (m_ticks.size() == 1)
+            for (const PlatformEvent& e : m_arrive_in_first_tick)
+                m_p->events.Push(e);
         m_p->clock.Advance(m_tick_cost);
         if (int(m_ticks.size()) >= m_max_ticks) {
             m_close_allowed = true;
@@ -119,6 +122,8 @@ public:
     uint32_t m_tick_cost = 0;
     uint32_t m_event_cost = 0;
     int m_max_ticks = 1000000;
+    // Queued while the first tick runs, as input that comes in meanwhile.
+    std::vector<PlatformEvent> m_arrive_in_first_tick;
 };
 
 class WindowTest : public ::testing::Test {
@@ -173,6 +178,41 @@ TEST_F(WindowTest, IdleLoopWaitsForTheNextTickInsteadOfSpinning)
     w.Run();
     // One wait per tick, each for the whole remaining interval.
     EXPECT_EQ(p.events.m_waits, std::vector<int>(10, 30));
+}
+
+TEST_F(WindowTest, StillFramesLookAtTheQueueOnlyInTheirWait)
+{
+    w.m_max_ticks = 10;
+    w.Run();
+    EXPECT_EQ(p.events.m_waits, std::vector<int>(10, 30));
+    // The look before the first wait; every later one is the wait's own.
+    EXPECT_LE(p.events.m_empty_polls, 1);
+}
+
+TEST(WindowInput, EventsThatComeDuringATickGoBeforeTheNextOne)
+{
+    // Quick ticks, one that takes nearly the interval, and ones that overrun it so that the
+    // next tick is due without a wait.
+    for (const uint32_t cost : {0u, 5u, 29u, 30u, 45u, 200u}) {
+        FakePlatform fake;
+        LogWindow win(&fake);
+        win.SetFrameInterval(30);
+        ASSERT_TRUE(win.Create("t", "c", 800, 600, 1));
+        win.m_tick_cost = cost;
+        win.m_max_ticks = 3;
+        win.m_arrive_in_first_tick = {Ev(PlatformEventType::kLButtonDown, 7, 8),
+                                      Ev(PlatformEventType::kLButtonUp, 7, 8)};
+        win.m_log.clear();
+        EXPECT_EQ(win.Run(), 0);
+        const int tick_cost_then_wait = int(std::max(cost, 30u));
+        const std::vector<std::string> expected = {"tick 30",
+                                                   "ldown 7,8",
+                                                   "lup 7,8",
+                                                   "tick " + std::to_string(tick_cost_then_wait),
+                                                   "tick " + std::to_string(tick_cost_then_wait),
+                                                   "destroy"};
+        EXPECT_EQ(win.m_log, expected) << "tick cost " << cost;
+    }
 }
 
 TEST_F(WindowTest, PendingEventsGoBeforeTheTick)

@@ -17,19 +17,21 @@ void FakeEvents::PushAt(uint32_t due_ms, const PlatformEvent& event)
 
 bool FakeEvents::PollEvent(PlatformEvent* event)
 {
-    if (m_queue.empty() || !DueBy(m_queue.front().due, m_clock->NowMs()))
+    if (m_queue.empty() || !DueBy(m_queue.front().due, m_clock->NowMs())) {
+        ++m_empty_polls;
         return false;
+    }
     *event = m_queue.front().event;
     m_queue.pop_front();
     return true;
 }
 
-void FakeEvents::WaitEvent(int timeout_ms)
+bool FakeEvents::WaitEvent(int timeout_ms)
 {
     m_waits.push_back(timeout_ms);
     const uint32_t now = m_clock->NowMs();
     if (!m_queue.empty() && DueBy(m_queue.front().due, now))
-        return;
+        return true;
     if (timeout_ms <= 0) {
         if (++m_idle_waits > 10000 && !m_spin_detected) {
             m_spin_detected = true;
@@ -37,11 +39,12 @@ void FakeEvents::WaitEvent(int timeout_ms)
             close.type = PlatformEventType::kCloseRequest;
             m_queue.push_front(Scripted{now, close});
         }
-        return;
+        return true;
     }
     m_idle_waits = 0;
     uint32_t until = now + static_cast<uint32_t>(timeout_ms);
     if (!m_queue.empty() && static_cast<int32_t>(m_queue.front().due - until) < 0)
         until = m_queue.front().due;
     m_clock->Set(until);
+    return !m_queue.empty() && DueBy(m_queue.front().due, until);
 }

@@ -14,7 +14,7 @@ public:
     explicit FakeEvents(FakeClock* clock) : m_clock(clock) {}
 
     bool PollEvent(PlatformEvent* event) override;
-    void WaitEvent(int timeout_ms) override;
+    bool WaitEvent(int timeout_ms) override;
     int GetModifiers() override { return m_modifiers; }
 
     // Queues an event that becomes due at the given clock time (kept in time order).
@@ -24,6 +24,8 @@ public:
     size_t PendingCount() const { return m_queue.size(); }
 
     int m_modifiers = 0;
+    // Polls that found nothing: each is a look at the display that a real queue pays for.
+    int m_empty_polls = 0;
     // Every timeout passed to WaitEvent, in order.
     std::vector<int> m_waits;
     // Set when the loop kept waiting without time passing (a spin); a close request is then

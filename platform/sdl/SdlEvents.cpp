@@ -17,15 +17,17 @@ bool SdlEvents::PollEvent(PlatformEvent* event)
     return true;
 }
 
-void SdlEvents::WaitEvent(int timeout_ms)
+bool SdlEvents::WaitEvent(int timeout_ms)
 {
     if (!m_pending.empty() || timeout_ms <= 0)
-        return;
+        return true;
     if (!SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Delay(static_cast<Uint32>(timeout_ms));
-        return;
+        return false;
     }
-    SDL_WaitEventTimeout(nullptr, timeout_ms);
+    // The wait reads the display before it sleeps and returns at once when that brought
+    // events; when it times out, SDL's queue holds nothing new.
+    return SDL_WaitEventTimeout(nullptr, timeout_ms) != 0;
 }
 
 int SdlEvents::GetModifiers()

@@ -6,7 +6,7 @@
 class SdlEvents : public IEvents {
 public:
     bool PollEvent(PlatformEvent* event) override;
-    void WaitEvent(int timeout_ms) override;
+    bool WaitEvent(int timeout_ms) override;
     int GetModifiers() override;
 
 private:
