@@ -304,6 +304,81 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
         }
     }
 }
+
+// Four samples of eight bytes, widened and weighted: the same products and sums as the
+// sub-pixel rule takes one byte at a time. They fit in 16 bits, as the weights add up to at
+// most 257 and the bytes to at most 255.
+__attribute__((target("ssse3"))) inline __m128i WeighEight(__m128i a, __m128i b, __m128i c, __m128i d,
+                                                           const __m128i w[4])
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w[0]);
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w[1]));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), w[2]));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), w[3]));
+    return _mm_srli_epi16(sum, 8);
+}
+
+__attribute__((target("ssse3"))) inline __m128i LoadEight(const uint8_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// Sixteen pixels of the sub-pixel rule. Reads the same bytes one pixel at a time would: 51
+// of each colour row and 17 of each mask row.
+__attribute__((target("ssse3"))) void SubpixelSixteen(uint8_t* tp, const uint8_t* row, const uint8_t* row_up,
+                                                      const uint8_t* mrow, const uint8_t* mrow_up,
+                                                      const __m128i w[4], __m128i av)
+{
+    const __m128i m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow));
+    const __m128i m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow + 1));
+    const __m128i u0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow_up));
+    const __m128i u1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow_up + 1));
+    const __m128i lo = WeighEight(m0, m1, u0, u1, w);
+    const __m128i hi = WeighEight(_mm_srli_si128(m0, 8), _mm_srli_si128(m1, 8), _mm_srli_si128(u0, 8),
+                                  _mm_srli_si128(u1, 8), w);
+    // Past 254 the pixel is left alone, as is a weight of 255 in the blend.
+    const __m128i weight = _mm_adds_epu8(_mm_packus_epi16(lo, hi), av);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(weight, _mm_set1_epi8(-1))) == 0xFFFF)
+        return;
+    alignas(16) uint8_t colours[48];
+    for (int k = 0; k < 48; k += 16) {
+        const __m128i a = WeighEight(LoadEight(row + k), LoadEight(row + k + 3), LoadEight(row_up + k),
+                                     LoadEight(row_up + k + 3), w);
+        const __m128i b = WeighEight(LoadEight(row + k + 8), LoadEight(row + k + 11), LoadEight(row_up + k + 8),
+                                     LoadEight(row_up + k + 11), w);
+        _mm_store_si128(reinterpret_cast<__m128i*>(colours + k), _mm_packus_epi16(a, b));
+    }
+    BlendSixteen(tp, colours, weight);
+}
+
+// The sub-pixel rule over n pixels of a row, sixteen at a time; the pixels left over go
+// through padded copies, so that nothing outside what the rule reads is touched.
+__attribute__((target("ssse3"))) void DrawSubpixelRowSsse3(uint8_t* tp, const uint8_t* row,
+                                                           const uint8_t* row_up, const uint8_t* mrow,
+                                                           const uint8_t* mrow_up, int n, const int weights[4],
+                                                           int alpha)
+{
+    const __m128i w[4] = {_mm_set1_epi16(static_cast<short>(weights[0])),
+                          _mm_set1_epi16(static_cast<short>(weights[1])),
+                          _mm_set1_epi16(static_cast<short>(weights[2])),
+                          _mm_set1_epi16(static_cast<short>(weights[3]))};
+    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        SubpixelSixteen(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av);
+    const int rest = n - i;
+    if (rest == 0)
+        return;
+    uint8_t r[64] = {}, u[64] = {}, t[48] = {}, m[32] = {}, mu[32] = {};
+    std::memcpy(r, row + i * 3, size_t(rest) * 3 + 3);
+    std::memcpy(u, row_up + i * 3, size_t(rest) * 3 + 3);
+    std::memcpy(m, mrow + i, size_t(rest) + 1);
+    std::memcpy(mu, mrow_up + i, size_t(rest) + 1);
+    std::memcpy(t, tp + i * 3, size_t(rest) * 3);
+    SubpixelSixteen(t, r, u, m, mu, w, av);
+    std::memcpy(tp + i * 3, t, size_t(rest) * 3);
+}
 #endif
 
 // Key rule: pixels of the key colour are skipped; the others are copied (alpha 0), painted in
@@ -750,6 +825,20 @@ void OBitmap::DrawSubpixel(const OBitmap* source, double x, double y, const RECT
     const int stride = s->m_dib->m_stride;
     const uint8_t* mask = s->m_alpha_mask;
     const int sw = s->m_width;
+#ifdef QV_HAVE_SSSE3_MASK
+    // A source in the target's own section keeps the pixel-by-pixel order.
+    if (alpha >= 0 && alpha < 255 && wa + wb + wc + wd <= 257 && s->m_dib != m_data->m_dib && HaveSsse3()) {
+        const int weights[4] = {wa, wb, wc, wd};
+        for (int ty = ty0; ty <= ty1; ++ty) {
+            const int sy = ty - iy;
+            const uint8_t* row = PixelAt(s, tx0 - ix, sy);
+            const uint8_t* mrow = mask + int64_t(s->m_height - 1 - sy) * sw + (tx0 - ix);
+            DrawSubpixelRowSsse3(PixelAt(m_data, tx0, ty), row, row + stride, mrow, mrow + sw, tx1 - tx0 + 1,
+                                 weights, alpha);
+        }
+        return;
+    }
+#endif
     for (int ty = ty0; ty <= ty1; ++ty) {
         const int sy = ty - iy;
         // Row sy - 1 may be the row above the image: the section's spare row and the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,92 @@ TEST(BitmapSubpixel, NothingAtOrBeyondTheTargetEdge)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(target.GetPixel(x, y), 0);
+}
+
+// Rows long enough for the sixteen-pixel blocks and their leftover pixels, at many fractions,
+// cut by every edge of the target, with whole blocks of opaque and of transparent mask: every
+// pixel must follow the one-pixel rule. The source rectangle leaves out the last column and
+// the top row, so that every sample lies inside the picture.
+TEST(BitmapSubpixel, LongRowsFollowThePixelRule)
+{
+    const int kTargetWidth = 72, kTargetHeight = 9, kHeight = 6;
+    struct Place {
+        const char* name;
+        double x, y;  // whole part; the fraction is added
+    };
+    const Place places[] = {{"inside", 3, 1},
+                            {"cut left", -5, 2},
+                            {"cut right", kTargetWidth - 14, 1},
+                            {"cut top", 2, -3},
+                            {"cut bottom", 4, kTargetHeight - 3}};
+    const double fractions[][2] = {{0, 0}, {0.25, 0.75}, {0.5, 0.5}, {0.999, 0.001}, {0.37, 0.0}, {0.0, 0.62}};
+    const int target_fill = 0x336699;
+    SeedRand(11);
+    for (int width : {2, 3, 16, 17, 18, 19, 33, 34, 48, 49, 50, 65}) {
+        OBitmap source(width, kHeight);
+        ASSERT_NE(source.AllocAlphaMask(), nullptr);
+        const int values[] = {0, 0, 1, 127, 128, 200, 254, 255, 255};
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < width; ++x) {
+                source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                // Row 2 is opaque on its left, transparent on its right.
+                SetMask(&source, x, y, y == 2 ? (x < width / 2 ? 0 : 255) : values[Rand() % 9]);
+            }
+        const RECT inner{0, 1, width - 1, kHeight};
+        for (int alpha : {0, 40, 254, 255}) {
+            source.m_alpha = alpha;
+            for (const Place& place : places)
+                for (const auto& f : fractions) {
+                    OBitmap target(kTargetWidth, kTargetHeight);
+                    target.m_fill_color = target_fill;
+                    target.Fill();
+                    for (int y = 0; y < kTargetHeight; y += 2)
+                        for (int x = 0; x < kTargetWidth; ++x)
+                            target.SetPixel(x, y, (x * 0x050301 + y * 0x102030) & 0xFFFFFF);
+                    const double px = place.x + f[0], py = place.y + f[1];
+                    const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                    const double fx = px - ix, fy = py - iy;
+                    const int wa = int(256 * (fx * (1 - fy))), wb = int(256 * ((1 - fx) * (1 - fy)));
+                    const int wc = int(256 * (fx * fy)), wd = int(256 * ((1 - fx) * fy));
+                    auto mask_at = [&](int x, int y) {
+                        return int(source.GetAlphaMask()[(kHeight - 1 - y) * width + x]);
+                    };
+                    std::vector<int> expected(kTargetWidth * kTargetHeight);
+                    for (int y = 0; y < kTargetHeight; ++y)
+                        for (int x = 0; x < kTargetWidth; ++x) {
+                            const int t = target.GetPixel(x, y);
+                            int e = t;
+                            const int sx = x - ix, sy = y - iy;
+                            if (sx >= inner.left && sx < inner.right && sy >= inner.top && sy < inner.bottom) {
+                                int m = (mask_at(sx, sy) * wa + mask_at(sx + 1, sy) * wb +
+                                         mask_at(sx, sy - 1) * wc + mask_at(sx + 1, sy - 1) * wd) >>
+                                        8;
+                                m += alpha;
+                                if (m < 255) {
+                                    e = 0;
+                                    for (int sh = 0; sh < 24; sh += 8) {
+                                        auto ch = [&](int cx, int cy) {
+                                            return (source.GetPixel(cx, cy) >> sh) & 255;
+                                        };
+                                        const int v = (ch(sx, sy) * wa + ch(sx + 1, sy) * wb +
+                                                       ch(sx, sy - 1) * wc + ch(sx + 1, sy - 1) * wd) >>
+                                                      8;
+                                        const int d = m * (((t >> sh) & 255) - v);
+                                        e |= (v + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
+                                    }
+                                }
+                            }
+                            expected[y * kTargetWidth + x] = e;
+                        }
+                    target.DrawSubpixel(&source, px, py, &inner);
+                    for (int y = 0; y < kTargetHeight; ++y)
+                        for (int x = 0; x < kTargetWidth; ++x)
+                            ASSERT_EQ(target.GetPixel(x, y), expected[y * kTargetWidth + x])
+                                << "width " << width << ", alpha " << alpha << ", " << place.name << " at "
+                                << px << "," << py << ", pixel " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(BitmapAlphaMask, BuildsMaskAndUnblendsColours)
