@@ -31,8 +31,7 @@ bool AConfirmWnd::Build()
     m_cancel_button->SetText("cancel", 0, 0, -10, s);
     m_cancel_button->MoveTo(w - m_cancel_button->GetWidth() - 30, button_y, -10);
 
-    if (g_dialog_frames.size() > 1)
-        m_frame->CopyFrom(g_dialog_frames[1], 0);
+    UseDialogFrame(1);
     AFramedWnd::Build();
 
     SetTitle(m_first_line, kFont);

@@ -65,8 +65,7 @@ AGameWnd* AGameOverWnd::Game() const
 bool AGameOverWnd::Build()
 {
     const int s = Spacing(kFont, 0.8);
-    if (!g_dialog_frames.empty())
-        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    UseDialogFrame(0);
     SetTitle("Game Over", 0);
     m_ok_button = new CBubleButton(this, g_bubble_fonts[kFont], 36, g_letter_bubble_clip);
     m_ok_button->SetText("Continue", 0, 0, kTextDepth, s);

@@ -129,8 +129,7 @@ bool AManualWnd::Build()
     m_ok_button = new CBubleButton(this, g_bubble_fonts[kButtonFont], 36, g_letter_bubble_clip);
     m_ok_button->SetText("Play", 0, 0, -10, Spacing(kButtonFont, 0.8));
     m_ok_button->MoveTo((m_view_width - m_ok_button->GetWidth()) / 2, m_view_height - 30 - glyph_height, -10);
-    if (!g_dialog_frames.empty())
-        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    UseDialogFrame(0);
     AFramedWnd::Build();
     SetTitle("Help", kTitleFont);
     SortByDepth();

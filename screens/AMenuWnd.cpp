@@ -7,8 +7,7 @@
 
 bool AMenuWnd::Build()
 {
-    if (!g_dialog_frames.empty())
-        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    UseDialogFrame(0);
     AFramedWnd::Build();
 
     struct Row {

@@ -130,8 +130,7 @@ bool AOptionsWnd::Build()
     };
 
     // 1. Frame, Ok and cancel.
-    if (!g_dialog_frames.empty())
-        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    UseDialogFrame(0);
     const int button_y = h - 50 - g1;
     m_ok_button = button("Ok", 120, button_y);
     m_cancel_button = button("cancel", 0, button_y);

@@ -68,8 +68,7 @@ bool ATop10Wnd::Build()
         return button;
     };
 
-    if (!g_dialog_frames.empty())
-        m_frame->CopyFrom(g_dialog_frames[0], 0);
+    UseDialogFrame(0);
     m_ok_button = make("Play");
     m_clear_button = make("Clear");
     m_publish_button = make("Publish");

@@ -131,6 +131,8 @@ bool OMainWindow::OnCreate()
     BuildScreen<ARestartWnd>(this, &g_restart_wnd, dialog_w, dialog_h, 1);
     BuildScreen<AClearTop10Wnd>(this, &g_clear_top10_wnd, dialog_w, dialog_h, 1);
     BuildScreen<AExitWnd>(this, &g_exit_wnd, dialog_w, dialog_h, 1);
+    // Checked and built on; from now on a frame is read when a screen shows it.
+    ReleaseIdleDialogFrames();
 
     LoadUiSounds(this);
     return true;

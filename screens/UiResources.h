@@ -59,6 +59,14 @@ bool LoadButtonClips();
 void FreeButtonClips();
 bool LoadDialogFrames();
 void FreeDialogFrames();
+// Once the screens are built, a dialog frame holds its pixels only while a shown screen uses
+// it: the frames without a user let go of them now, and every one does when its last user lets
+// go. The first user after none reads the frame again.
+void ReleaseIdleDialogFrames();
+// The dialog frame for a screen being shown, with its pixels (none when it can no longer be
+// read); null for no such frame. Each call is matched by one LetGoOfDialogFrame.
+const OClip* HoldDialogFrame(int index);
+void LetGoOfDialogFrame(int index);
 bool LoadBubbleFonts();
 void FreeBubbleFonts();
 bool LoadBallSprites();

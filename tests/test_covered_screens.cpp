@@ -6,12 +6,17 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "screens/AFramedWnd.h"
+#include "engine/OBitmapData.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/UiResources.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/RealData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +155,66 @@ TEST(CoveredScreens, FramedScreensKeepTheWindowsPictureBelowInTheirStrips)
             c.shows.back()();
             driver.Ticks(kSettleTicks);
             ASSERT_EQ(StackText(), c.stack);
+        }
+    }
+}
+
+// The dialog frames are checked at start-up and then read only while a shown screen uses one:
+// screens stacked share one copy, and what they show is the frame of the data set.
+TEST(CoveredScreens, DialogFramesHoldPixelsOnlyWhileAShownScreenUsesThem)
+{
+    auto held = [](int index) { return g_dialog_frames.at(size_t(index))->m_frames.at(0)->HasPixels(); };
+    std::vector<std::unique_ptr<OClip>> files;
+    for (int index : {0, 1}) {
+        files.push_back(std::make_unique<OClip>());
+        ASSERT_TRUE(
+            files.back()->LoadFromFile(real_data::DataPath("clp/jp" + std::to_string(index) + ".clp").c_str()));
+    }
+    for (const StackCase& c : kStacks) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver driver;
+        StartAtRest(driver);
+        EXPECT_FALSE(held(0));
+        EXPECT_FALSE(held(1));
+        for (int round = 0; round < 2; ++round) {
+            for (void (*show)() : c.shows) {
+                show();
+                driver.Ticks(kSettleTicks);
+            }
+            ASSERT_EQ(StackText(), c.stack);
+            bool used[2] = {false, false};
+            for (OEngine* s : StackOfScreens()) {
+                const auto* framed = dynamic_cast<const AFramedWnd*>(s);
+                if (!framed)
+                    continue;
+                const OBitmap* frame = framed->m_frame->m_frames.at(0);
+                int index = -1;
+                for (int i : {0, 1})
+                    if (frame->m_data == g_dialog_frames[size_t(i)]->m_frames[0]->m_data)
+                        index = i;
+                ASSERT_NE(index, -1) << ScreenName(s) << " holds a frame of its own";
+                used[index] = true;
+                const OBitmap* file = files[size_t(index)]->m_frames.at(0);
+                ASSERT_EQ(frame->GetWidth(), file->GetWidth());
+                ASSERT_EQ(frame->GetHeight(), file->GetHeight());
+                size_t differ = 0;
+                for (int y = 0; y < frame->GetHeight(); ++y)
+                    for (int x = 0; x < frame->GetWidth(); ++x)
+                        differ += frame->GetPixel(x, y) != file->GetPixel(x, y) ? 1 : 0;
+                EXPECT_EQ(differ, 0u) << ScreenName(s);
+                const size_t mask_size = size_t(frame->GetWidth()) * frame->GetHeight();
+                ASSERT_EQ(frame->GetAlphaMask() == nullptr, file->GetAlphaMask() == nullptr);
+                if (frame->GetAlphaMask()) {
+                    EXPECT_EQ(std::memcmp(frame->GetAlphaMask(), file->GetAlphaMask(), mask_size), 0);
+                }
+            }
+            for (int i : {0, 1})
+                EXPECT_EQ(held(i), used[i]) << "frame " << i << ", round " << round;
+            while (g_current_screen != g_battle_field)
+                g_current_screen->Close(1);
+            driver.Ticks(kSettleTicks);
+            EXPECT_FALSE(held(0));
+            EXPECT_FALSE(held(1));
         }
     }
 }
