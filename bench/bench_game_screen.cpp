@@ -160,6 +160,9 @@ void BM_MenuTickRisingBalls(benchmark::State& state)
     scene.Stop();
 }
 BENCHMARK(BM_MenuTickRisingBalls)->Unit(benchmark::kMicrosecond);
+// Fixed counts, for instruction counts under a profiler: the difference of the two is 200 ticks.
+BENCHMARK(BM_MenuTickRisingBalls)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuTickRisingBalls)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -603,6 +603,7 @@ void OBitmap::FreeAlphaMask()
     delete[] m_data->m_alpha_mask;
     m_data->m_alpha_mask = nullptr;
     m_data->m_mask_minima.clear();
+    m_data->m_opaque_tiles.clear();
 }
 
 uint8_t* OBitmap::AllocAlphaMask()
@@ -717,6 +718,38 @@ bool OBitmap::VisibleBounds(int alpha, RECT* bounds) const
     return true;
 }
 
+bool OBitmap::MaskOpaqueOver(const RECT& r) const
+{
+    if (!HasPixels())
+        return false;
+    const int w = m_data->m_width, h = m_data->m_height;
+    if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right || r.top >= r.bottom)
+        return false;
+    const uint8_t* mask = m_data->m_alpha_mask;
+    if (!mask)
+        return true;
+    constexpr int kTile = OBitmapData::kOpaqueTile;
+    const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+    std::vector<uint8_t>& tiles = m_data->m_opaque_tiles;
+    if (tiles.empty()) {
+        tiles.assign(size_t(cols) * rows, 1);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = mask + int64_t(h - 1 - y) * w;
+            uint8_t* t = tiles.data() + size_t(y / kTile) * cols;
+            for (int x = 0; x < w; ++x)
+                if (row[x] != 0)
+                    t[x / kTile] = 0;
+        }
+    }
+    for (int ty = r.top / kTile; ty <= (r.bottom - 1) / kTile; ++ty) {
+        const uint8_t* t = tiles.data() + size_t(ty) * cols;
+        for (int tx = r.left / kTile; tx <= (r.right - 1) / kTile; ++tx)
+            if (!t[tx])
+                return false;
+    }
+    return true;
+}
+
 void OBitmap::SetColorKey(int color)
 {
     m_color_key = color == -1 ? GetPixel(0, 0) : color;
@@ -741,7 +774,12 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
     // A source in the target's own section may overlap it: then every pixel is read after
     // the ones before it were written, as a pixel-by-pixel copy does.
     const bool may_overlap = s->m_dib == m_data->m_dib;
-    const DrawRule rule = mask ? (may_overlap ? DrawRule::kMaskInOrder : DrawRule::kMask)
+    // Where the mask is opaque all over the part drawn, the mask rule is a plain copy (a
+    // framed screen's frame under the pieces of a redraw).
+    const bool opaque = mask && alpha == 0 && !may_overlap &&
+                        source->MaskOpaqueOver(RECT{tx0 - x, ty0 - y, tx1 - x + 1, ty1 - y + 1});
+    const DrawRule rule = opaque ? DrawRule::kCopy
+                          : mask ? (may_overlap ? DrawRule::kMaskInOrder : DrawRule::kMask)
                           : alpha == 0 && !key_can_match ? DrawRule::kCopy
                           : may_overlap                  ? DrawRule::kKeyInOrder
                                                          : DrawRule::kKey;

@@ -55,6 +55,10 @@ public:
     // The whole bitmap without a mask; false when no pixel would be drawn. The mask must be
     // written right after AllocAlphaMask, before the bitmap is drawn.
     bool VisibleBounds(int alpha, RECT* bounds) const;
+    // Whether the rectangle (bitmap coordinates) lies inside the bitmap and the mask, if any,
+    // is 0 all over it. May say no for a rectangle whose mask is 0 but that shares a tile of
+    // the mask with a byte that is not.
+    bool MaskOpaqueOver(const RECT& r) const;
 
     // Fills the rectangle (all of the bitmap when none) with m_fill_color.
     void Fill(const RECT* rect = nullptr);

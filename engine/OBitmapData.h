@@ -14,6 +14,10 @@ struct OBitmapData {
     // The smallest mask byte of each image row (top first), then of each column: made when
     // first asked for, dropped with the mask.
     std::vector<uint8_t> m_mask_minima;
+    // Per square tile of the mask (kOpaqueTile pixels a side, rows top first): 1 where every
+    // mask byte of the tile is 0. Made when first asked for, dropped with the mask.
+    static constexpr int kOpaqueTile = 8;
+    std::vector<uint8_t> m_opaque_tiles;
     int m_width = 0;
     int m_height = 0;
     // Column at which this bitmap's pixels begin in its section.

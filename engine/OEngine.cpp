@@ -118,17 +118,17 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
         target->Draw(layer, px, py, &src);
 }
 
-// The clip's picture replaces every pixel of d: one plain opaque layer over all of d.
+// The clip's picture replaces every pixel of d: one opaque layer over all of d, plain or
+// with a mask that is opaque there (a framed screen's frame is, but for its rim).
 bool CoversOpaquely(const OClip* clip, const RECT& d)
 {
     const OBitmap* layer = Layer0(clip);
-    if (!layer || clip->m_subpixel || layer->m_alpha != 0 || layer->GetAlphaMask() || !layer->HasPixels() ||
+    if (!layer || clip->m_subpixel || layer->m_alpha != 0 || !layer->HasPixels() ||
         (layer->m_color_key >= 0 && layer->m_color_key <= 0xFFFFFF))
         return false;
     const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
     const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
-    return px <= d.left && py <= d.top && px + BitmapWidth(layer) >= d.right &&
-           py + BitmapHeight(layer) >= d.bottom;
+    return layer->MaskOpaqueOver(RECT{d.left - px, d.top - py, d.right - px, d.bottom - py});
 }
 
 }  // namespace

@@ -286,6 +286,8 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
         const char* name;
         bool mask;
         int alpha;
+        // 1: every mask byte 0; 2: so but for the last pixel of the last row.
+        int opaque = 0;
     };
     const Rule rules[] = {{"key copy", false, 0},
                           {"key blend", false, 77},
@@ -293,7 +295,10 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
                           {"mask", true, 0},
                           {"mask plus alpha", true, 40},
                           {"mask plus nearly full alpha", true, 254},
-                          {"mask plus full alpha", true, 255}};
+                          {"mask plus full alpha", true, 255},
+                          {"opaque mask", true, 0, 1},
+                          {"opaque mask plus alpha", true, 90, 1},
+                          {"opaque mask but one pixel", true, 0, 2}};
     const int key = 0x80FF01;
     const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
     const int target_fill = 0x224466;
@@ -327,9 +332,11 @@ TEST(BitmapDraw, LongRowsFollowThePixelRules)
                     for (int y = 0; y < 3; ++y)
                         for (int x = 0; x < width; ++x)
                             SetMask(&source, x, y,
-                                    y == 1 && x < 20   ? 0
-                                    : y == 1 && x < 38 ? 255
-                                                       : values[Rand() % 8]);
+                                    rule.opaque == 2 && y == 2 && x == width - 1 ? 128
+                                    : rule.opaque != 0                           ? 0
+                                    : y == 1 && x < 20                           ? 0
+                                    : y == 1 && x < 38                           ? 255
+                                                                                 : values[Rand() % 8]);
                 }
                 source.m_alpha = rule.alpha;
                 source.m_color_key = key;
@@ -729,4 +736,57 @@ TEST(BitmapVisibleBounds, FollowANewMask)
     a.FreeAlphaMask();
     ASSERT_TRUE(shared.VisibleBounds(245, &r));
     EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{0, 0, 6, 4}));
+}
+
+// A rectangle said to be opaque has a mask of 0 all over it and lies inside the bitmap; one
+// that is well inside an opaque area is said to be so.
+TEST(BitmapMaskOpaque, SaysOpaqueOnlyWhereEveryMaskByteIsZero)
+{
+    OBitmap plain(30, 20);
+    EXPECT_TRUE(plain.MaskOpaqueOver(RECT{0, 0, 30, 20}));
+    EXPECT_FALSE(plain.MaskOpaqueOver(RECT{-1, 0, 30, 20}));
+    EXPECT_FALSE(plain.MaskOpaqueOver(RECT{0, 0, 31, 20}));
+    EXPECT_FALSE(plain.MaskOpaqueOver(RECT{5, 5, 5, 9}));
+
+    const int w = 45, h = 37;
+    OBitmap b(w, h);
+    OBitmap shared(b);
+    ASSERT_NE(b.AllocAlphaMask(), nullptr);
+    SeedRand(9);
+    std::vector<int> mask(size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // A clear rim, a few stray soft pixels, opaque elsewhere and in a middle block.
+            const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+            const bool block = x >= 16 && x < 32 && y >= 8 && y < 24;
+            const int v = edge < 2 ? 255 : !block && Rand() % 60 == 0 ? 1 + Rand() % 254 : 0;
+            mask[size_t(y) * w + x] = v;
+            SetMask(&b, x, y, v);
+        }
+    int said = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const int x0 = Rand() % (w + 4) - 2, y0 = Rand() % (h + 4) - 2;
+        const RECT r{x0, y0, x0 + 1 + Rand() % 12, y0 + 1 + Rand() % 12};
+        if (!shared.MaskOpaqueOver(r))
+            continue;
+        ++said;
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ASSERT_EQ(mask[size_t(y) * w + x], 0) << x << "," << y;
+    }
+    EXPECT_GT(said, 0);
+    EXPECT_TRUE(shared.MaskOpaqueOver(RECT{16, 8, 32, 24}));
+    EXPECT_TRUE(shared.MaskOpaqueOver(RECT{19, 9, 25, 20}));
+
+    // A mask made anew is looked at afresh.
+    ASSERT_NE(b.AllocAlphaMask(), nullptr);
+    EXPECT_FALSE(shared.MaskOpaqueOver(RECT{16, 8, 32, 24}));
+    ASSERT_NE(b.AllocAlphaMask(), nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            SetMask(&b, x, y, 0);
+    EXPECT_TRUE(shared.MaskOpaqueOver(RECT{0, 0, w, h}));
+    b.FreeAlphaMask();
+    EXPECT_TRUE(shared.MaskOpaqueOver(RECT{0, 0, w, h}));
 }

@@ -767,53 +767,70 @@ OClip* SoftBall(int color)
 
 TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
 {
-    ScreenEnv env(320, 240);
-    OEngine screen(&env.m_window, 0, 0, 320, 240);
-    screen.m_redraw_mode = OEngine::kRedrawDirty;
-    screen.m_background_color = 0x102040;
-    OClip* backdrop = SolidClip(320, 240, {0x2050A0});
-    backdrop->m_pos[2] = 100;
-    screen.AddClip(backdrop);
-    SeedRand(44);
-    std::vector<OClip*> balls;
-    for (int i = 0; i < 40; ++i) {
-        OClip* c = SoftBall(Rand() * 0x10101 & 0xFFFFFF);
-        c->m_pos[0] = Rand() % 330 - 20;
-        c->m_pos[1] = Rand() % 250 - 10;
-        c->m_pos[2] = Rand() % 3;
-        c->SetFrame(Rand() % 4, -1);
-        c->SetTransparency(150 + Rand() % 60);
-        // One of them is drawn at fractional positions: it keeps its whole rectangle.
-        c->m_subpixel = i == 7;
-        screen.AddClip(c);
-        balls.push_back(c);
-    }
-    screen.SortByDepth();
-    OEngine* slot = nullptr;
-    screen.Show(&slot);
-    for (int t = 0; t < 50; ++t) {
-        for (OClip* c : balls) {
-            c->m_pos[1] -= (Rand() % 40) / 10.0;
-            c->m_pos[0] += (Rand() % 21 - 10) / 10.0;
-            switch (Rand() % 8) {
-            case 0: c->SetFrame((c->m_cFrame + 1) % 4, -1); break;
-            // Levels at which the rim, then all of it, stops showing, and back.
-            case 1: c->SetTransparency(std::min(c->m_transparency + 40, 300)); break;
-            case 2: c->SetTransparency(std::max(c->m_transparency - 50, 0)); break;
-            case 3:
-                if (Rand() % 4 == 0)
-                    c->m_Visible = !c->m_Visible;
-                break;
-            default: break;
-            }
+    // Behind them a plain picture, or a frame whose mask is opaque but for a soft rim, clear
+    // corners and a few holes: where it is opaque nothing under it is drawn.
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "framed" : "plain");
+        ScreenEnv env(320, 240);
+        OEngine screen(&env.m_window, 0, 0, 320, 240);
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
+        screen.m_background_color = 0x102040;
+        OClip* under = SolidClip(320, 240, {0x806000});
+        under->m_pos[2] = 200;
+        screen.AddClip(under);
+        OClip* backdrop = SolidClip(320, 240, {0x2050A0});
+        backdrop->m_pos[2] = 100;
+        if (framed) {
+            uint8_t* mask = backdrop->m_frames[0]->AllocAlphaMask();
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const int edge = std::min({x, y, 319 - x, 239 - y});
+                    const bool hole = (x / 10 + y / 10) % 9 == 0 && x % 10 < 3 && y % 10 < 2;
+                    mask[(239 - y) * 320 + x] = edge < 3 ? 255 : edge < 6 ? 120 : hole ? 60 : 0;
+                }
         }
-        screen.Tick(30);
-        const std::vector<uint32_t> shown = env.m_video.m_presented;
-        screen.RedrawAll();
-        ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
-        for (size_t p = 0; p < shown.size(); ++p)
-            ASSERT_EQ(shown[p], env.m_video.m_presented[p])
-                << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+        screen.AddClip(backdrop);
+        SeedRand(44);
+        std::vector<OClip*> balls;
+        for (int i = 0; i < 40; ++i) {
+            OClip* c = SoftBall(Rand() * 0x10101 & 0xFFFFFF);
+            c->m_pos[0] = Rand() % 330 - 20;
+            c->m_pos[1] = Rand() % 250 - 10;
+            c->m_pos[2] = Rand() % 3;
+            c->SetFrame(Rand() % 4, -1);
+            c->SetTransparency(150 + Rand() % 60);
+            // One of them is drawn at fractional positions: it keeps its whole rectangle.
+            c->m_subpixel = i == 7;
+            screen.AddClip(c);
+            balls.push_back(c);
+        }
+        screen.SortByDepth();
+        OEngine* slot = nullptr;
+        screen.Show(&slot);
+        for (int t = 0; t < 50; ++t) {
+            for (OClip* c : balls) {
+                c->m_pos[1] -= (Rand() % 40) / 10.0;
+                c->m_pos[0] += (Rand() % 21 - 10) / 10.0;
+                switch (Rand() % 8) {
+                case 0: c->SetFrame((c->m_cFrame + 1) % 4, -1); break;
+                // Levels at which the rim, then all of it, stops showing, and back.
+                case 1: c->SetTransparency(std::min(c->m_transparency + 40, 300)); break;
+                case 2: c->SetTransparency(std::max(c->m_transparency - 50, 0)); break;
+                case 3:
+                    if (Rand() % 4 == 0)
+                        c->m_Visible = !c->m_Visible;
+                    break;
+                default: break;
+                }
+            }
+            screen.Tick(30);
+            const std::vector<uint32_t> shown = env.m_video.m_presented;
+            screen.RedrawAll();
+            ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
+            for (size_t p = 0; p < shown.size(); ++p)
+                ASSERT_EQ(shown[p], env.m_video.m_presented[p])
+                    << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+        }
     }
 }
 
