@@ -270,8 +270,11 @@ void OEngine::SetClipVisible(OClip* clip, bool visible)
 
 void OEngine::SortByDepth()
 {
-    std::stable_sort(m_clips.begin(), m_clips.end(),
-                     [](const OClip* a, const OClip* b) { return a->m_pos[2] > b->m_pos[2]; });
+    const auto deeper = [](const OClip* a, const OClip* b) { return a->m_pos[2] > b->m_pos[2]; };
+    // Some screens ask every frame; a list in order already would come out of the sort as it
+    // went in, at the price of a buffer and a merge.
+    if (!std::is_sorted(m_clips.begin(), m_clips.end(), deeper))
+        std::stable_sort(m_clips.begin(), m_clips.end(), deeper);
 }
 
 double OEngine::FrameSteps(int elapsed_ms) const
