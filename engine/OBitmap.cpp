@@ -604,6 +604,7 @@ void OBitmap::FreeAlphaMask()
     m_data->m_alpha_mask = nullptr;
     m_data->m_mask_minima.clear();
     m_data->m_opaque_tiles.clear();
+    m_data->m_bounds_alpha = -1;
 }
 
 uint8_t* OBitmap::AllocAlphaMask()
@@ -685,6 +686,12 @@ bool OBitmap::VisibleBounds(int alpha, RECT* bounds) const
         *bounds = RECT{0, 0, w, h};
         return true;
     }
+    OBitmapData& d = *m_data;
+    if (d.m_bounds_alpha == alpha && alpha >= 0) {
+        if (d.m_bounds_shows)
+            *bounds = RECT{d.m_bounds[0], d.m_bounds[1], d.m_bounds[2], d.m_bounds[3]};
+        return d.m_bounds_shows;
+    }
     std::vector<uint8_t>& minima = m_data->m_mask_minima;
     if (minima.empty()) {
         minima.assign(size_t(h) + w, 255);
@@ -706,6 +713,8 @@ bool OBitmap::VisibleBounds(int alpha, RECT* bounds) const
     int y0 = 0, y1 = h, x0 = 0, x1 = w;
     while (y0 < h && !shows(rows[y0]))
         ++y0;
+    d.m_bounds_alpha = alpha;
+    d.m_bounds_shows = y0 < h;
     if (y0 == h)
         return false;
     while (!shows(rows[y1 - 1]))
@@ -715,6 +724,10 @@ bool OBitmap::VisibleBounds(int alpha, RECT* bounds) const
     while (!shows(cols[x1 - 1]))
         --x1;
     *bounds = RECT{x0, y0, x1, y1};
+    d.m_bounds[0] = x0;
+    d.m_bounds[1] = y0;
+    d.m_bounds[2] = x1;
+    d.m_bounds[3] = y1;
     return true;
 }
 

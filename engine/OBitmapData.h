@@ -18,6 +18,11 @@ struct OBitmapData {
     // mask byte of the tile is 0. Made when first asked for, dropped with the mask.
     static constexpr int kOpaqueTile = 8;
     std::vector<uint8_t> m_opaque_tiles;
+    // The last answer of OBitmap::VisibleBounds and the alpha it was for (-1: none yet); the
+    // screen engine asks every frame for every masked clip, mostly with the same alpha.
+    int m_bounds_alpha = -1;
+    bool m_bounds_shows = false;
+    int m_bounds[4] = {0, 0, 0, 0};
     int m_width = 0;
     int m_height = 0;
     // Column at which this bitmap's pixels begin in its section.

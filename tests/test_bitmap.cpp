@@ -698,6 +698,13 @@ TEST(BitmapVisibleBounds, CutToThePixelsThatShowAtEachAlpha)
                 EXPECT_EQ(bounds.right, x1);
                 EXPECT_EQ(bounds.bottom, y1);
             }
+            // Asked again, as the screen engine does every frame: the same answer.
+            RECT again{-1, -1, -1, -1};
+            ASSERT_EQ(source.VisibleBounds(alpha, &again), any);
+            if (any) {
+                EXPECT_EQ((std::vector<int>{again.left, again.top, again.right, again.bottom}),
+                          (std::vector<int>{x0, y0, x1, y1}));
+            }
             OBitmap whole(w + 4, h + 4), cut(w + 4, h + 4), untouched(w + 4, h + 4);
             for (OBitmap* t : {&whole, &cut, &untouched})
                 for (int y = 0; y < h + 4; ++y)
