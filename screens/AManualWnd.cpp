@@ -14,9 +14,11 @@
 #include "text/AScrollText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,10 @@ constexpr int kScrollStep = 15;
 // colour is the panel's, so its smoothed edges blend into it.
 constexpr int kPanelColour = 0x0F2350;
 constexpr int kPanelCorner = 10;
+// Where the panel and the text column stand, and their depth.
+constexpr int kPanelX = 30;
+constexpr int kPanelY = 70;
+constexpr int kPanelDepth = -10;
 
 TextStyle HelpStyle()
 {
@@ -43,36 +49,35 @@ TextStyle HelpStyle()
     return style;
 }
 
-// The panel under the text column, with rounded corners cut out by its mask.
-bool PaintHelpPanel(OBitmap* picture, int width, int height)
+// How transparent the panel of the size is at a pixel: its corners are rounded.
+uint8_t PanelMask(int x, int y, int width, int height)
 {
-    if (width < 1 || height < 1 || !picture->Create(width, height, kPanelColour))
-        return false;
-    if (uint8_t* mask = picture->AllocAlphaMask()) {
-        const double r = kPanelCorner;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                // Distance outside the rounded rectangle, measured at the pixel's centre.
-                const double dx = std::max({r - (x + 0.5), x + 0.5 - (width - r), 0.0});
-                const double dy = std::max({r - (y + 0.5), y + 0.5 - (height - r), 0.0});
-                const double outside = std::sqrt(dx * dx + dy * dy) - r;
-                const double cover = std::clamp(0.5 - outside, 0.0, 1.0);
-                mask[static_cast<size_t>(height - 1 - y) * width + x] = static_cast<uint8_t>(
-                    std::lround(255 * (1 - cover)));
-            }
-    }
-    return true;
+    const double r = kPanelCorner;
+    // Distance outside the rounded rectangle, measured at the pixel's centre.
+    const double dx = std::max({r - (x + 0.5), x + 0.5 - (width - r), 0.0});
+    const double dy = std::max({r - (y + 0.5), y + 0.5 - (height - r), 0.0});
+    const double outside = std::sqrt(dx * dx + dy * dy) - r;
+    const double cover = std::clamp(0.5 - outside, 0.0, 1.0);
+    return static_cast<uint8_t>(std::lround(255 * (1 - cover)));
 }
 
-OClip* MakeHelpPanel(int width, int height)
+// The piece [x, x + w) x [y, y + h) of the panel of the size, as a clip placed there.
+OClip* MakePanelPiece(int width, int height, int x, int y, int w, int h)
 {
     auto* picture = new OBitmap();
-    if (!PaintHelpPanel(picture, width, height)) {
+    if (w < 1 || h < 1 || !picture->Create(w, h, kPanelColour)) {
         delete picture;
         return nullptr;
     }
+    if (uint8_t* mask = picture->AllocAlphaMask()) {
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                mask[static_cast<size_t>(h - 1 - py) * w + px] = PanelMask(x + px, y + py, width, height);
+    }
     auto* clip = new OClip();
     clip->AddFrame(picture);
+    clip->m_pos[0] = x;
+    clip->m_pos[1] = y;
     return clip;
 }
 
@@ -100,20 +105,48 @@ AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
     const int column_height = track_height + (up ? up->m_height : 0) + (down ? down->m_height : 0);
     m_panel_width = view_width - track_width - 5;
     m_panel_height = column_height;
-    std::unique_ptr<OClip> panel(MakeHelpPanel(m_panel_width, m_panel_height));
-    m_view = new AFileView(this, 30, 70, -10, view_width, up, down, ButtonClip(6), track, panel.get(),
-                           DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10, true);
+    m_view = new AFileView(this, kPanelX, kPanelY, kPanelDepth, view_width, up, down, ButtonClip(6), track,
+                           nullptr, DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10,
+                           true);
     m_view->m_step = kScrollStep;
     m_view->m_pixel_mode = true;
-    // Like the text, the panel is painted only while the screen shows.
-    if (OBitmap* picture = PanelPicture())
-        picture->Reset();
 }
 
-OBitmap* AManualWnd::PanelPicture() const
+void AManualWnd::AddPanel()
 {
-    OClip* background = m_view ? m_view->m_background : nullptr;
-    return background && !background->m_frames.empty() ? background->m_frames[0] : nullptr;
+    RemovePanel();
+    const AScrollText* text = m_view->m_text_view;
+    const int w = m_panel_width, h = m_panel_height;
+    const int tx = static_cast<int>(text->m_pos[0]) - kPanelX, ty = static_cast<int>(text->m_pos[1]) - kPanelY;
+    const int tw = text->m_width, th = text->m_height;
+    // Where the panel lies solid under all of the text, the text is drawn opaque on the panel's
+    // colour and the panel is needed only around it; else it is one piece under the text.
+    const bool solid = tx >= 0 && ty >= 0 && tw > 0 && th > 0 && tx + tw <= w && ty + th <= h &&
+                       PanelMask(tx, ty, w, h) == 0 && PanelMask(tx + tw - 1, ty, w, h) == 0 &&
+                       PanelMask(tx, ty + th - 1, w, h) == 0 && PanelMask(tx + tw - 1, ty + th - 1, w, h) == 0;
+    m_view->m_text_view->m_backdrop_color = solid ? kPanelColour : -1;
+    std::vector<std::array<int, 4>> pieces;
+    if (solid)
+        pieces = {{0, 0, w, ty}, {0, ty + th, w, h - ty - th}, {0, ty, tx, th}, {tx + tw, ty, w - tx - tw, th}};
+    else
+        pieces = {{0, 0, w, h}};
+    for (const auto& p : pieces) {
+        OClip* piece = MakePanelPiece(w, h, p[0], p[1], p[2], p[3]);
+        if (!piece)
+            continue;
+        piece->m_pos[0] += kPanelX;
+        piece->m_pos[1] += kPanelY;
+        piece->m_pos[2] = kPanelDepth;
+        AddClip(piece);
+        m_panel.push_back(piece);
+    }
+}
+
+void AManualWnd::RemovePanel()
+{
+    for (OClip* piece : m_panel)
+        RemoveClip(piece, true);
+    m_panel.clear();
 }
 
 AManualWnd::~AManualWnd()
@@ -148,8 +181,7 @@ void AManualWnd::OnCancel()
 
 void AManualWnd::Show(OEngine** current_slot)
 {
-    if (OBitmap* picture = PanelPicture(); picture && !picture->HasPixels())
-        PaintHelpPanel(picture, m_panel_width, m_panel_height);
+    AddPanel();
     m_view->RestoreText();
     m_view->ScrollTo(0);
     AFramedWnd::Show(current_slot);
@@ -159,8 +191,7 @@ void AManualWnd::Close(int result)
 {
     AFramedWnd::Close(result);
     m_view->ReleaseText();
-    if (OBitmap* picture = PanelPicture())
-        picture->Reset();
+    RemovePanel();
 }
 
 void AManualWnd::Tick(int elapsed_ms)

@@ -5,8 +5,9 @@
 // are laid out and painted while the screen shows and freed when it closes.
 #include "screens/AFramedWnd.h"
 
+#include <vector>
+
 class AFileView;
-class OBitmap;
 
 class AManualWnd : public AFramedWnd {
 public:
@@ -28,10 +29,12 @@ public:
     void Close(int result) override;
 
     AFileView* m_view = nullptr;  // owned
+    // The dark panel behind the text, in pieces around it, while the screen shows.
+    std::vector<OClip*> m_panel;
 
 private:
-    // The panel behind the text, painted only while the screen shows; null without one.
-    OBitmap* PanelPicture() const;
+    void AddPanel();
+    void RemovePanel();
     int m_panel_width = 0;
     int m_panel_height = 0;
 };

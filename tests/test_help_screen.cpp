@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,32 @@ public:
     OEngine* m_child = nullptr;
     int m_result = -1;
 };
+
+// The rectangle the clips span, relative to their screen, and their summed area.
+struct PanelBounds {
+    int x = 0, y = 0, w = 0, h = 0;
+    long area = 0;
+};
+
+PanelBounds Bounds(const std::vector<OClip*>& clips)
+{
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    PanelBounds b;
+    for (const OClip* c : clips) {
+        const OBitmap* f = c->m_frames.at(0);
+        const int x = static_cast<int>(c->m_pos[0]), y = static_cast<int>(c->m_pos[1]);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + f->GetWidth());
+        y1 = std::max(y1, y + f->GetHeight());
+        b.area += static_cast<long>(f->GetWidth()) * f->GetHeight();
+    }
+    b.x = x0;
+    b.y = y0;
+    b.w = x1 - x0;
+    b.h = y1 - y0;
+    return b;
+}
 
 class HelpScreenTest : public screen_test::ScreenGlobalsTest {
 protected:
@@ -134,29 +161,34 @@ double Contrast(int a, int b)
 
 TEST_F(HelpScreenTest, TextStandsOnADarkPanelInFrontOfTheBalls)
 {
-    const OClip* panel = View().m_background;
     const AScrollText* text = View().m_text_view;
-    ASSERT_NE(panel, nullptr);
     ASSERT_NE(text, nullptr);
-    // The panel holds the whole text column.
-    EXPECT_LE(panel->m_pos[0], text->m_pos[0]);
-    EXPECT_LE(panel->m_pos[1], text->m_pos[1]);
-    EXPECT_GE(panel->m_pos[0] + panel->m_width, text->m_pos[0] + text->m_width);
-    EXPECT_GE(panel->m_pos[1] + panel->m_height, text->m_pos[1] + text->m_height);
+    ASSERT_FALSE(m_help->m_panel.empty());
+    // The panel holds the whole text column; it is kept only around the text, which is drawn
+    // opaque on the panel's colour.
+    PanelBounds panel = Bounds(m_help->m_panel);
+    EXPECT_LE(panel.x, text->m_pos[0]);
+    EXPECT_LE(panel.y, text->m_pos[1]);
+    EXPECT_GE(panel.x + panel.w, text->m_pos[0] + text->m_width);
+    EXPECT_GE(panel.y + panel.h, text->m_pos[1] + text->m_height);
+    EXPECT_LT(panel.area, panel.w * panel.h / 5);
     // Drawn after the rising balls (larger depths are drawn first) and before the text.
     ASSERT_FALSE(m_help->m_balls.empty());
-    for (const OClip* ball : m_help->m_balls)
-        EXPECT_GT(ball->m_pos[2], panel->m_pos[2]);
-    EXPECT_GT(panel->m_pos[2], text->m_pos[2]);
+    for (const OClip* piece : m_help->m_panel) {
+        for (const OClip* ball : m_help->m_balls)
+            EXPECT_GT(ball->m_pos[2], piece->m_pos[2]);
+        EXPECT_GT(piece->m_pos[2], text->m_pos[2]);
+    }
     // The text's background is the panel's colour, and the text stands out from it.
-    const int colour = panel->m_frames[0]->GetPixel(panel->m_width / 2, panel->m_height / 2);
+    const OBitmap* piece = m_help->m_panel[0]->m_frames[0];
+    const int colour = piece->GetPixel(piece->GetWidth() / 2, piece->GetHeight() / 2);
     EXPECT_EQ(text->m_style.m_background_color & 0xFFFFFF, colour);
     EXPECT_GE(Contrast(text->m_style.m_text_color, colour), 4.5);
     // On the window, no ball shows through the panel's margin left of the text, tick after tick.
-    const int x = m_help->m_view_x + static_cast<int>(panel->m_pos[0]) + 2;
+    const int x = m_help->m_view_x + panel.x + 2;
     for (int t = 0; t < 20; ++t) {
         Tick();
-        for (int y = static_cast<int>(panel->m_pos[1]) + 12; y < panel->m_pos[1] + panel->m_height - 12; ++y)
+        for (int y = panel.y + 12; y < panel.y + panel.h - 12; ++y)
             ASSERT_EQ(m_env.m_video.Pixel(x, m_help->m_view_y + y), colour) << "row " << y << ", tick " << t;
     }
 }
@@ -245,21 +277,19 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     EXPECT_TRUE(unopened.m_view->m_text_view->m_lines.empty());
     // Neither the text's canvas nor the panel behind it holds pixels before the first showing.
     EXPECT_FALSE(unopened.m_view->m_text_view->m_canvas->HasPixels());
-    ASSERT_NE(unopened.m_view->m_background, nullptr);
-    EXPECT_FALSE(unopened.m_view->m_background->m_frames[0]->HasPixels());
+    EXPECT_TRUE(unopened.m_panel.empty());
 
     const int limit = View().Limit();
     const size_t pictures = View().m_text_view->m_file_pictures.size();
     const size_t lines = View().m_text_view->m_lines.size();
     ASSERT_GE(pictures, 10u);
     // What the window shows inside the panel (the balls stay behind it), the text's first page.
-    const OClip* panel = View().m_background;
+    const PanelBounds panel = Bounds(m_help->m_panel);
     auto panel_on_window = [&] {
         std::vector<int> pixels;
-        const int x0 = m_help->m_view_x + static_cast<int>(panel->m_pos[0]);
-        const int y0 = m_help->m_view_y + static_cast<int>(panel->m_pos[1]);
-        for (int y = y0 + 12; y < y0 + panel->m_height - 12; ++y)
-            for (int x = x0; x < x0 + panel->m_width; ++x)
+        const int x0 = m_help->m_view_x + panel.x, y0 = m_help->m_view_y + panel.y;
+        for (int y = y0 + 12; y < y0 + panel.h - 12; ++y)
+            for (int x = x0; x < x0 + panel.w; ++x)
                 pixels.push_back(m_env.m_video.Pixel(x, y));
         return pixels;
     };
@@ -270,7 +300,7 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     EXPECT_TRUE(View().m_text_view->m_file_pictures.empty());
     EXPECT_TRUE(View().m_text_view->m_lines.empty());
     EXPECT_FALSE(View().m_text_view->m_canvas->HasPixels());
-    EXPECT_FALSE(panel->m_frames[0]->HasPixels());
+    EXPECT_TRUE(m_help->m_panel.empty());
 
     ShowHelpWnd();
     ASSERT_EQ(g_current_screen, m_help.get());
@@ -282,7 +312,6 @@ TEST_F(HelpScreenTest, TextAndPicturesAreLaidOutOnlyWhileShown)
     const AScrollText& text = *View().m_text_view;
     EXPECT_EQ(text.m_canvas->GetWidth(), text.m_width);
     EXPECT_EQ(text.m_canvas->GetHeight(), text.m_height);
-    EXPECT_EQ(text.m_canvas->m_color_key, text.m_style.m_background_color & 0xFFFFFF);
     Tick();
     EXPECT_TRUE(panel_on_window() == first_showing) << "the text or its panel shows otherwise the second time";
 }

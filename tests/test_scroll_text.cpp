@@ -507,6 +507,66 @@ TEST_F(ScrollTextTest, SmoothedEdgesBlendWithWhatLiesBehind)
     SetPlatform(services);
 }
 
+// A view standing on a solid colour draws its canvas opaque, without key or mask, and shows
+// exactly what the keyed, masked canvas shows when drawn on that colour: smoothed letters,
+// shadows, pictures with masks and empty room alike, at every scroll position.
+TEST_F(ScrollTextTest, ViewOnASolidColourIsOpaqueAndShowsTheSame)
+{
+    SmoothedTextRenderer smoothed;
+    PlatformServices services = Platform();
+    services.text = &smoothed;
+    SetPlatform(services);
+    OBitmap masked(14, 9);
+    masked.m_fill_color = 0x3366CC;
+    masked.Fill();
+    if (uint8_t* mask = masked.AllocAlphaMask())
+        for (int i = 0; i < 14 * 10; ++i)
+            mask[i] = static_cast<uint8_t>(i * 37 % 256);
+    struct Case {
+        const char* name;
+        int background, backdrop;
+        bool shadow;
+    };
+    for (const Case& c : {Case{"backdrop of the background's colour", 0x0F2350, 0x0F2350, true},
+                          Case{"backdrop of another colour", 0x0F2350, 0x204060, true},
+                          Case{"without shadow", 0xE5C60F, 0xE5C60F, false}}) {
+        SCOPED_TRACE(c.name);
+        TextStyle style = Style();
+        style.m_text_color = 0xEAF6FF;
+        style.m_background_color = c.background;
+        std::unique_ptr<AScrollText> views[2];
+        for (auto& view : views) {
+            view = std::make_unique<AScrollText>(&style, 0, 0, 90, 50, "", 0, c.shadow, 0x000000);
+            view->AddPicture(&masked, "m");
+            view->SetText("ab <pic_up_m> cd<br> <br> ef gh ij<br> <pic_center_m> kl<br> mn op qr st<br> uv", 0,
+                          false);
+        }
+        views[1]->m_backdrop_color = c.backdrop;
+        const int limit = views[0]->TextHeight() - views[0]->m_height;
+        ASSERT_GT(limit, 20);
+        for (int position = 0; position <= limit; position += 3) {
+            SCOPED_TRACE(position);
+            for (auto& view : views)
+                view->Render(position, true);
+            const OBitmap* opaque = views[1]->m_canvas;
+            EXPECT_EQ(opaque->m_color_key, -1);
+            EXPECT_EQ(opaque->GetAlphaMask(), nullptr);
+            // As a screen draws the keyed canvas: on the colour, at an odd place.
+            OBitmap screen(131, 77);
+            screen.m_fill_color = c.backdrop;
+            screen.Fill();
+            screen.Draw(views[0]->m_canvas, 35, 13);
+            size_t differ = 0;
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 90; ++x)
+                    differ += opaque->GetPixel(x, y) != screen.GetPixel(35 + x, 13 + y) ? 1 : 0;
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+    services.text = &m_platform.text;
+    SetPlatform(services);
+}
+
 class PictureFileTest : public ScrollTextTest {
 protected:
     void SetUp() override

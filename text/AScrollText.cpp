@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 
@@ -691,6 +692,8 @@ void AScrollText::Render(int start, bool pixel_mode)
         DrawLines(&probe, start, pixel_mode, key, probe_color);
         BuildEdgeMask(&probe, key, probe_color);
     }
+    if (m_backdrop_color >= 0)
+        ComposeOverBackdrop();
     // Pictures no drawn line shows are read again when one does.
     for (auto& entry : m_file_pictures) {
         FilePicture& picture = entry.second;
@@ -800,6 +803,24 @@ void AScrollText::DrawWord(OBitmap* target, const AScrollWord* word, const AScro
     box.TextOut(word->m_text.c_str(), 0, 0);
     box.SetColorKey(style.m_background_color);
     target->Draw(&box, x, y + offset);
+}
+
+void AScrollText::ComposeOverBackdrop()
+{
+    const int w = m_canvas->GetWidth(), h = m_canvas->GetHeight();
+    OBitmap row;
+    if (!row.Create(w, 1, m_backdrop_color & 0xFFFFFF))
+        return;
+    row.m_fill_color = m_backdrop_color & 0xFFFFFF;
+    // A row at a time: the same drawing rule as on the screen, without a second canvas.
+    for (int y = 0; y < h; ++y) {
+        row.Fill();
+        const RECT source{0, y, w, y + 1};
+        row.Draw(m_canvas, 0, -y, &source);
+        std::memcpy(m_canvas->GetRow(y), row.GetRow(0), static_cast<size_t>(w) * 3);
+    }
+    m_canvas->FreeAlphaMask();
+    m_canvas->m_color_key = -1;
 }
 
 void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)

@@ -67,6 +67,10 @@ public:
     std::map<std::string, OBitmap*> m_pictures;  // not owned
     std::map<std::string, FilePicture> m_file_pictures;
     std::vector<AScrollString*> m_lines;  // owned
+    // The solid colour the view stands on, or -1 for none. With one the canvas is opaque: what
+    // shows through it and its smoothed edges are blended with that colour when it is drawn,
+    // so nothing needs to lie behind it.
+    int m_backdrop_color = -1;
     bool m_shadow = false;
     int m_shadow_offset_x = 1;
     int m_shadow_offset_y = 1;
@@ -103,4 +107,6 @@ private:
     // Gives the canvas (drawn over the key) a mask from the same lines drawn over the probe
     // colour, so that smoothed edges blend with what lies behind the view.
     void BuildEdgeMask(const OBitmap* probe, int key, int probe_color);
+    // Draws the keyed canvas over m_backdrop_color in place, as a screen would draw it there.
+    void ComposeOverBackdrop();
 };
