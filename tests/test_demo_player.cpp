@@ -174,6 +174,58 @@ TEST_F(DemoPlayer, BonusBallsAreSimulatedAsBombs)
     CBall::DeleteWithClip(plain);
 }
 
+// The copies hand their balls' clips on to the next copy: a handed-on clip is in a new clip's
+// state whatever the last simulation left in it, and the shots count the same as on new clips.
+TEST_F(DemoPlayer, HandedOnClipsAreAsGoodAsNew)
+{
+    std::vector<std::pair<int, int>> fresh, reused;
+    for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += 5 * CStepGameDemo::kStepX) {
+        CDemoNet::FreeSpareClips(&m_demo->m_spare_clips);
+        fresh.emplace_back(x, m_demo->Simulate(x));
+    }
+    ASSERT_FALSE(m_demo->m_spare_clips.empty());
+    for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += 5 * CStepGameDemo::kStepX)
+        reused.emplace_back(x, m_demo->Simulate(x));
+    EXPECT_EQ(reused, fresh);
+
+    CSrcStorage sim;
+    sim.CopyParameters(&m_env.m_store);
+    std::vector<OClip*> spare;
+    OClip* used = new OClip();
+    used->m_Visible = false;
+    used->m_AutoMove = false;
+    used->m_subpixel = true;
+    used->m_transparency = 90;
+    used->m_life = 0;
+    used->m_drawn_x = 77;
+    used->m_path.emplace_back(1, 2, 3, 4, 5);
+    spare.push_back(used);
+    {
+        CDemoNet net(&sim, &spare);
+        CBall* source = m_demo->m_field->m_master_ball;
+        CBall* copy = net.CloneBall(source, nullptr);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(spare.empty());
+        const OClip* c = copy->m_clp;
+        ASSERT_EQ(c, used);
+        const OClip fresh_clip;
+        EXPECT_TRUE(c->m_Visible);
+        EXPECT_EQ(c->m_subpixel, fresh_clip.m_subpixel);
+        EXPECT_EQ(c->m_transparency, fresh_clip.m_transparency);
+        EXPECT_EQ(c->m_life, fresh_clip.m_life);
+        EXPECT_EQ(c->m_drawn_x, fresh_clip.m_drawn_x);
+        EXPECT_TRUE(c->m_path.empty());
+        EXPECT_EQ(c->m_pos[0], source->m_clp->m_pos[0]);
+        EXPECT_EQ(c->m_pos[1], source->m_clp->m_pos[1]);
+        // Into the grid: the copy's deletion hands the clip back.
+        net.m_cells[0][0] = copy;
+    }
+    ASSERT_EQ(spare.size(), 1u);
+    EXPECT_EQ(spare[0], used);
+    CDemoNet::FreeSpareClips(&spare);
+    EXPECT_TRUE(spare.empty());
+}
+
 TEST_F(DemoPlayer, AFlightThatCannotEndIsGivenUp)
 {
     CSrcStorage sim;

@@ -8,12 +8,50 @@
 #include "game/bonus/CBonus4.h"
 #include "game/grid/CSimpleBall.h"
 
-CDemoNet::CDemoNet(CSrcStorage* params) : CGameNet(params) {}
+CDemoNet::CDemoNet(CSrcStorage* params, std::vector<OClip*>* spare_clips)
+    : CGameNet(params), m_spare_clips(spare_clips)
+{
+}
 
 CDemoNet::~CDemoNet()
 {
+    if (m_spare_clips)
+        for (auto& column : m_cells)
+            for (CBall*& ball : column) {
+                if (!ball)
+                    continue;
+                // Only a clip that never got pictures is as good as a new one once reset.
+                OClip* clip = ball->m_clp;
+                if (clip && clip->m_frames.empty() && clip->m_groups.empty()) {
+                    m_spare_clips->push_back(clip);
+                    ball->m_clp = nullptr;
+                }
+                DeleteClip(m_engine, ball->m_clp);
+                ball->m_clp = nullptr;
+                delete ball;
+                ball = nullptr;
+            }
     // Empty every cell here, so that the grid's own destructor finds nothing to delete twice.
     DeleteAll();
+}
+
+void CDemoNet::FreeSpareClips(std::vector<OClip*>* spare_clips)
+{
+    for (OClip* clip : *spare_clips)
+        delete clip;
+    spare_clips->clear();
+}
+
+OClip* CDemoNet::TakeClip()
+{
+    if (!m_spare_clips || m_spare_clips->empty())
+        return new OClip();
+    OClip* clip = m_spare_clips->back();
+    m_spare_clips->pop_back();
+    clip->Reset();
+    clip->m_path.clear();
+    clip->m_atlas = nullptr;
+    return clip;
 }
 
 CBall* CDemoNet::CloneBall(const CBall* b, ExplodeControl* fireball_explode)
@@ -21,7 +59,7 @@ CBall* CDemoNet::CloneBall(const CBall* b, ExplodeControl* fireball_explode)
     const int kind = b->Kind();
     if (kind == kKindFireball && !fireball_explode)
         return nullptr;
-    OClip* clip = new OClip();
+    OClip* clip = TakeClip();
     for (int k = 0; k < 3; ++k) {
         clip->m_pos[k] = b->m_clp->m_pos[k];
         clip->m_vel[k] = b->m_clp->m_vel[k];

@@ -3,12 +3,18 @@
 
 #include "game/grid/CGameNet.h"
 
+#include <vector>
+
 class CBall;
 class ExplodeControl;
+class OClip;
 
 class CDemoNet : public CGameNet {
 public:
-    explicit CDemoNet(CSrcStorage* params);
+    // spare_clips: where the copy leaves its balls' bare clips when it is deleted and takes
+    // them from again, so that a run of simulations does not build a clip for every ball of
+    // every copy; none keeps no clips.
+    explicit CDemoNet(CSrcStorage* params, std::vector<OClip*>* spare_clips = nullptr);
     ~CDemoNet() override;
 
     // Empties the copy and refills it with copies of the source grid's balls.
@@ -20,4 +26,13 @@ public:
     // fireball only when a burst control is given for it. None for a ball that cannot be
     // simulated.
     CBall* CloneBall(const CBall* source, ExplodeControl* fireball_explode);
+
+    // Deletes every spare clip of the list and empties it.
+    static void FreeSpareClips(std::vector<OClip*>* spare_clips);
+
+private:
+    // A bare clip in the state a new one has: a spare one when there is one.
+    OClip* TakeClip();
+
+    std::vector<OClip*>* m_spare_clips = nullptr;
 };

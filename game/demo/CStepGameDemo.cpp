@@ -24,7 +24,10 @@ CStepGameDemo::CStepGameDemo(OEngine* engine, CSrcStorage* params, const std::st
     m_thinking = 0;
 }
 
-CStepGameDemo::~CStepGameDemo() = default;
+CStepGameDemo::~CStepGameDemo()
+{
+    CDemoNet::FreeSpareClips(&m_spare_clips);
+}
 
 void CStepGameDemo::OnClick(int, int) {}
 
@@ -61,7 +64,7 @@ int CStepGameDemo::Simulate(int x)
     // The simulated glide runs at the game's speed like the real one, so that a still launcher
     // ball lands where the simulation said.
     sim.m_k_speed = m_params->m_k_speed;
-    m_sim_net = new CDemoNet(&sim);
+    m_sim_net = new CDemoNet(&sim, &m_spare_clips);
     m_sim_net->CloneFrom(*m_net);
     m_sim_fall = new CDemoFallControl(&sim, m_sim_net);
     m_sim_explode = new CDemoExplodeControl(&sim, m_sim_net, m_sim_fall);

@@ -18,6 +18,7 @@ class CDemoExplodeControl;
 class CDemoFallControl;
 class CDemoFlyControl;
 class CDemoNet;
+class OClip;
 
 class CStepGameDemo : public CGame {
 public:
@@ -50,6 +51,8 @@ public:
     CDemoExplodeControl* m_sim_explode = nullptr;
     CDemoFallControl* m_sim_fall = nullptr;
     std::vector<std::pair<int, int>> m_candidates;  // {x, removed}
+    // Bare clips the simulated copies hand on to the next copy (owned).
+    std::vector<OClip*> m_spare_clips;
     int m_scan_x = kFirstX;
     unsigned char m_thinking = 0;
     // Shots fired by this controller (for the harness).
