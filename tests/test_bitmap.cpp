@@ -669,7 +669,7 @@ TEST(BitmapVisibleBounds, CutToThePixelsThatShowAtEachAlpha)
         SeedRand(unsigned(m) + 1);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                source.SetPixel(x, y, Rand() * 0x10203 & 0xFFFFFF);
+                source.SetPixel(x, y, static_cast<int>(unsigned(Rand()) * 0x10203u & 0xFFFFFFu));
         if (has_mask) {
             ASSERT_NE(source.AllocAlphaMask(), nullptr);
             for (int y = 0; y < h; ++y)
