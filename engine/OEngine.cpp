@@ -21,8 +21,11 @@ constexpr int64_t kPieceCost = 256;
 // first: when these cover this share of the screen (in tenths), all of it is redrawn.
 constexpr int kCoarseTile = 32;
 constexpr int64_t kDenseTenths = 6;
-// The side of the cells that find the clips a dirty rectangle meets.
+// The side of the cells that find the clips a dirty rectangle meets, and the number of
+// dirty rectangles past which filing the clips by cells costs less than a walk through the
+// clip list per rectangle (measured on the game screen, about 120 clips).
 constexpr int kClipCell = 64;
+constexpr size_t kPiecesForCells = 16;
 
 // One rounding for every pixel position of a clip, for drawing and for the recorded
 // rectangles alike, so that what is cleared is exactly what was drawn. The position is
@@ -459,13 +462,16 @@ int OEngine::UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_r
     return result;
 }
 
-void OEngine::IndexDrawItems()
+void OEngine::IndexDrawItems(bool with_cells)
 {
-    m_cell_cols = (m_view_width + kClipCell - 1) / kClipCell;
-    m_cell_rows = (m_view_height + kClipCell - 1) / kClipCell;
-    m_clip_cells.resize(size_t(m_cell_cols) * m_cell_rows);
-    for (std::vector<uint32_t>& cell : m_clip_cells)
-        cell.clear();
+    m_with_cells = with_cells;
+    if (with_cells) {
+        m_cell_cols = (m_view_width + kClipCell - 1) / kClipCell;
+        m_cell_rows = (m_view_height + kClipCell - 1) / kClipCell;
+        m_clip_cells.resize(size_t(m_cell_cols) * m_cell_rows);
+        for (std::vector<uint32_t>& cell : m_clip_cells)
+            cell.clear();
+    }
     m_draw_items.clear();
     m_layered_items.clear();
     for (OClip* clip : m_clips) {
@@ -480,6 +486,8 @@ void OEngine::IndexDrawItems()
             m_layered_items.push_back(index);
             continue;
         }
+        if (!with_cells)
+            continue;
         const int x0 = std::max<int>(c.left, 0), y0 = std::max<int>(c.top, 0);
         const int x1 = std::min<int>(c.right, m_view_width), y1 = std::min<int>(c.bottom, m_view_height);
         if (x0 >= x1 || y0 >= y1)
@@ -488,24 +496,35 @@ void OEngine::IndexDrawItems()
             for (int col = x0 / kClipCell; col <= (x1 - 1) / kClipCell; ++col)
                 m_clip_cells[size_t(row) * m_cell_cols + col].push_back(index);
     }
-    m_item_seen.assign(m_draw_items.size(), 0);
-    m_item_search = 0;
+    if (with_cells) {
+        m_item_seen.assign(m_draw_items.size(), 0);
+        m_item_search = 0;
+    }
 }
 
 void OEngine::DrawClipsInto(const RECT& d)
 {
     // The clips near d, in list order.
-    m_near_items = m_layered_items;
-    ++m_item_search;
-    for (int row = d.top / kClipCell; row <= (d.bottom - 1) / kClipCell; ++row)
-        for (int col = d.left / kClipCell; col <= (d.right - 1) / kClipCell; ++col)
-            for (uint32_t index : m_clip_cells[size_t(row) * m_cell_cols + col])
-                if (m_item_seen[index] != m_item_search) {
-                    m_item_seen[index] = m_item_search;
-                    if (Overlaps(m_draw_items[index].rect, d))
-                        m_near_items.push_back(index);
-                }
-    std::sort(m_near_items.begin(), m_near_items.end());
+    if (m_with_cells) {
+        m_near_items = m_layered_items;
+        ++m_item_search;
+        for (int row = d.top / kClipCell; row <= (d.bottom - 1) / kClipCell; ++row)
+            for (int col = d.left / kClipCell; col <= (d.right - 1) / kClipCell; ++col)
+                for (uint32_t index : m_clip_cells[size_t(row) * m_cell_cols + col])
+                    if (m_item_seen[index] != m_item_search) {
+                        m_item_seen[index] = m_item_search;
+                        if (Overlaps(m_draw_items[index].rect, d))
+                            m_near_items.push_back(index);
+                    }
+        std::sort(m_near_items.begin(), m_near_items.end());
+    } else {
+        m_near_items.clear();
+        for (uint32_t index = 0; index < m_draw_items.size(); ++index) {
+            const DrawItem& item = m_draw_items[index];
+            if (item.clip->m_layers.size() >= 2 || Overlaps(item.rect, d))
+                m_near_items.push_back(index);
+        }
+    }
     // Whatever lies under an opaque picture that covers d is painted over: the drawing
     // starts with the frontmost such clip, without the fill.
     size_t first = m_near_items.size();
@@ -612,8 +631,9 @@ void OEngine::RedrawDirty()
         RedrawAll();
         return;
     }
-    // Each piece is finished and copied while its pixels are at hand.
-    IndexDrawItems();
+    // Each piece is finished and copied while its pixels are at hand. A few pieces look
+    // through the clip list each; filing the clips by cells pays only for many.
+    IndexDrawItems(m_dirty.Rects().size() > kPiecesForCells);
     m_back_buffer->m_fill_color = m_background_color;
     for (const PixelRect& p : m_dirty.Rects()) {
         const RECT d{p.x, p.y, p.x + p.w, p.y + p.h};

@@ -107,8 +107,8 @@ private:
         RECT rect;
         OClip* clip;
     };
-    // Gathers the visible clips of the pass and files them by cells of the screen.
-    void IndexDrawItems();
+    // Gathers the visible clips of the pass and, when asked, files them by cells of the screen.
+    void IndexDrawItems(bool with_cells);
     // Draws the visible clips that meet d (screen coordinates), in list order, cut to d.
     void DrawClipsInto(const RECT& d);
     // Whether anything on the screen differs from what was drawn last (a full redraw follows).
@@ -146,6 +146,7 @@ private:
     // that a dirty rectangle meets only the clips near it.
     std::vector<DrawItem> m_draw_items;
     std::vector<uint32_t> m_layered_items;
+    bool m_with_cells = false;
     std::vector<std::vector<uint32_t>> m_clip_cells;
     int m_cell_cols = 0;
     int m_cell_rows = 0;

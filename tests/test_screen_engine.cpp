@@ -873,3 +873,56 @@ TEST(ScreenEngine, AFaintSpriteSendsOnlyWhereItShows)
         EXPECT_EQ(shown, env.m_video.m_presented);
     }
 }
+
+// A clip's second layer may lie outside its first layer's rectangle. A piece of the screen
+// that meets only that layer still draws it, whether the pass has a few pieces or so many
+// that the clips are first filed by where they are.
+TEST(ScreenEngine, AnOuterLayerIsRedrawnWhereOnlyItMeetsAPiece)
+{
+    for (const int movers : {0, 32}) {
+        SCOPED_TRACE(::testing::Message() << movers << " other moving clips");
+        ScreenEnv env(400, 300);
+        OEngine screen(&env.m_window, 0, 0, 400, 300);
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
+        screen.m_background_color = 0x101010;
+        OClip* owner = SolidClip(10, 10, {0x808000});
+        OBitmap outer(12, 12);
+        outer.m_fill_color = 0xC0C0C0;
+        outer.Fill(nullptr);
+        outer.m_offset_x = 100;
+        outer.m_offset_y = 20;
+        owner->m_layers.push_back(&outer);
+        owner->m_pos[0] = owner->m_pos[1] = 10;
+        owner->m_pos[2] = 5;
+        screen.AddClip(owner);
+        // In front, crossing the outer layer and nothing else of its owner.
+        OClip* passer = SolidClip(6, 6, {0xFF0000});
+        passer->m_pos[0] = 100;
+        passer->m_pos[1] = 34;
+        screen.AddClip(passer);
+        std::vector<OClip*> others;
+        for (int i = 0; i < movers; ++i) {
+            OClip* c = SolidClip(3, 3, {0x2080F0});
+            c->m_pos[0] = 4 + (i % 16) * 24;
+            c->m_pos[1] = 200 + (i / 16) * 40;
+            screen.AddClip(c);
+            others.push_back(c);
+        }
+        screen.SortByDepth();
+        OEngine* slot = nullptr;
+        screen.Show(&slot);
+        for (int t = 0; t < 12; ++t) {
+            passer->m_pos[0] += 2;
+            for (size_t i = 0; i < others.size(); ++i)
+                others[i]->m_pos[0] += i % 2 ? 1 : -1;
+            screen.Tick(30);
+            const std::vector<uint32_t> shown = env.m_video.m_presented;
+            screen.RedrawAll();
+            ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
+            for (size_t p = 0; p < shown.size(); ++p)
+                ASSERT_EQ(shown[p], env.m_video.m_presented[p])
+                    << "tick " << t << " pixel " << p % 400 << "," << p / 400;
+        }
+        screen.RemoveClip(owner, true);
+    }
+}
