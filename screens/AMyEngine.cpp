@@ -5,6 +5,7 @@
 #include "screens/UiResources.h"
 
 #include <algorithm>
+#include <utility>
 
 AMyEngine::AMyEngine(OWindow* window, int x, int y, int width, int height)
     : OEngine(window, x, y, width, height)
@@ -51,11 +52,14 @@ bool AMyEngine::HasWidget(const CLabel* widget) const
 void AMyEngine::Tick(int elapsed_ms)
 {
     // A button's tick may report its click, and the screen's reaction may add or remove
-    // widgets: walk a copy and skip those that left meanwhile.
-    const std::vector<CLabel*> widgets = m_widgets;
+    // widgets: walk a copy and skip those that left meanwhile. The copy's buffer is kept from
+    // frame to frame (a tick within a tick would start with an empty one of its own).
+    std::vector<CLabel*> widgets = std::move(m_tick_widgets);
+    widgets.assign(m_widgets.begin(), m_widgets.end());
     for (CLabel* widget : widgets)
         if (HasWidget(widget))
             widget->Tick(elapsed_ms);
+    m_tick_widgets = std::move(widgets);
     OEngine::Tick(elapsed_ms);
 }
 

@@ -26,6 +26,10 @@ public:
 
     std::vector<CLabel*> m_widgets;  // owned
 
+private:
+    // The copy of m_widgets that Tick walks, kept so that a frame takes nothing from the heap.
+    std::vector<CLabel*> m_tick_widgets;
+
 protected:
     bool HasWidget(const CLabel* widget) const;
 };
