@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 using game_test::Canon;
 using game_test::CellsText;
@@ -54,6 +56,45 @@ TEST(GameGrid, CellAtFindsTheNearestCentreInASmallWindow)
     const dpoint place = env.m_net->CellPosition(3, 4);
     EXPECT_DOUBLE_EQ(place.x, 12 + 3 * 46);
     EXPECT_DOUBLE_EQ(place.y, 22 + 4 * 40);
+}
+
+// Every whole point of the grid area, on the fixtures' grid and on grids whose sizes are not
+// whole numbers (where distances to two centres differ in their last bits): the cell is the
+// first of the nearest by hypot within the window of columns and rows around the point.
+TEST(GameGrid, CellAtFollowsTheHypotRuleAtEveryPoint)
+{
+    const std::pair<const char*, const char*> sizes[] = {{"46", "40"}, {"45.7", "39.58"}, {"33.3", "28.84"}};
+    for (const auto& size : sizes) {
+        GameEnv env(false, game_test::ParamText({{"cell_size", size.first}, {"cell_size_v", size.second}}));
+        const CGameNet& net = *env.m_net;
+        const double c = net.m_params->cell_size, v = net.m_params->cell_size_v;
+        int checked = 0;
+        for (int y = net.m_y0; y <= net.m_y0 + net.m_height * v; ++y)
+            for (int x = net.m_x0; x <= net.m_x0 + net.m_width * c + c / 2; ++x) {
+                const int j0 = static_cast<int>((y - net.m_y0) / v);
+                const int i0 = static_cast<int>((x - net.m_x0 - (j0 % 2 != 0 ? c / 2 : 0)) / c);
+                int want_i = -1, want_j = -1;
+                double nearest = 0;
+                // Two columns and two rows, from the one before the point's (or its own at 0).
+                const int is = std::max(i0 - 1, 0), js = std::max(j0 - 1, 0);
+                for (int i = is; i < is + 2 && i < net.m_width; ++i)
+                    for (int j = js; j < js + 2 && j < net.m_height; ++j) {
+                        const dpoint p = net.CellCentre(i, j);
+                        const double d = std::hypot(x - p.x, y - p.y);
+                        if (want_i < 0 || d < nearest) {
+                            nearest = d;
+                            want_i = i;
+                            want_j = j;
+                        }
+                    }
+                int i = -1, j = -1;
+                ASSERT_TRUE(net.CellAt(x, y, &i, &j)) << size.first << ": " << x << "," << y;
+                ASSERT_EQ(std::make_pair(i, j), std::make_pair(want_i, want_j))
+                    << size.first << ": " << x << "," << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 50000) << size.first;
+    }
 }
 
 TEST(GameGrid, PutBallTakesFreeCellsOnly)

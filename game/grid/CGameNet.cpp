@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CGameNet::CGameNet(CSrcStorage* params)
     : m_engine(params->m_engine), m_width(std::max(params->width, 0)), m_height(std::max(params->height, 0)),
@@ -113,16 +114,27 @@ bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
     const int js = j0 > 0 ? j0 - 1 : j0;
     const int ie = std::min(is + 2, m_width);
     const int je = std::min(js + 2, m_height);
-    auto distance = [&](int i, int j) {
-        const dpoint p = CellCentre(i, j);
-        return std::hypot(x - p.x, y - p.y);
-    };
-    int best_i = is;
-    int best_j = js;
-    double best = distance(is, js);
+    // The nearest by hypot, the earlier cell on a tie. Squares of the distances pass over the
+    // cells that are clearly farther than the nearest; hypot decides among the rest as always.
+    double squares[2][2];
+    double least = std::numeric_limits<double>::infinity();
     for (int i = is; i < ie; ++i)
         for (int j = js; j < je; ++j) {
-            const double d = distance(i, j);
+            const dpoint p = CellCentre(i, j);
+            const double dx = x - p.x, dy = y - p.y;
+            squares[i - is][j - js] = dx * dx + dy * dy;
+            least = std::min(least, squares[i - is][j - js]);
+        }
+    const double bound = least * (1 + 1e-9);
+    int best_i = is;
+    int best_j = js;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = is; i < ie; ++i)
+        for (int j = js; j < je; ++j) {
+            if (squares[i - is][j - js] > bound)
+                continue;
+            const dpoint p = CellCentre(i, j);
+            const double d = std::hypot(x - p.x, y - p.y);
             if (d < best) {
                 best = d;
                 best_i = i;

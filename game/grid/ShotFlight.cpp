@@ -127,13 +127,18 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
         if (!net.CellAt(Trunc(cx), Trunc(cy), &ci, &cj))
             continue;
         const double catch_distance = c * params.k_catch;
+        const double catch_square = catch_distance * catch_distance;
         for (int bi = ci - 1; bi <= ci + 1; ++bi)
             for (int bj = cj - 2; bj <= cj + 1; ++bj) {
                 const CBall* b = net.GetBall(bi, bj);
                 if (!b || !b->m_clp)
                     continue;
                 const dpoint bc = b->Centre();
-                if (std::hypot(bc.x - lx, bc.y - ly) < catch_distance) {
+                // A ball clearly out of reach by the squares needs no hypot.
+                const double dx = bc.x - lx, dy = bc.y - ly;
+                if (dx * dx + dy * dy > catch_square * (1 + 1e-9))
+                    continue;
+                if (std::hypot(dx, dy) < catch_distance) {
                     BackOffToFreeCell(probe, params, net, lx, ly, vx, vy);
                     return true;
                 }
