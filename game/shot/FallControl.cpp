@@ -27,14 +27,27 @@ FallControl::~FallControl()
 
 void FallControl::MarkSupported(int i, int j)
 {
-    CBall* ball = m_net->GetBall(i, j);
-    if (!ball || ball->m_is_check)
+    // Only the set of marked balls counts, not the order: a stack of cells instead of a call
+    // for every neighbour.
+    CBall* first = m_net->GetBall(i, j);
+    if (!first || first->m_is_check)
         return;
-    ball->m_is_check = 1;
-    spoint next[6];
-    const int n = m_net->Neighbours(i, j, next);
-    for (int k = 0; k < n; ++k)
-        MarkSupported(next[k].i, next[k].j);
+    first->m_is_check = 1;
+    m_mark_stack.clear();
+    m_mark_stack.push_back({i, j});
+    while (!m_mark_stack.empty()) {
+        const spoint p = m_mark_stack.back();
+        m_mark_stack.pop_back();
+        spoint next[6];
+        const int n = m_net->Neighbours(p.i, p.j, next);
+        for (int k = 0; k < n; ++k) {
+            CBall* ball = m_net->m_cells[static_cast<size_t>(next[k].i)][static_cast<size_t>(next[k].j)];
+            if (ball && !ball->m_is_check) {
+                ball->m_is_check = 1;
+                m_mark_stack.push_back(next[k]);
+            }
+        }
+    }
 }
 
 void FallControl::StartFall()

@@ -7,6 +7,8 @@
 // The screen carries a dropping ball along its path: without a screen (the demo's simulation)
 // nothing moves it and it never lands, so a simulation deletes its falling balls itself.
 
+#include "game/grid/spoint.h"
+
 #include <vector>
 
 class CBall;
@@ -40,8 +42,9 @@ public:
     CSrcStorage* m_params = nullptr;
     CGameNet* m_net = nullptr;
     OEngine* m_engine = nullptr;
-    std::vector<CBall*> m_falling;    // owned
-    std::vector<OClip*> m_splinters;  // owned
+    std::vector<CBall*> m_falling;     // owned
+    std::vector<OClip*> m_splinters;   // owned
+    std::vector<spoint> m_mark_stack;  // cells still to look around while marking
     int m_splinter_step = 4;
     int m_splinter_current_step = 4;
     // Told when a landed ball is deleted, so that no armed-bomb list keeps it. Set by the burst
