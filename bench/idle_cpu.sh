@@ -98,7 +98,9 @@ point() {
 click() { point "$1" "$2"; xdotool click 1; }
 
 run_once() {
-  home="$(mktemp -d)"
+  # In memory where there is a tmpfs: the counter file is written anew four times a second,
+  # and on a journalling disk that alone cost about a fifth of the program's figure at rest.
+  home="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
   QV_HOME="$home" QV_PRESENT_STATS="$home/stats" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
     "$prog" >/dev/null 2>&1 &
   pid=$!
