@@ -793,7 +793,7 @@ TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
         SeedRand(44);
         std::vector<OClip*> balls;
         for (int i = 0; i < 40; ++i) {
-            OClip* c = SoftBall(Rand() * 0x10101 & 0xFFFFFF);
+            OClip* c = SoftBall(static_cast<int>(unsigned(Rand()) * 0x10101u & 0xFFFFFFu));
             c->m_pos[0] = Rand() % 330 - 20;
             c->m_pos[1] = Rand() % 250 - 10;
             c->m_pos[2] = Rand() % 3;
