@@ -66,20 +66,10 @@ bool CGameNet::PutBall(CBall* ball, int i, int j)
     return true;
 }
 
-bool CGameNet::IsEmpty(int i, int j) const
-{
-    return IsInside(i, j) && !m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)];
-}
-
 void CGameNet::RemoveBall(int i, int j)
 {
     if (IsInside(i, j))
         m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = nullptr;
-}
-
-CBall* CGameNet::GetBall(int i, int j) const
-{
-    return IsInside(i, j) ? m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)] : nullptr;
 }
 
 dpoint CGameNet::CellPosition(int i, int j) const
@@ -116,12 +106,14 @@ bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
     const int je = std::min(js + 2, m_height);
     // The nearest by hypot, the earlier cell on a tie. Squares of the distances pass over the
     // cells that are clearly farther than the nearest; hypot decides among the rest as always.
-    double squares[2][2];
+    double dxs[2][2], dys[2][2], squares[2][2];
     double least = std::numeric_limits<double>::infinity();
     for (int i = is; i < ie; ++i)
         for (int j = js; j < je; ++j) {
             const dpoint p = CellCentre(i, j);
             const double dx = x - p.x, dy = y - p.y;
+            dxs[i - is][j - js] = dx;
+            dys[i - is][j - js] = dy;
             squares[i - is][j - js] = dx * dx + dy * dy;
             least = std::min(least, squares[i - is][j - js]);
         }
@@ -133,8 +125,7 @@ bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
         for (int j = js; j < je; ++j) {
             if (squares[i - is][j - js] > bound)
                 continue;
-            const dpoint p = CellCentre(i, j);
-            const double d = std::hypot(x - p.x, y - p.y);
+            const double d = std::hypot(dxs[i - is][j - js], dys[i - is][j - js]);
             if (d < best) {
                 best = d;
                 best_i = i;

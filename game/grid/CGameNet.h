@@ -15,6 +15,7 @@
 
 #include "game/grid/spoint.h"
 
+#include <cstddef>
 #include <vector>
 
 class CBall;
@@ -39,11 +40,17 @@ public:
     // and its velocity to zero.
     bool PutBall(CBall* ball, int i, int j);
     // True for an empty cell inside the grid.
-    bool IsEmpty(int i, int j) const;
+    bool IsEmpty(int i, int j) const
+    {
+        return IsInside(i, j) && !m_cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    }
     // Empties the cell; the ball is neither moved nor deleted.
     void RemoveBall(int i, int j);
     // The cell's ball; none for an empty cell or one outside the grid.
-    CBall* GetBall(int i, int j) const;
+    CBall* GetBall(int i, int j) const
+    {
+        return IsInside(i, j) ? m_cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] : nullptr;
+    }
     bool IsInside(int i, int j) const { return i >= 0 && j >= 0 && i < m_width && j < m_height; }
     // Top-left of a ball clip sitting in the cell.
     dpoint CellPosition(int i, int j) const;
