@@ -113,7 +113,11 @@ bool OMainWindow::OnCreate()
     intro->m_redraw_mode = 1;
     intro->Show(&g_current_screen);
 
-    if (!LoadButtonClips() || !LoadDialogFrames() || !LoadBubbleFonts() || !LoadBallSprites())
+    if (!LoadButtonClips() || !LoadDialogFrames())
+        return false;
+    // Checked; from now on a frame is read when a screen shows it.
+    ReleaseIdleDialogFrames();
+    if (!LoadBubbleFonts() || !LoadBallSprites())
         return false;
 
     game->Build();
@@ -131,8 +135,6 @@ bool OMainWindow::OnCreate()
     BuildScreen<ARestartWnd>(this, &g_restart_wnd, dialog_w, dialog_h, 1);
     BuildScreen<AClearTop10Wnd>(this, &g_clear_top10_wnd, dialog_w, dialog_h, 1);
     BuildScreen<AExitWnd>(this, &g_exit_wnd, dialog_w, dialog_h, 1);
-    // Checked and built on; from now on a frame is read when a screen shows it.
-    ReleaseIdleDialogFrames();
 
     LoadUiSounds(this);
     return true;
