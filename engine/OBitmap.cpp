@@ -603,7 +603,7 @@ void OBitmap::FreeAlphaMask()
     delete[] m_data->m_alpha_mask;
     m_data->m_alpha_mask = nullptr;
     m_data->m_mask_minima.clear();
-    m_data->m_opaque_tiles.clear();
+    m_data->m_open_tile_sums.clear();
     m_data->m_bounds_alpha = -1;
 }
 
@@ -743,24 +743,26 @@ bool OBitmap::MaskOpaqueOver(const RECT& r) const
         return true;
     constexpr int kTile = OBitmapData::kOpaqueTile;
     const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
-    std::vector<uint8_t>& tiles = m_data->m_opaque_tiles;
-    if (tiles.empty()) {
-        tiles.assign(size_t(cols) * rows, 1);
+    const size_t stride = size_t(cols) + 1;
+    std::vector<uint32_t>& sums = m_data->m_open_tile_sums;
+    if (sums.empty()) {
+        std::vector<uint8_t> open(size_t(cols) * rows, 0);
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = mask + int64_t(h - 1 - y) * w;
-            uint8_t* t = tiles.data() + size_t(y / kTile) * cols;
+            uint8_t* t = open.data() + size_t(y / kTile) * cols;
             for (int x = 0; x < w; ++x)
-                if (row[x] != 0)
-                    t[x / kTile] = 0;
+                t[x / kTile] |= row[x] != 0;
         }
+        sums.assign(stride * (size_t(rows) + 1), 0);
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < cols; ++tx)
+                sums[(ty + 1) * stride + tx + 1] = open[size_t(ty) * cols + tx] + sums[ty * stride + tx + 1] +
+                                                   sums[(ty + 1) * stride + tx] - sums[ty * stride + tx];
     }
-    for (int ty = r.top / kTile; ty <= (r.bottom - 1) / kTile; ++ty) {
-        const uint8_t* t = tiles.data() + size_t(ty) * cols;
-        for (int tx = r.left / kTile; tx <= (r.right - 1) / kTile; ++tx)
-            if (!t[tx])
-                return false;
-    }
-    return true;
+    const size_t x0 = size_t(r.left / kTile), x1 = size_t((r.right - 1) / kTile) + 1;
+    const size_t y0 = size_t(r.top / kTile), y1 = size_t((r.bottom - 1) / kTile) + 1;
+    return sums[y1 * stride + x1] - sums[y0 * stride + x1] - sums[y1 * stride + x0] + sums[y0 * stride + x0] ==
+           0;
 }
 
 void OBitmap::SetColorKey(int color)

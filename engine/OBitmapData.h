@@ -14,10 +14,11 @@ struct OBitmapData {
     // The smallest mask byte of each image row (top first), then of each column: made when
     // first asked for, dropped with the mask.
     std::vector<uint8_t> m_mask_minima;
-    // Per square tile of the mask (kOpaqueTile pixels a side, rows top first): 1 where every
-    // mask byte of the tile is 0. Made when first asked for, dropped with the mask.
+    // Square tiles of the mask (kOpaqueTile pixels a side, rows top first) that hold a byte
+    // other than 0, summed over every tile above and left of each corner, so that a
+    // rectangle's count takes four look-ups. Made when first asked for, dropped with the mask.
     static constexpr int kOpaqueTile = 8;
-    std::vector<uint8_t> m_opaque_tiles;
+    std::vector<uint32_t> m_open_tile_sums;
     // The last answer of OBitmap::VisibleBounds and the alpha it was for (-1: none yet); the
     // screen engine asks every frame for every masked clip, mostly with the same alpha.
     int m_bounds_alpha = -1;
