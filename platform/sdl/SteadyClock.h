@@ -3,5 +3,6 @@
 
 class SteadyClock : public IClock {
 public:
+    SteadyClock();
     uint32_t NowMs() override;
 };
