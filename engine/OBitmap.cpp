@@ -328,7 +328,7 @@ __attribute__((target("ssse3"))) inline __m128i LoadEight(const uint8_t* p)
 // of each colour row and 17 of each mask row.
 __attribute__((target("ssse3"))) void SubpixelSixteen(uint8_t* tp, const uint8_t* row, const uint8_t* row_up,
                                                       const uint8_t* mrow, const uint8_t* mrow_up,
-                                                      const __m128i w[4], __m128i av)
+                                                      const __m128i w[4], __m128i av, __m128i keep)
 {
     const __m128i m0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow));
     const __m128i m1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow + 1));
@@ -338,7 +338,7 @@ __attribute__((target("ssse3"))) void SubpixelSixteen(uint8_t* tp, const uint8_t
     const __m128i hi = WeighEight(_mm_srli_si128(m0, 8), _mm_srli_si128(m1, 8), _mm_srli_si128(u0, 8),
                                   _mm_srli_si128(u1, 8), w);
     // Past 254 the pixel is left alone, as is a weight of 255 in the blend.
-    const __m128i weight = _mm_adds_epu8(_mm_packus_epi16(lo, hi), av);
+    const __m128i weight = _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(lo, hi), av), keep);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(weight, _mm_set1_epi8(-1))) == 0xFFFF)
         return;
     alignas(16) uint8_t colours[48];
@@ -352,8 +352,8 @@ __attribute__((target("ssse3"))) void SubpixelSixteen(uint8_t* tp, const uint8_t
     BlendSixteen(tp, colours, weight);
 }
 
-// The sub-pixel rule over n pixels of a row, sixteen at a time; the pixels left over go
-// through padded copies, so that nothing outside what the rule reads is touched.
+// The sub-pixel rule over n pixels of a row, sixteen at a time. A row shorter than a block
+// goes through padded copies, so that nothing outside what the rule reads is touched.
 __attribute__((target("ssse3"))) void DrawSubpixelRowSsse3(uint8_t* tp, const uint8_t* row,
                                                            const uint8_t* row_up, const uint8_t* mrow,
                                                            const uint8_t* mrow_up, int n, const int weights[4],
@@ -364,19 +364,28 @@ __attribute__((target("ssse3"))) void DrawSubpixelRowSsse3(uint8_t* tp, const ui
                           _mm_set1_epi16(static_cast<short>(weights[2])),
                           _mm_set1_epi16(static_cast<short>(weights[3]))};
     const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    const __m128i none = _mm_setzero_si128();
     int i = 0;
     for (; i + 16 <= n; i += 16)
-        SubpixelSixteen(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av);
+        SubpixelSixteen(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av, none);
     const int rest = n - i;
     if (rest == 0)
         return;
+    if (n >= 16) {
+        // The last block overlaps the one before it; the pixels that one drew are kept.
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
+        i = n - 16;
+        SubpixelSixteen(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av, done);
+        return;
+    }
     uint8_t r[64] = {}, u[64] = {}, t[48] = {}, m[32] = {}, mu[32] = {};
     std::memcpy(r, row + i * 3, size_t(rest) * 3 + 3);
     std::memcpy(u, row_up + i * 3, size_t(rest) * 3 + 3);
     std::memcpy(m, mrow + i, size_t(rest) + 1);
     std::memcpy(mu, mrow_up + i, size_t(rest) + 1);
     std::memcpy(t, tp + i * 3, size_t(rest) * 3);
-    SubpixelSixteen(t, r, u, m, mu, w, av);
+    SubpixelSixteen(t, r, u, m, mu, w, av, none);
     std::memcpy(tp + i * 3, t, size_t(rest) * 3);
 }
 #endif
