@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -812,12 +813,15 @@ void AScrollText::ComposeOverBackdrop()
     if (!row.Create(w, 1, m_backdrop_color & 0xFFFFFF))
         return;
     row.m_fill_color = m_backdrop_color & 0xFFFFFF;
+    row.Fill();
+    const size_t row_bytes = static_cast<size_t>(w) * 3;
+    const std::vector<uint8_t> blank(row.GetRow(0), row.GetRow(0) + row_bytes);
     // A row at a time: the same drawing rule as on the screen, without a second canvas.
     for (int y = 0; y < h; ++y) {
-        row.Fill();
+        std::memcpy(row.GetRow(0), blank.data(), row_bytes);
         const RECT source{0, y, w, y + 1};
         row.Draw(m_canvas, 0, -y, &source);
-        std::memcpy(m_canvas->GetRow(y), row.GetRow(0), static_cast<size_t>(w) * 3);
+        std::memcpy(m_canvas->GetRow(y), row.GetRow(0), row_bytes);
     }
     m_canvas->FreeAlphaMask();
     m_canvas->m_color_key = -1;
