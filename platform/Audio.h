@@ -1,6 +1,6 @@
 #pragma once
 // The audio output under the engine: voices for sound effects, the one program voice, the
-// volume lines of our own mixer and a MIDI sequencer. Two implementations: SdlAudio (SDL2,
+// volume lines of our own mixer and a MIDI sequencer. Two implementations: SdlAudio (SDL2_mixer,
 // FluidSynth for MIDI) and FakeAudio (tests).
 
 #include <cstddef>

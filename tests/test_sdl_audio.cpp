@@ -1,4 +1,4 @@
-// The real SDL2 path, headless with the dummy audio driver.
+// The real SDL2_mixer path, headless with the dummy audio driver.
 #include "engine/OAudioSystem.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"
@@ -86,7 +86,7 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
 
 // 8 MB of 8-bit samples at a few hundred frames per second need a conversion buffer hundreds of
 // times as large on the way to the device format: more than SDL's int sizes hold. Such a sound
-// gets no voice instead of a corrupted heap, mono (kept mono) or stereo.
+// gets no voice instead of a corrupted heap, mono or stereo.
 TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
 {
     SdlAudio audio;
@@ -113,8 +113,8 @@ TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
     audio.Close();
 }
 
-// Each voice keeps its samples 16-bit at the device's rate and nothing more: no room left over
-// from the conversion, and a mono sound on the stereo device half the bytes of a stereo one.
+// Each voice keeps its samples in the device's format (16-bit stereo at the device's rate, which
+// the mixer plays as they are) and nothing more: no room left over from the conversion.
 TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
 {
     SdlAudio audio;
@@ -123,8 +123,8 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         int channels, bits, rate;
     };
     ASSERT_EQ(audio.DeviceChannels(), 2);
-    const double half_second = audio.DeviceRate() / 2.0;
-    ASSERT_GT(half_second, 0);
+    const double expected = audio.DeviceRate() / 2.0 * 4;  // half a second of 4-byte frames
+    ASSERT_GT(expected, 0);
     for (const Case& c : {Case{1, 16, 22050}, Case{1, 8, 11025}, Case{2, 16, 44100}, Case{2, 8, 8000}}) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
                      std::to_string(c.rate) + " Hz");
@@ -138,12 +138,61 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         pcm.size = samples.size();
         const int voice = audio.CreateVoice(pcm);
         ASSERT_GE(voice, 0);
-        const double expected = half_second * 2 * c.channels;
         // Give or take the resampler's edge.
         EXPECT_NEAR(static_cast<double>(audio.VoiceBytes(voice)), expected, expected * 0.01);
         audio.DestroyVoice(voice);
         EXPECT_EQ(audio.VoiceBytes(voice), 0u);
     }
+    audio.Close();
+}
+
+// Every voice plays on a channel of its own, as many as there are voices, and the program voice
+// on one more: a voice on the program voice does not play as itself. A voice destroyed while it
+// plays falls silent on both, and its slot comes back silent for the next sound.
+TEST_F(SdlAudioTest, VoicesPlayOnChannelsOfTheirOwnBesideTheProgramVoice)
+{
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    // Ten seconds each: none ends while the test looks.
+    const std::vector<unsigned char> samples(8000 * 10, 200);
+    AudioPcm pcm;
+    pcm.channels = 1;
+    pcm.bits = 8;
+    pcm.rate = 8000;
+    pcm.data = samples.data();
+    pcm.size = samples.size();
+    std::vector<int> voices;
+    for (int i = 0; i < 12; ++i) {
+        voices.push_back(audio.CreateVoice(pcm));
+        ASSERT_EQ(voices.back(), i);
+    }
+    for (int v : voices)
+        EXPECT_EQ(audio.PlayVoice(v, false), VoicePlay::Started) << "voice " << v;
+    for (int v : voices)
+        EXPECT_TRUE(audio.IsVoicePlaying(v)) << "voice " << v;
+
+    const int spare = audio.CreateVoice(pcm);
+    ASSERT_EQ(spare, 12);
+    EXPECT_EQ(audio.PlayOnProgramVoice(spare, false), VoicePlay::Started);
+    EXPECT_FALSE(audio.IsVoicePlaying(spare)) << "the program voice is a channel of its own";
+    EXPECT_EQ(audio.PlayOnProgramVoice(voices[0], false), VoicePlay::Dropped);
+    EXPECT_EQ(audio.PlayVoice(spare, false), VoicePlay::Started);
+    EXPECT_EQ(audio.PlayVoice(spare, false), VoicePlay::Continued);
+
+    // Destroyed while on the program voice and on its own channel: both fall silent.
+    audio.DestroyVoice(spare);
+    EXPECT_FALSE(audio.IsVoicePlaying(spare));
+    EXPECT_EQ(audio.PlayOnProgramVoice(voices[0], false), VoicePlay::Started);
+    EXPECT_EQ(audio.PlayOnProgramVoice(voices[1], true), VoicePlay::Cut);
+
+    audio.DestroyVoice(voices[3]);
+    EXPECT_EQ(audio.VoiceBytes(voices[3]), 0u);
+    EXPECT_EQ(audio.PlayVoice(voices[3], false), VoicePlay::Failed);
+    for (int v : voices)
+        EXPECT_EQ(audio.IsVoicePlaying(v), v != voices[3]) << "voice " << v;
+    EXPECT_EQ(audio.CreateVoice(pcm), voices[3]) << "the first free slot";
+    EXPECT_FALSE(audio.IsVoicePlaying(voices[3])) << "a new sound waits to be played";
+    EXPECT_EQ(audio.PlayVoice(voices[3], false), VoicePlay::Started);
     audio.Close();
 }
 

@@ -1,5 +1,5 @@
-// What the device plays, recorded by SDL's disk driver as fast as it can: every piece of the data
-// set's playlist is heard, and a sound effect comes out as the very samples it was made of. And
+// What the device plays, recorded by SDL's disk driver: every piece of the data set's playlist is
+// heard, and a sound effect comes out as the very samples it was made of, added to the others. And
 // the synthesiser plays the pieces from copies of the font with only their presets exactly as
 // from the whole font.
 #include "platform/AudioFolder.h"
@@ -72,26 +72,35 @@ std::vector<int16_t> ReadSamples(const std::string& path, size_t from)
     return samples;
 }
 
-// Records to a fresh file through SDL's disk driver, without waiting for a clock.
+// Waits until done() holds; only a broken build waits a minute.
+template <typename F> bool WaitUntil(F done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Records to a fresh file through SDL's disk driver, as fast as it can unless told to keep time.
 class DiskRecording {
 public:
-    DiskRecording() : folder(MakeTempFolder()), path(folder + "/out.raw")
+    explicit DiskRecording(bool keep_time = false) : folder(MakeTempFolder()), path(folder + "/out.raw")
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        if (keep_time)
+            unsetenv("SDL_DISKAUDIODELAY");
+        else
+            setenv("SDL_DISKAUDIODELAY", "0", 1);
     }
     ~DiskRecording() { std::filesystem::remove_all(folder); }
-    // Waits until the recording has grown to at least bytes; only a broken build waits a minute.
+    // Waits until the recording has grown to at least bytes.
     bool WaitForSize(size_t bytes) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (FileSize(path) < bytes) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return WaitUntil([&] { return FileSize(path) >= bytes; });
     }
     const std::string folder;
     const std::string path;
@@ -134,21 +143,48 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
     audio.Close();
 }
 
-// A mono effect is kept mono but heard as before, when the device held it as stereo: each of its
-// samples on both channels, scaled by the volume as SDL scales (truncating), and an 8-bit or
-// resampled one exactly as SDL's conversion to the stereo device format gives it.
-TEST(MusicRender, MonoEffectComesOutAsTheSameSamplesOnBothChannels)
+namespace {
+
+// What SDL's conversion to the device's format (16-bit stereo at 22050 Hz) gives for the samples.
+std::vector<int16_t> ToDeviceFormat(const std::vector<unsigned char>& bytes, int channels, int bits, int rate)
+{
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, static_cast<Uint8>(channels), rate,
+                          AUDIO_S16SYS, 2, 22050) < 0)
+        return {};
+    std::vector<unsigned char> work(bytes.size() * static_cast<size_t>(cvt.len_mult));
+    std::copy(bytes.begin(), bytes.end(), work.begin());
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(bytes.size());
+    if (SDL_ConvertAudio(&cvt) != 0)
+        return {};
+    std::vector<int16_t> out(static_cast<size_t>(cvt.len_cvt) / 2);
+    std::memcpy(out.data(), work.data(), out.size() * 2);
+    return out;
+}
+
+}  // namespace
+
+// An effect is heard as the samples of its conversion to the device's format, a mono one on both
+// channels, scaled by one volume step: the voice's attenuation times the wave line, or the wave
+// line alone on the program voice, as SDL scales (truncating).
+TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
 {
     struct Case {
         const char* name;
-        int bits, rate;
-        int wave_volume;  // the wave line, 0..65535
-        int scale;        // the mixer's volume it gives, 0..128
+        int channels, bits, rate;
+        int wave_volume;     // the wave line, 0..65535
+        int attenuation;     // the voice's, hundredths of a dB
+        bool program_voice;  // played on the program voice
+        int scale;           // the volume it gives the mixer, 0..128
     };
     const Case cases[] = {
-        {"16-bit at the device's rate, full volume", 16, 22050, 65535, 128},
-        {"16-bit at the device's rate, half volume", 16, 22050, 32768, 64},
-        {"8-bit at half the rate, full volume", 8, 11025, 65535, 128},
+        {"mono, 16-bit at the device's rate, full volume", 1, 16, 22050, 65535, 0, false, 128},
+        {"mono, 16-bit, half the wave line", 1, 16, 22050, 32768, 0, false, 64},
+        {"mono, 8-bit at half the rate", 1, 8, 11025, 65535, 0, false, 128},
+        {"stereo, attenuated by 6 dB", 2, 16, 22050, 65535, -600, false, 64},
+        {"stereo, attenuated by 6 dB, half the wave line", 2, 16, 22050, 32768, -600, false, 32},
+        {"the program voice ignores the attenuation", 1, 16, 22050, 32768, -600, true, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,66 +194,121 @@ TEST(MusicRender, MonoEffectComesOutAsTheSameSamplesOnBothChannels)
         ASSERT_TRUE(audio.Open(""));
         ASSERT_EQ(audio.DeviceRate(), 22050);
         ASSERT_EQ(audio.DeviceChannels(), 2);
-        // A falling saw that starts loud, so its first sample marks where it begins.
+        // A falling saw that starts loud, so its first sample marks where it begins; the right
+        // channel of a stereo one differs from the left.
         const int frames = c.rate / 4;
         std::vector<unsigned char> bytes;
         for (int i = 0; i < frames; ++i) {
-            const int v = 30000 - (i * 977) % 60000;
-            if (c.bits == 8) {
-                bytes.push_back(static_cast<unsigned char>(128 + v / 256));
-            } else {
-                bytes.push_back(static_cast<unsigned char>(v & 0xFF));
-                bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+            for (int ch = 0; ch < c.channels; ++ch) {
+                const int v = ch == 0 ? 30000 - (i * 977) % 60000 : -20000 + (i * 513) % 40000;
+                if (c.bits == 8) {
+                    bytes.push_back(static_cast<unsigned char>(128 + v / 256));
+                } else {
+                    bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+                    bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+                }
             }
         }
-        // What the device used to hold for it: SDL's conversion to 16-bit stereo at its rate.
-        SDL_AudioCVT cvt;
-        ASSERT_GE(SDL_BuildAudioCVT(&cvt, c.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, 1, c.rate, AUDIO_S16SYS, 2,
-                                    22050),
-                  0);
-        std::vector<unsigned char> work(bytes.size() * static_cast<size_t>(cvt.len_mult));
-        std::copy(bytes.begin(), bytes.end(), work.begin());
-        cvt.buf = work.data();
-        cvt.len = static_cast<int>(bytes.size());
-        ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
-        std::vector<int16_t> stereo(static_cast<size_t>(cvt.len_cvt) / 2);
-        std::memcpy(stereo.data(), work.data(), stereo.size() * 2);
-        ASSERT_NE(stereo[0], 0);
+        const std::vector<int16_t> expected = ToDeviceFormat(bytes, c.channels, c.bits, c.rate);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_NE(expected[0], 0);
 
         AudioPcm pcm;
-        pcm.channels = 1;
+        pcm.channels = c.channels;
         pcm.bits = c.bits;
         pcm.rate = c.rate;
         pcm.data = bytes.data();
         pcm.size = bytes.size();
         const int voice = audio.CreateVoice(pcm);
         ASSERT_GE(voice, 0);
-        EXPECT_LT(audio.VoiceBytes(voice), stereo.size() * 2) << "kept mono";
+        EXPECT_EQ(audio.VoiceBytes(voice), expected.size() * 2) << "held as the device plays it";
+        audio.SetVoiceAttenuation(voice, c.attenuation);
         ASSERT_TRUE(audio.SetLineVolume(AudioLine::Wave, c.wave_volume));
         ASSERT_TRUE(disk.WaitForSize(1));
         const size_t start = FileSize(disk.path) & ~size_t(3);
-        ASSERT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
-        ASSERT_TRUE(disk.WaitForSize(start + stereo.size() * 2 + 22050 * 4));
+        ASSERT_EQ(c.program_voice ? audio.PlayOnProgramVoice(voice, false) : audio.PlayVoice(voice, false),
+                  VoicePlay::Started);
+        ASSERT_TRUE(disk.WaitForSize(start + expected.size() * 2 + 22050 * 4));
         audio.Close();
 
         const std::vector<int16_t> out = ReadSamples(disk.path, start);
         size_t first = 0;
         while (first < out.size() && out[first] == 0)
             ++first;
-        ASSERT_LT(first + stereo.size(), out.size());
+        ASSERT_LT(first + expected.size(), out.size());
         ASSERT_EQ(first % 2, 0u) << "starts on a frame";
         size_t wrong = 0;
-        for (size_t i = 0; i < stereo.size(); ++i)
-            if (out[first + i] != stereo[i] * c.scale / 128)
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (out[first + i] != expected[i] * c.scale / 128)
                 ++wrong;
-        EXPECT_EQ(wrong, 0u) << "of " << stereo.size() << " samples";
-        for (size_t i = 0; i < stereo.size(); i += 2)
-            ASSERT_EQ(stereo[i], stereo[i + 1]) << "the same on both channels, frame " << i / 2;
+        EXPECT_EQ(wrong, 0u) << "of " << expected.size() << " samples";
+        if (c.channels == 1) {
+            for (size_t i = 0; i < expected.size(); i += 2)
+                ASSERT_EQ(out[first + i], out[first + i + 1]) << "the same on both channels, frame " << i / 2;
+        }
         // Then silence again.
-        EXPECT_EQ(Rms(disk.path, start + (first + stereo.size()) * 2,
-                      start + (first + stereo.size()) * 2 + 4000),
+        EXPECT_EQ(Rms(disk.path, start + (first + expected.size()) * 2,
+                      start + (first + expected.size()) * 2 + 4000),
                   0.0);
     }
+}
+
+// Effects that play at once add up, and what goes past the 16-bit range is held at its end rather
+// than wrapping round. The device keeps time here, so two effects of a second started one after
+// the other overlap.
+TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
+{
+    const DiskRecording disk(true);
+    ASSERT_FALSE(disk.folder.empty());
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(""));
+    // A second of a steady level each, one high and one low.
+    struct Level {
+        int value;
+        std::vector<unsigned char> bytes;
+    };
+    Level levels[] = {{30000, {}}, {-30000, {}}};
+    for (Level& level : levels)
+        for (int i = 0; i < 22050; ++i) {
+            level.bytes.push_back(static_cast<unsigned char>(level.value & 0xFF));
+            level.bytes.push_back(static_cast<unsigned char>((level.value >> 8) & 0xFF));
+        }
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.value);
+        AudioPcm pcm;
+        pcm.channels = 1;
+        pcm.bits = 16;
+        pcm.rate = 22050;
+        pcm.data = level.bytes.data();
+        pcm.size = level.bytes.size();
+        std::vector<int> voices = {audio.CreateVoice(pcm), audio.CreateVoice(pcm)};
+        ASSERT_GE(voices[0], 0);
+        ASSERT_GE(voices[1], 0);
+        ASSERT_TRUE(disk.WaitForSize(1));
+        const size_t start = FileSize(disk.path) & ~size_t(3);
+        ASSERT_EQ(audio.PlayVoice(voices[0], false), VoicePlay::Started);
+        ASSERT_EQ(audio.PlayOnProgramVoice(voices[1], false), VoicePlay::Started);
+        ASSERT_TRUE(WaitUntil([&] { return !audio.IsVoicePlaying(voices[0]); }));
+        ASSERT_TRUE(disk.WaitForSize(FileSize(disk.path) + 22050 * 4));
+        const std::vector<int16_t> out = ReadSamples(disk.path, start);
+        const int16_t clipped = level.value > 0 ? 32767 : -32768;
+        size_t alone = 0, together = 0, other = 0;
+        for (int16_t s : out) {
+            if (s == level.value)
+                ++alone;
+            else if (s == clipped)
+                ++together;
+            else if (s != 0)
+                ++other;
+        }
+        EXPECT_EQ(other, 0u);
+        EXPECT_GT(together, 0u);
+        // Both heard from beginning to end: each sample of each stretch once alone or together.
+        EXPECT_EQ(alone + 2 * together, 2 * 22050u * 2);
+        for (int v : voices)
+            audio.DestroyVoice(v);
+    }
+    audio.Close();
 }
 
 namespace {

@@ -4,9 +4,9 @@
 #include "platform/sdl/SoundFontFiles.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <fluidsynth.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,19 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <utility>
 #include <new>
 #include <set>
 
 namespace {
 
-// Volumes in the steps SDL mixes with, 0..128.
-constexpr int kMixMaxVolume = SDL_MIX_MAXVOLUME;
-
 int MixVolume(double gain)
 {
-    const long v = std::lround(gain * kMixMaxVolume);
-    return v < 0 ? 0 : v > kMixMaxVolume ? kMixMaxVolume : static_cast<int>(v);
+    const long v = std::lround(gain * MIX_MAX_VOLUME);
+    return v < 0 ? 0 : v > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : static_cast<int>(v);
 }
 
 // The device runs at the rate of the sound effects, which are all 22050 Hz: converting them to a
@@ -45,7 +41,7 @@ constexpr int kSynthRate = kDeviceRate;
 constexpr int kSynthPolyphony = 64;
 // Frames rendered at a time: a few of the synthesiser's own 64-frame blocks.
 constexpr int kSynthFrames = 512;
-// The music line at full volume.
+// The music line at full volume: the gain the mixer used to give the synthesiser.
 constexpr double kSynthFullGain = 1.2;
 
 // Converts samples with SDL into out, which holds only what the conversion gave; false when SDL
@@ -102,37 +98,24 @@ bool SdlAudio::Open(const std::string& sound_font)
         std::fprintf(stderr, "audio: no General MIDI sound font found; music stays silent "
                              "(install timgm6mb-soundfont or set QV_SOUNDFONT)\n");
     m_sound_font = sound_font;
-    SDL_AudioSpec wanted;
-    SDL_zero(wanted);
-    wanted.freq = kDeviceRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = kDeviceChunkFrames;
-    wanted.callback = &SdlAudio::Mix;
-    wanted.userdata = this;
-    SDL_AudioSpec got;
-    SDL_zero(got);
-    // The format stays 16-bit (SDL converts for the hardware); rate and channels may differ.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (m_device == 0) {
+    if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, 2, kDeviceChunkFrames) != 0) {
         std::fprintf(stderr, "audio: cannot open the audio device (%s); playing without sound\n",
-                     SDL_GetError());
+                     Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    m_device_rate = got.freq;
-    m_device_format = got.format;
-    m_device_channels = got.channels;
-    m_device_silence = got.silence;
-    m_program_channel = Channel();
+    Uint16 format = 0;
+    Mix_QuerySpec(&m_device_rate, &format, &m_device_channels);
+    m_device_format = format;
+    Mix_AllocateChannels(1);
+    Mix_Volume(0, MIX_MAX_VOLUME);
     for (int i = 0; i < 3; ++i) {
         m_line_volume[i] = kAudioMaxVolume;
         m_line_muted[i] = false;
     }
     m_open = true;
     ApplyLineGains();
-    SDL_PauseAudioDevice(m_device, 0);
+    Mix_HookMusic(&SdlAudio::RenderMusic, this);
     return true;
 }
 
@@ -140,17 +123,20 @@ void SdlAudio::Close()
 {
     if (!m_open || m_abandoned)
         return;
-    // Closing the device ends its thread: no mixing runs past this line.
-    SDL_CloseAudioDevice(m_device);
-    m_device = 0;
+    // The hook is taken out under the mixer's lock, so no rendering runs past this line.
+    Mix_HookMusic(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> lk(m_music_lock);
         MidiCloseLocked();
         m_open = false;
     }
     FreeSynth();
+    Mix_HaltChannel(-1);
+    for (Voice& v : m_voices)
+        if (v.chunk)
+            Mix_FreeChunk(v.chunk);
     m_voices.clear();
-    m_program_channel = Channel();
+    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -162,7 +148,7 @@ bool SdlAudio::IsOpen() const
 SdlAudio::Voice* SdlAudio::Find(int voice)
 {
     if (!m_open || voice < 0 || voice >= static_cast<int>(m_voices.size()) ||
-        !m_voices[static_cast<size_t>(voice)].used)
+        !m_voices[static_cast<size_t>(voice)].chunk)
         return nullptr;
     return &m_voices[static_cast<size_t>(voice)];
 }
@@ -172,39 +158,27 @@ int SdlAudio::CreateVoice(const AudioPcm& pcm)
     if (!m_open || !pcm.data || pcm.size == 0 || (pcm.bits != 8 && pcm.bits != 16) || pcm.channels < 1 ||
         pcm.channels > 2 || pcm.rate <= 0 || pcm.size > 0x3FFFFFFF)
         return -1;
-    const SDL_AudioFormat format = pcm.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    // A chunk is mixed as it is: the samples go to the device's format, mono to stereo.
     Voice v;
-    v.used = true;
-    if (pcm.channels == 1 && m_device_channels == 2) {
-        // A mono sound on a stereo device stays mono: both channels carry the same samples. It
-        // goes the way a conversion to stereo goes, through floating point, so that it sounds
-        // the same to the last bit.
-        std::vector<unsigned char> floats;
-        if (!ConvertSamples(pcm.data, pcm.size, format, 1, pcm.rate, AUDIO_F32SYS, 1, m_device_rate, &floats) ||
-            !ConvertSamples(floats.data(), floats.size(), AUDIO_F32SYS, 1, m_device_rate, m_device_format, 1,
-                            m_device_rate, &v.samples))
-            return -1;
-        v.channels = 1;
-    } else {
-        if (!ConvertSamples(pcm.data, pcm.size, format, pcm.channels, pcm.rate, m_device_format,
-                            m_device_channels, m_device_rate, &v.samples))
-            return -1;
-        v.channels = m_device_channels;
-    }
-    // Whole frames only.
-    v.samples.resize(v.samples.size() - v.samples.size() % (2 * static_cast<size_t>(v.channels)));
-    if (v.samples.empty())
+    if (!ConvertSamples(pcm.data, pcm.size, pcm.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, pcm.channels, pcm.rate,
+                        m_device_format, m_device_channels, m_device_rate, &v.samples) ||
+        v.samples.empty())
+        return -1;
+    v.chunk = Mix_QuickLoad_RAW(v.samples.data(), static_cast<Uint32>(v.samples.size()));
+    if (!v.chunk)
         return -1;
 
     size_t slot = 0;
-    while (slot < m_voices.size() && m_voices[slot].used)
+    while (slot < m_voices.size() && m_voices[slot].chunk)
         ++slot;
-    // The audio thread reads the voices: the table changes under the device's lock.
-    SDL_LockAudioDevice(m_device);
     if (slot == m_voices.size())
         m_voices.emplace_back();
+    const int channels_needed = static_cast<int>(m_voices.size()) + 1;
+    if (Mix_AllocateChannels(-1) < channels_needed)
+        Mix_AllocateChannels(channels_needed);
+    // The chunk points into the vector's buffer, which a move keeps.
     m_voices[slot] = std::move(v);
-    SDL_UnlockAudioDevice(m_device);
+    Mix_Volume(static_cast<int>(slot) + 1, MIX_MAX_VOLUME);
     return static_cast<int>(slot);
 }
 
@@ -213,12 +187,11 @@ void SdlAudio::DestroyVoice(int voice)
     Voice* v = Find(voice);
     if (!v)
         return;
-    SDL_LockAudioDevice(m_device);
-    if (m_program_channel.voice == voice)
-        m_program_channel = Channel();
-    Voice gone = std::move(*v);
+    Mix_HaltChannel(voice + 1);
+    if (Mix_GetChunk(0) == v->chunk)
+        Mix_HaltChannel(0);
+    Mix_FreeChunk(v->chunk);
     *v = Voice();
-    SDL_UnlockAudioDevice(m_device);
 }
 
 VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
@@ -226,16 +199,13 @@ VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
     Voice* v = Find(voice);
     if (!v)
         return VoicePlay::Failed;
-    SDL_LockAudioDevice(m_device);
-    const bool playing = v->channel.voice >= 0;
-    if (!playing || restart) {
-        v->channel.voice = voice;
-        v->channel.pos = 0;
-        v->channel.volume = MixVolume(v->gain);
-    }
-    SDL_UnlockAudioDevice(m_device);
+    const int channel = voice + 1;
+    const bool playing = Mix_Playing(channel) != 0;
     if (playing && !restart)
         return VoicePlay::Continued;
+    Mix_Volume(channel, MixVolume(v->gain));
+    if (Mix_PlayChannel(channel, v->chunk, 0) < 0)
+        return VoicePlay::Failed;
     return playing ? VoicePlay::Restarted : VoicePlay::Started;
 }
 
@@ -244,27 +214,17 @@ VoicePlay SdlAudio::PlayOnProgramVoice(int voice, bool cut)
     Voice* v = Find(voice);
     if (!v)
         return VoicePlay::Failed;
-    SDL_LockAudioDevice(m_device);
-    const bool busy = m_program_channel.voice >= 0;
-    if (!busy || cut) {
-        m_program_channel.voice = voice;
-        m_program_channel.pos = 0;
-    }
-    SDL_UnlockAudioDevice(m_device);
+    const bool busy = Mix_Playing(0) != 0;
     if (busy && !cut)
         return VoicePlay::Dropped;
+    if (Mix_PlayChannel(0, v->chunk, 0) < 0)
+        return VoicePlay::Failed;
     return busy ? VoicePlay::Cut : VoicePlay::Started;
 }
 
 bool SdlAudio::IsVoicePlaying(int voice)
 {
-    Voice* v = Find(voice);
-    if (!v)
-        return false;
-    SDL_LockAudioDevice(m_device);
-    const bool playing = v->channel.voice >= 0;
-    SDL_UnlockAudioDevice(m_device);
-    return playing;
+    return Find(voice) && Mix_Playing(voice + 1) != 0;
 }
 
 void SdlAudio::SetVoiceAttenuation(int voice, int hundredths_db)
@@ -273,9 +233,7 @@ void SdlAudio::SetVoiceAttenuation(int voice, int hundredths_db)
     if (!v || hundredths_db < -10000 || hundredths_db > 0)
         return;
     v->gain = std::pow(10.0, hundredths_db / 2000.0);
-    SDL_LockAudioDevice(m_device);
-    v->channel.volume = MixVolume(v->gain);
-    SDL_UnlockAudioDevice(m_device);
+    Mix_Volume(voice + 1, MixVolume(v->gain));
 }
 
 int SdlAudio::GetLineVolume(AudioLine line)
@@ -308,10 +266,10 @@ void SdlAudio::ApplyLineGains()
         return m_line_muted[i] ? 0.0 : m_line_volume[i] / static_cast<double>(kAudioMaxVolume);
     };
     const double speakers = gain(AudioLine::Speakers);
-    m_master_volume = MixVolume(gain(AudioLine::Wave) * speakers);
+    Mix_MasterVolume(MixVolume(gain(AudioLine::Wave) * speakers));
     std::lock_guard<std::mutex> lk(m_music_lock);
-    // In the mixer's volume steps.
-    m_music_gain = MixVolume(gain(AudioLine::Synth) * speakers) / static_cast<double>(kMixMaxVolume);
+    // In the mixer's volume steps, as when the mixer set it.
+    m_music_gain = MixVolume(gain(AudioLine::Synth) * speakers) / static_cast<double>(MIX_MAX_VOLUME);
     if (m_synth)
         fluid_synth_set_gain(m_synth, static_cast<float>(kSynthFullGain * m_music_gain));
 }
@@ -457,81 +415,36 @@ bool SdlAudio::GetMidiSynthConfig(MidiSynthConfig* config)
     return true;
 }
 
-void SdlAudio::Mix(void* self, unsigned char* stream, int length)
+void SdlAudio::RenderMusic(void* self, unsigned char* stream, int length)
 {
     auto* audio = static_cast<SdlAudio*>(self);
-    std::memset(stream, audio->m_device_silence, static_cast<size_t>(length));
-    audio->RenderMusic(stream, length);
-    const int master = audio->m_master_volume;
-    audio->MixChannel(audio->m_program_channel, master, stream, length);
-    for (Voice& v : audio->m_voices)
-        audio->MixChannel(v.channel, master, stream, length);
-}
-
-void SdlAudio::MixChannel(Channel& channel, int master, unsigned char* stream, int length)
-{
-    if (channel.voice < 0)
-        return;
-    const Voice& v = m_voices[static_cast<size_t>(channel.voice)];
-    const int volume = master * (channel.volume * kMixMaxVolume) / (kMixMaxVolume * kMixMaxVolume);
-    const size_t left = v.samples.size() - channel.pos;
-    const unsigned char* src = v.samples.data() + channel.pos;
-    if (v.channels == m_device_channels) {
-        const int bytes = static_cast<int>(std::min(left, static_cast<size_t>(length)));
-        SDL_MixAudioFormat(stream, src, m_device_format, static_cast<Uint32>(bytes), volume);
-        channel.pos += static_cast<size_t>(bytes);
-    } else {
-        // A mono voice on a stereo device: each sample goes to both channels.
-        const size_t frames = std::min(left / 2, static_cast<size_t>(length) / 4);
-        Sint16 pairs[512 * 2];
-        for (size_t done = 0; done < frames;) {
-            const size_t n = std::min(frames - done, std::size(pairs) / 2);
-            for (size_t i = 0; i < n; ++i) {
-                Sint16 s;
-                std::memcpy(&s, src + (done + i) * 2, 2);
-                pairs[2 * i] = pairs[2 * i + 1] = s;
-            }
-            SDL_MixAudioFormat(stream + done * 4, reinterpret_cast<const Uint8*>(pairs), m_device_format,
-                               static_cast<Uint32>(n * 4), volume);
-            done += n;
-        }
-        channel.pos += frames * 2;
-    }
-    if (channel.pos >= v.samples.size()) {
-        channel.voice = -1;
-        channel.pos = 0;
-    }
-}
-
-void SdlAudio::RenderMusic(unsigned char* stream, int length)
-{
-    std::lock_guard<std::mutex> lk(m_music_lock);
-    if (!m_player || !m_music_started)
-        return;  // the stream stays silent
-    if (!m_music_stream) {
+    std::lock_guard<std::mutex> lk(audio->m_music_lock);
+    if (!audio->m_player || !audio->m_music_started)
+        return;  // the mixer handed a silent stream
+    if (!audio->m_music_stream) {
         // The device's own format: straight into the stream, silence once the track is over.
-        if (fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING)
-            fluid_synth_write_s16(m_synth, length / 4, stream, 0, 2, stream, 1, 2);
+        if (fluid_player_get_status(audio->m_player) == FLUID_PLAYER_PLAYING)
+            fluid_synth_write_s16(audio->m_synth, length / 4, stream, 0, 2, stream, 1, 2);
         return;
     }
     Sint16 block[kSynthFrames * 2];
     int filled = 0;
     while (filled < length) {
-        const int got = SDL_AudioStreamGet(m_music_stream, stream + filled, length - filled);
+        const int got = SDL_AudioStreamGet(audio->m_music_stream, stream + filled, length - filled);
         if (got < 0)
             break;
         filled += got;
         if (filled >= length)
             break;
-        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) {
+        if (fluid_player_get_status(audio->m_player) != FLUID_PLAYER_PLAYING) {
             // The track is over: what the resampler still holds goes out, then silence.
-            SDL_AudioStreamFlush(m_music_stream);
-            if (SDL_AudioStreamAvailable(m_music_stream) == 0)
+            SDL_AudioStreamFlush(audio->m_music_stream);
+            if (SDL_AudioStreamAvailable(audio->m_music_stream) == 0)
                 break;
             continue;
         }
-        if (fluid_synth_write_s16(m_synth, kSynthFrames, block, 0, 2, block, 1, 2) != FLUID_OK ||
-            SDL_AudioStreamPut(m_music_stream, block, sizeof block) != 0)
+        if (fluid_synth_write_s16(audio->m_synth, kSynthFrames, block, 0, 2, block, 1, 2) != FLUID_OK ||
+            SDL_AudioStreamPut(audio->m_music_stream, block, sizeof block) != 0)
             break;
     }
 }

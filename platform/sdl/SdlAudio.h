@@ -1,9 +1,9 @@
 #pragma once
-// The audio output over SDL2 with a mixer of our own: one channel per voice and one for the
-// program voice, mixed after the music. MIDI plays through our own FluidSynth synthesiser: one
+// The audio output over SDL2_mixer: one mixer channel per voice, channel 0 for the program voice.
+// MIDI plays through our own FluidSynth synthesiser, rendered into the mixer's music slot: one
 // synthesiser and one sound font for the whole run, set up for a small soundtrack (see
-// MidiSynthConfig). The wave line is the master volume of every channel, the synthesizer line
-// the music volume; speakers scale both.
+// MidiSynthConfig). The wave line is the mixer's master volume for every channel, the
+// synthesizer line the music volume; speakers scale both.
 
 #include "platform/Audio.h"
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+struct Mix_Chunk;
 struct _SDL_AudioStream;
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -37,7 +38,7 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens SDL's audio subsystem and the device at 22050 Hz, 16-bit stereo.
+    // Opens SDL's audio subsystem and the mixer at 22050 Hz, 16-bit stereo.
     bool Open(const std::string& sound_font) override;
     void Close() override;
 
@@ -68,20 +69,10 @@ public:
     bool GetMidiSynthConfig(MidiSynthConfig* config);
 
 private:
-    // What a channel plays: a voice's samples from a position on. The audio thread reads it
-    // under the device's lock.
-    struct Channel {
-        int voice = -1;    // -1: silent
-        size_t pos = 0;    // bytes of the voice's samples already played
-        int volume = 128;  // 0..128, as the samples are mixed
-    };
     struct Voice {
-        bool used = false;
-        // 16-bit at the device's rate; a mono sound stays mono and is heard on every channel.
-        std::vector<unsigned char> samples;
-        int channels = 0;
+        Mix_Chunk* chunk = nullptr;
+        std::vector<unsigned char> samples;  // device format; the chunk points into it
         double gain = 1.0;
-        Channel channel;
     };
 
     Voice* Find(int voice);
@@ -96,22 +87,15 @@ private:
     bool LoadPresetsFor(const std::string& midi, const std::string& font);
     void ForgetFonts();
     void FreeSynth();
-    // The device's callback, on the audio thread: the music, then every channel that plays.
-    static void Mix(void* self, unsigned char* stream, int length);
-    void RenderMusic(unsigned char* stream, int length);
-    // Adds the channel's next samples to the stream; the channel falls silent at the end.
-    void MixChannel(Channel& channel, int master, unsigned char* stream, int length);
+    // The mixer's music hook, on the audio thread: renders the track into the silent stream.
+    static void RenderMusic(void* self, unsigned char* stream, int length);
 
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_abandoned{false};
-    unsigned int m_device = 0;
     int m_device_rate = 0;
     unsigned short m_device_format = 0;
     int m_device_channels = 0;
-    unsigned char m_device_silence = 0;
-    std::vector<Voice> m_voices;
-    Channel m_program_channel;              // mixed first, at full volume
-    std::atomic<int> m_master_volume{128};  // the wave line times speakers, 0..128
+    std::vector<Voice> m_voices;  // voice v plays on mixer channel v + 1
     int m_line_volume[3] = {kAudioMaxVolume, kAudioMaxVolume, kAudioMaxVolume};
     bool m_line_muted[3] = {false, false, false};
 
