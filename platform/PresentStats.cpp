@@ -42,11 +42,12 @@ void PresentStats::CountSent(const uint32_t* image, int stride, int width, int h
     }
 }
 
-void PresentStats::EndPresent(uint32_t now_ms)
+void PresentStats::EndPresent(int rects, uint32_t now_ms)
 {
     if (!On())
         return;
     ++m_presents;
+    m_rects += rects;
     if (!m_written || now_ms - m_last_write >= 250) {
         m_last_write = now_ms;
         m_written = true;
@@ -63,8 +64,9 @@ void PresentStats::Write()
     FILE* f = std::fopen(part.c_str(), "w");
     if (!f)
         return;
-    std::fprintf(f, "presents %lld\nsent %lld\nchanged %lld\n", static_cast<long long>(m_presents),
-                 static_cast<long long>(m_sent), static_cast<long long>(m_changed));
+    std::fprintf(f, "presents %lld\nsent %lld\nchanged %lld\nrects %lld\n", static_cast<long long>(m_presents),
+                 static_cast<long long>(m_sent), static_cast<long long>(m_changed),
+                 static_cast<long long>(m_rects));
     if (std::fclose(f) == 0)
         std::rename(part.c_str(), m_path.c_str());
 }

@@ -18,19 +18,21 @@ public:
     // being sent as window_pixels pixels of the window: counts them and its changed pixels.
     void CountSent(const uint32_t* image, int stride, int width, int height, const PixelRect& r,
                    int64_t window_pixels);
-    // A present that sent something has ended; writes the totals when due.
-    void EndPresent(uint32_t now_ms);
+    // A present that sent something, as `rects` rectangles, has ended; writes the totals
+    // when due.
+    void EndPresent(int rects, uint32_t now_ms);
     void Write();
 
     int64_t Presents() const { return m_presents; }
     int64_t Sent() const { return m_sent; }
     int64_t Changed() const { return m_changed; }
+    int64_t Rects() const { return m_rects; }
 
 private:
     std::string m_path;
     std::vector<uint32_t> m_shown;  // the picture as the display has it
     int m_width = 0, m_height = 0;
-    int64_t m_presents = 0, m_sent = 0, m_changed = 0;
+    int64_t m_presents = 0, m_sent = 0, m_changed = 0, m_rects = 0;
     uint32_t m_last_write = 0;
     bool m_written = false;
 };

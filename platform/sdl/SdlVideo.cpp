@@ -458,7 +458,7 @@ void SdlVideo::Present()
     m_dirty.Clear();
     m_send_all = false;
     if (!m_send.empty())
-        m_stats.EndPresent(SDL_GetTicks());
+        m_stats.EndPresent(static_cast<int>(m_send.size()), SDL_GetTicks());
     // On X the display has read the sent parts of the surface before this returns (it waits
     // for the server), so the next frame may write into it at once.
     if (!m_send.empty() &&
