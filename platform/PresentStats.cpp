@@ -31,14 +31,16 @@ void PresentStats::CountSent(const uint32_t* image, int stride, int width, int h
     for (int y = y0; y < y1; ++y) {
         const uint32_t* src = image + size_t(y) * stride;
         uint32_t* shown = m_shown.data() + size_t(y) * width;
+        // Without a branch, so that the compiler counts several pixels a step: the count
+        // should cost the measured program little.
+        int64_t changed = 0;
         for (int x = x0; x < x1; ++x) {
             // A window surface's unused top byte is not part of the colour.
             const uint32_t pixel = src[x] & 0xFFFFFF;
-            if (shown[x] != pixel) {
-                shown[x] = pixel;
-                ++m_changed;
-            }
+            changed += shown[x] != pixel;
+            shown[x] = pixel;
         }
+        m_changed += changed;
     }
 }
 
