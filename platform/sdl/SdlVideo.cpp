@@ -62,6 +62,9 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     SDL_AddEventWatch(&SdlVideo::WatchEvent, this);
     m_watching = true;
     m_surface_error_shown = false;
+    // The picture moves into the surface now, if it can, rather than being held twice while
+    // the program loads what it draws.
+    TakeSurface();
     m_stats.Open(std::getenv("QV_PRESENT_STATS"));
     return true;
 }
