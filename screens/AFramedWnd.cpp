@@ -52,7 +52,6 @@ AFramedWnd::AFramedWnd(OWindow* window, int x, int y, int width, int height)
 
 AFramedWnd::~AFramedWnd()
 {
-    LetGoOfFrame();
     // Once on the screen the frame belongs to the clip list; a frame never added is ours.
     if (std::find(m_clips.begin(), m_clips.end(), m_frame) == m_clips.end())
         delete m_frame;
@@ -63,20 +62,15 @@ void AFramedWnd::UseDialogFrame(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= g_dialog_frames.size())
         return;
-    LetGoOfFrame();
     m_frame->CopyFrom(g_dialog_frames[static_cast<size_t>(index)], 0);
     m_frame_index = index;
-    // Its pixels are taken again when the screen is shown.
-    for (OBitmap* frame : m_frame->m_frames)
-        frame->Reset();
 }
 
-void AFramedWnd::HoldFrame()
+void AFramedWnd::TakeFramePixels()
 {
-    if (m_frame_index < 0 || m_frame_held)
+    if (m_frame_index < 0 || m_frame->m_frames.empty() || m_frame->m_frames[0]->HasPixels())
         return;
-    const OClip* source = HoldDialogFrame(m_frame_index);
-    m_frame_held = true;
+    const OClip* source = DialogFrame(m_frame_index);
     if (!source)
         return;
     for (size_t k = 0; k < m_frame->m_frames.size() && k < source->m_frames.size(); ++k) {
@@ -87,17 +81,6 @@ void AFramedWnd::HoldFrame()
         to->m_action_param1 = from->m_action_param1;
         to->m_action_param2 = from->m_action_param2;
     }
-}
-
-void AFramedWnd::LetGoOfFrame()
-{
-    if (!m_frame_held)
-        return;
-    m_frame_held = false;
-    if (m_frame)
-        for (OBitmap* frame : m_frame->m_frames)
-            frame->Reset();
-    LetGoOfDialogFrame(m_frame_index);
 }
 
 int AFramedWnd::HalfDown(int v)
@@ -286,7 +269,7 @@ void AFramedWnd::Show(OEngine** current_slot)
     if (IsCovered(current_slot))
         return;
     m_background_color = 0x3D95EE;
-    HoldFrame();
+    TakeFramePixels();
     OEngine* parent = current_slot ? *current_slot : nullptr;
     if (parent == this)
         parent = m_parent;
@@ -355,7 +338,6 @@ void AFramedWnd::Close(int result)
     // Taken before the parent hears of the close: it may show this screen again.
     std::vector<OClip*> balls;
     balls.swap(m_balls);
-    LetGoOfFrame();
     OEngine::Close(result);
     for (OClip* ball : balls)
         RemoveClip(ball, true);

@@ -44,7 +44,7 @@ public:
     static constexpr int kMaxBalls = 50;
 
 protected:
-    // Copies the shared dialog frame into m_frame; it holds the frame's pixels only while shown.
+    // Copies the shared dialog frame into m_frame; it takes the frame's pixels when first shown.
     void UseDialogFrame(int index);
     // The letter spacing screens use for a font: the first glyph's width times the factor.
     static int Spacing(int font, double factor);
@@ -62,8 +62,6 @@ private:
     // completely; false for none.
     bool CoveredRect(int* x0, int* y0, int* x1, int* y1) const;
     void SpawnBall();
-    void HoldFrame();
-    void LetGoOfFrame();
+    void TakeFramePixels();
     int m_frame_index = -1;  // the dialog frame m_frame shows, if any
-    bool m_frame_held = false;
 };

@@ -115,8 +115,8 @@ bool OMainWindow::OnCreate()
 
     if (!LoadButtonClips() || !LoadDialogFrames())
         return false;
-    // Checked; from now on a frame is read when a screen shows it.
-    ReleaseIdleDialogFrames();
+    // Checked; a frame is read again when a screen first shows it.
+    ReleaseDialogFramePixels();
     if (!LoadBubbleFonts() || !LoadBallSprites())
         return false;
 

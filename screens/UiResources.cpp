@@ -29,10 +29,6 @@ std::string g_at_button_url;
 
 namespace {
 
-// How many shown screens use each dialog frame, and whether an unused one lets go of its pixels.
-std::vector<int> g_dialog_frame_users;
-bool g_dialog_frames_on_demand = false;
-
 bool HasPixels(const OClip* clip)
 {
     return !clip->m_frames.empty() && clip->m_frames[0]->HasPixels();
@@ -139,14 +135,12 @@ void FreeButtonClips()
 
 bool LoadDialogFrames()
 {
-    g_dialog_frames_on_demand = false;
     for (int i = 0; i < 3; ++i) {
         auto* frame = new OClip();
         g_dialog_frames.push_back(frame);
         if (!LoadOrFail(frame, DialogFramePath(i)))
             return false;
     }
-    g_dialog_frame_users.assign(g_dialog_frames.size(), 0);
     // The third frame is checked like every data file, but no screen draws it.
     g_dialog_frames[2]->Clear();
     return true;
@@ -157,25 +151,19 @@ void FreeDialogFrames()
     for (OClip* frame : g_dialog_frames)
         delete frame;
     g_dialog_frames.clear();
-    g_dialog_frame_users.clear();
-    g_dialog_frames_on_demand = false;
 }
 
-void ReleaseIdleDialogFrames()
+void ReleaseDialogFramePixels()
 {
-    g_dialog_frames_on_demand = true;
-    for (size_t i = 0; i < g_dialog_frames.size() && i < g_dialog_frame_users.size(); ++i)
-        if (g_dialog_frame_users[i] == 0)
-            DropPixels(g_dialog_frames[i]);
+    for (OClip* frame : g_dialog_frames)
+        DropPixels(frame);
 }
 
-const OClip* HoldDialogFrame(int index)
+const OClip* DialogFrame(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= g_dialog_frames.size() ||
-        static_cast<size_t>(index) >= g_dialog_frame_users.size())
+    if (index < 0 || static_cast<size_t>(index) >= g_dialog_frames.size())
         return nullptr;
     OClip* frame = g_dialog_frames[static_cast<size_t>(index)];
-    ++g_dialog_frame_users[static_cast<size_t>(index)];
     if (HasPixels(frame) || frame->m_frames.empty())
         return frame;
     // Read again; the file was checked at start-up, so one gone since leaves the screen
@@ -194,17 +182,6 @@ const OClip* HoldDialogFrame(int index)
         target->m_action_param2 = source->m_action_param2;
     }
     return frame;
-}
-
-void LetGoOfDialogFrame(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= g_dialog_frame_users.size())
-        return;
-    int& users = g_dialog_frame_users[static_cast<size_t>(index)];
-    if (users > 0)
-        --users;
-    if (users == 0 && g_dialog_frames_on_demand && static_cast<size_t>(index) < g_dialog_frames.size())
-        DropPixels(g_dialog_frames[static_cast<size_t>(index)]);
 }
 
 bool LoadBubbleFonts()

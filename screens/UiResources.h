@@ -59,14 +59,11 @@ bool LoadButtonClips();
 void FreeButtonClips();
 bool LoadDialogFrames();
 void FreeDialogFrames();
-// Once the screens are built, a dialog frame holds its pixels only while a shown screen uses
-// it: the frames without a user let go of them now, and every one does when its last user lets
-// go. The first user after none reads the frame again.
-void ReleaseIdleDialogFrames();
-// The dialog frame for a screen being shown, with its pixels (none when it can no longer be
-// read); null for no such frame. Each call is matched by one LetGoOfDialogFrame.
-const OClip* HoldDialogFrame(int index);
-void LetGoOfDialogFrame(int index);
+// Once checked, the dialog frames let go of their pixels: each is read again when a screen
+// first shows it, and kept from then on.
+void ReleaseDialogFramePixels();
+// The dialog frame with its pixels (none when it can no longer be read); null for no such frame.
+const OClip* DialogFrame(int index);
 bool LoadBubbleFonts();
 void FreeBubbleFonts();
 bool LoadBallSprites();

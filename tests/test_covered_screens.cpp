@@ -159,10 +159,12 @@ TEST(CoveredScreens, FramedScreensKeepTheWindowsPictureBelowInTheirStrips)
     }
 }
 
-// The dialog frames are checked at start-up and then read only while a shown screen uses one:
-// screens stacked share one copy, and what they show is the frame of the data set.
-TEST(CoveredScreens, DialogFramesHoldPixelsOnlyWhileAShownScreenUsesThem)
+// The dialog frames are checked at start-up and let go of; each is read again when a screen
+// first shows it and kept from then on: screens stacked share one copy, showing it again reads
+// nothing, and what the screens show is the frame of the data set.
+TEST(CoveredScreens, DialogFramesAreReadWhenFirstShownThenShared)
 {
+    auto pixels = [](int index) { return g_dialog_frames.at(size_t(index))->m_frames.at(0)->m_data; };
     auto held = [](int index) { return g_dialog_frames.at(size_t(index))->m_frames.at(0)->HasPixels(); };
     std::vector<std::unique_ptr<OClip>> files;
     for (int index : {0, 1}) {
@@ -176,6 +178,7 @@ TEST(CoveredScreens, DialogFramesHoldPixelsOnlyWhileAShownScreenUsesThem)
         StartAtRest(driver);
         EXPECT_FALSE(held(0));
         EXPECT_FALSE(held(1));
+        const OBitmapData* first_read[2] = {nullptr, nullptr};
         for (int round = 0; round < 2; ++round) {
             for (void (*show)() : c.shows) {
                 show();
@@ -190,7 +193,7 @@ TEST(CoveredScreens, DialogFramesHoldPixelsOnlyWhileAShownScreenUsesThem)
                 const OBitmap* frame = framed->m_frame->m_frames.at(0);
                 int index = -1;
                 for (int i : {0, 1})
-                    if (frame->m_data == g_dialog_frames[size_t(i)]->m_frames[0]->m_data)
+                    if (frame->m_data == pixels(i))
                         index = i;
                 ASSERT_NE(index, -1) << ScreenName(s) << " holds a frame of its own";
                 used[index] = true;
@@ -208,13 +211,16 @@ TEST(CoveredScreens, DialogFramesHoldPixelsOnlyWhileAShownScreenUsesThem)
                     EXPECT_EQ(std::memcmp(frame->GetAlphaMask(), file->GetAlphaMask(), mask_size), 0);
                 }
             }
-            for (int i : {0, 1})
+            for (int i : {0, 1}) {
                 EXPECT_EQ(held(i), used[i]) << "frame " << i << ", round " << round;
+                if (round == 0)
+                    first_read[i] = pixels(i);
+                else
+                    EXPECT_EQ(pixels(i), first_read[i]) << "frame " << i << " read again";
+            }
             while (g_current_screen != g_battle_field)
                 g_current_screen->Close(1);
             driver.Ticks(kSettleTicks);
-            EXPECT_FALSE(held(0));
-            EXPECT_FALSE(held(1));
         }
     }
 }
