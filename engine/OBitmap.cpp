@@ -507,8 +507,9 @@ OBitmap::OBitmap(int width, int height, DibSection* atlas) : m_data(new OBitmapD
         m_error = true;
 }
 
-OBitmap::OBitmap(const OBitmap& other) : m_data(new OBitmapData)
+OBitmap::OBitmap(const OBitmap& other)
 {
+    // Starts without data of its own: Share takes the other's, nothing is made and dropped.
     Share(&other);
 }
 
