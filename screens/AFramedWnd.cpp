@@ -164,7 +164,9 @@ void AFramedWnd::SpawnBall()
         delete ball;
         return;
     }
-    ball->CopyFrom(sprite, 0);
+    // A rising ball keeps the first look of its sprite all its life: it takes that look alone
+    // rather than every look's frames.
+    ball->CopyFrom(sprite->m_groups.empty() ? sprite : sprite->m_groups[0], 0);
     ball->m_start_x = Rand() % (m_view_width - 80) + 20;
     ball->m_start_y = Rand() % 50 + m_view_height - 80;
     ball->m_target_x = ball->m_start_x;

@@ -82,6 +82,33 @@ TEST_F(ScreenBasesTest, BallsSpawnEverySecondTickUpToFifty)
         EXPECT_LT(static_cast<const ABall*>(ball)->m_elapsed, 4800);
 }
 
+TEST_F(ScreenBasesTest, BallsShowTheFirstLookOfTheirColourAndGrowThroughIt)
+{
+    ASSERT_NE(g_ball_sprites[0], nullptr);
+    TestFramed screen(&m_env.m_window, 0, 0, 400, 300);
+    screen.Build();
+    int grown = 0;
+    for (int i = 0; i < 150; ++i) {
+        screen.Tick(30);
+        for (const OClip* ball : screen.m_balls) {
+            // The picture it shows is the frame of its size in the first look of a colour.
+            const OClip* look = nullptr;
+            int size = -1;
+            for (const OClip* sprite : g_ball_sprites)
+                for (size_t k = 0; k < sprite->m_groups[0]->m_frames.size(); ++k)
+                    if (sprite->m_groups[0]->m_frames[k]->m_data == ball->m_layers[0]->m_data) {
+                        look = sprite->m_groups[0];
+                        size = int(k);
+                    }
+            ASSERT_NE(look, nullptr);
+            EXPECT_EQ(size, ball->m_cFrame);
+            EXPECT_EQ(ball->m_frame_count, look->m_frame_count);
+            grown += size > 0;
+        }
+    }
+    EXPECT_GT(grown, 0) << "no ball grew";
+}
+
 TEST_F(ScreenBasesTest, NarrowScreenSpawnsNoBalls)
 {
     TestFramed screen(&m_env.m_window, 0, 0, 80, 300);
