@@ -17,9 +17,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,37 @@ BENCHMARK(BM_MenuTickRisingBalls)->Unit(benchmark::kMicrosecond);
 // Fixed counts, for instruction counts under a profiler: the difference of the two is 200 ticks.
 BENCHMARK(BM_MenuTickRisingBalls)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuTickRisingBalls)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same with the processor's caches emptied between ticks by writing the argument's
+// megabytes elsewhere, as the real program's sleep of a frame and the other programs leave
+// them: the pixels of a piece are fetched from far away, and the order of the work counts.
+void BM_MenuTickRisingBallsCold(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    SeedRand(13);
+    AMenuWnd menu(&scene.m_window, 0, 0, 800, 600);
+    menu.m_redraw_mode = OEngine::kRedrawDirty;
+    menu.Build();
+    menu.Show(&g_current_screen);
+    for (int t = 0; t < 300; ++t)
+        menu.Tick(30);
+    std::vector<uint8_t> elsewhere(size_t(state.range(0)) << 20);
+    uint8_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(elsewhere.data(), ++round, elsewhere.size());
+        benchmark::DoNotOptimize(elsewhere.data());
+        state.ResumeTiming();
+        scene.m_window.OnTimer(30);
+    }
+    menu.Close(0);
+    scene.Stop();
+}
+BENCHMARK(BM_MenuTickRisingBallsCold)->Arg(4)->Arg(96)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
