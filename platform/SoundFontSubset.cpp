@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -50,13 +52,29 @@ bool ReadVarLen(const unsigned char*& p, const unsigned char* end, uint32_t* val
     return false;
 }
 
-bool ReadTrackPrograms(const unsigned char* p, const unsigned char* end, std::set<int>* programs)
+constexpr int kPercussionChannel = 9;
+constexpr uint64_t kNever = UINT64_MAX;
+
+// What one track of a MIDI file does to the channels' programs.
+struct TrackPrograms {
+    uint64_t first_change[16];  // tick of each channel's first program change, or kNever
+    std::vector<std::pair<int, uint64_t>> unset_notes;  // channel and tick of notes before one here
+    bool percussion = false;                            // a note on the percussion channel
+    bool exclusive = false;                             // a system exclusive event
+};
+
+// Reads one track's events; false when they do not hold together.
+bool ReadTrackPrograms(const unsigned char* p, const unsigned char* end, std::set<int>* programs,
+                       TrackPrograms* track)
 {
+    std::fill(std::begin(track->first_change), std::end(track->first_change), kNever);
     unsigned status = 0;
+    uint64_t tick = 0;
     while (p < end) {
         uint32_t delta = 0;
         if (!ReadVarLen(p, end, &delta) || p >= end)
             return false;
+        tick += delta;
         if (*p & 0x80)
             status = *p++;
         else if (status == 0 || status >= 0xF0)
@@ -68,17 +86,26 @@ bool ReadTrackPrograms(const unsigned char* p, const unsigned char* end, std::se
             if (!ReadVarLen(p, end, &length) || length > static_cast<uint32_t>(end - p))
                 return false;
             p += length;
+            track->exclusive |= status != 0xFF;
             status = 0;  // meta and system exclusive events cancel running status
             continue;
         }
         if (status > 0xF0)
             return false;
         const unsigned kind = status >> 4;
+        const int channel = static_cast<int>(status & 0x0F);
         const int data = kind == 0xC || kind == 0xD ? 1 : 2;
         if (end - p < data || (p[0] & 0x80) || (data == 2 && (p[1] & 0x80)))
             return false;
-        if (kind == 0xC)
+        if (kind == 0xC) {
             programs->insert(p[0]);
+            track->first_change[channel] = std::min(track->first_change[channel], tick);
+        } else if (kind == 0x9 && p[1] != 0) {  // a note on; velocity 0 is a note off
+            if (channel == kPercussionChannel)
+                track->percussion = true;
+            else if (track->first_change[channel] == kNever)
+                track->unset_notes.emplace_back(channel, tick);
+        }
         p += data;
     }
     return true;
@@ -98,6 +125,7 @@ const size_t kRecordSizes[] = {38, 4, 10, 4, 22, 4, 10, 4, 46};
 enum { kPhdr, kPbag, kPmod, kPgen, kInst, kIbag, kImod, kIgen, kShdr };
 
 constexpr unsigned kGenInstrument = 41;
+constexpr unsigned kPercussionBank = 128;
 
 // Headers (presets or instruments) with their zones, copied for a selection of headers.
 class ZoneCopier {
@@ -216,13 +244,33 @@ bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs)
     if (bytes.size() < 14 || std::memcmp(p, "MThd", 4) != 0)
         return false;
     std::set<int> found;
+    std::vector<TrackPrograms> tracks;
     while (end - p >= 8) {
         const uint32_t length = Be32(p + 4);
         if (length > static_cast<uint64_t>(end - p - 8))
             return false;
-        if (std::memcmp(p, "MTrk", 4) == 0 && !ReadTrackPrograms(p + 8, p + 8 + length, &found))
-            return false;
+        if (std::memcmp(p, "MTrk", 4) == 0) {
+            tracks.emplace_back();
+            if (!ReadTrackPrograms(p + 8, p + 8 + length, &found, &tracks.back()))
+                return false;
+        }
         p += 8 + length;
+    }
+    // The player sends each tick's events track by track, so a program change in an earlier
+    // track reaches a channel before a note at the same tick in a later one; one in a later track
+    // may come after it however early its tick.
+    uint64_t earlier[16];
+    std::fill(std::begin(earlier), std::end(earlier), kNever);
+    for (const TrackPrograms& track : tracks) {
+        if (track.exclusive)
+            found.insert(0);
+        if (track.percussion)
+            found.insert(kPercussionDefault);
+        for (const auto& note : track.unset_notes)
+            if (note.second < earlier[note.first])
+                found.insert(0);
+        for (int c = 0; c < 16; ++c)
+            earlier[c] = std::min(earlier[c], track.first_change[c]);
     }
     programs->insert(found.begin(), found.end());
     return true;
@@ -310,7 +358,10 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
     std::vector<int> new_index(instruments.Headers(), -1);
     bool fine = true;
     for (size_t p = 0; p < presets.Headers(); ++p) {
-        if (!programs.count(static_cast<int>(Le16(r[kPhdr].At(p) + 20))))
+        const int program = static_cast<int>(Le16(r[kPhdr].At(p) + 20));
+        const bool percussion_default = program == 0 && Le16(r[kPhdr].At(p) + 22) == kPercussionBank &&
+                                        programs.count(kPercussionDefault);
+        if (!programs.count(program) && !percussion_default)
             continue;
         kept_presets.push_back(p);
         presets.ForEachGen(p, [&](const unsigned char* gen) {

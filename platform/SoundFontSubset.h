@@ -11,8 +11,16 @@
 #include <string>
 #include <vector>
 
-// The program numbers a Standard MIDI File's program changes choose, on any channel. False when
-// the bytes are no MIDI file or a track cannot be read to its end.
+// In a set of programs: program 0 of the percussion bank only, the preset a reset gives the
+// percussion channel.
+constexpr int kPercussionDefault = 128;
+
+// The programs a Standard MIDI File can sound: those its program changes choose, on any channel;
+// 0 when a melodic channel plays a note before any program change reaches it (a reset leaves it
+// on program 0); kPercussionDefault when the percussion channel plays (a program it chooses that
+// the percussion bank lacks falls back to that one). A system exclusive event may reset the
+// channels, so after one every channel counts as on program 0. False when the bytes are no MIDI
+// file or a track cannot be read to its end.
 bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs);
 
 struct SoundFontSubset {
@@ -29,6 +37,7 @@ struct SoundFontSubset {
 };
 
 // Makes the copy of the sound font at path with every preset, in every bank, whose program is in
-// programs, and the instruments they use. False when the file is no sound font laid out as usual
+// programs (program 0 of the percussion bank also for kPercussionDefault), and the instruments
+// they use. False when the file is no sound font laid out as usual
 // (information, samples, then preset data at its end) or its preset data does not hold together.
 bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs, SoundFontSubset* subset);

@@ -366,8 +366,9 @@ struct Synth {
 }  // namespace
 
 // The pieces one after another, as the music plays them: the whole font on one side; on the
-// other, for each piece a copy of the font with the presets of the programs it chooses that the
-// earlier copies lack, loaded on top of them.
+// other, for each piece a copy of the font with the presets of the programs it can sound that the
+// earlier copies lack, loaded on top of them. None of the pieces plays the piano every channel
+// starts on, so its samples stay out; a last piece that plays on it gets it.
 TEST(MusicRender, PiecesSoundTheSameFromCopiesOfTheFontWithTheirPresetsOnly)
 {
     const std::string font = DefaultSoundFont();
@@ -378,11 +379,8 @@ TEST(MusicRender, PiecesSoundTheSameFromCopiesOfTheFontWithTheirPresetsOnly)
     ASSERT_NE(fluid_synth_sfload(whole.synth, font.c_str(), 1), FLUID_FAILED);
     std::set<int> loaded;
     std::vector<std::string> names;
-    for (const std::string& name : pieces) {
-        SCOPED_TRACE(name);
-        std::ifstream file(kData + "/music/" + name, std::ios::binary);
-        const std::string midi((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::set<int> programs = {0};
+    const auto play_both = [&](const std::string& midi) {
+        std::set<int> programs;
         ASSERT_TRUE(ReadMidiPrograms(midi, &programs));
         std::set<int> missing;
         for (int p : programs)
@@ -404,9 +402,33 @@ TEST(MusicRender, PiecesSoundTheSameFromCopiesOfTheFontWithTheirPresetsOnly)
         for (size_t i = 0; i < expected.size(); ++i)
             differ += expected[i] != got[i];
         EXPECT_EQ(differ, 0u) << "of " << expected.size() << " samples";
+    };
+    const auto has_piano = [&] {
+        for (int i = 0; i < fluid_synth_sfcount(copies.synth); ++i)
+            if (fluid_sfont_get_preset(fluid_synth_get_sfont(copies.synth, static_cast<unsigned>(i)), 0, 0))
+                return true;
+        return false;
+    };
+    for (const std::string& name : pieces) {
+        SCOPED_TRACE(name);
+        std::ifstream file(kData + "/music/" + name, std::ios::binary);
+        play_both(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
     }
     // Only a small part of the font's presets.
     EXPECT_LT(copies.Presets() * 4, whole.Presets());
+    EXPECT_FALSE(has_piano());
+    {
+        SCOPED_TRACE("a piece on the first program, no program change");
+        std::string track;
+        for (int note : {60, 64, 67, 72})
+            track += std::string{0,    '\x90', static_cast<char>(note), 100,
+                                 0x60, '\x80', static_cast<char>(note), 0};
+        track += std::string("\0\xFF\x2F\0", 4);
+        const std::string midi = std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0", 21) +
+                                 static_cast<char>(track.size()) + track;
+        play_both(midi);
+        EXPECT_TRUE(has_piano());
+    }
     for (const std::string& name : names)
         ForgetSoundFontSubset(name);
 }

@@ -258,6 +258,38 @@ TEST_F(SoundFontSubsetTest, ProgramsNotInTheFontGiveAnEmptyCopy)
     EXPECT_EQ(kinds["inst"].size(), 22u);
 }
 
+// The percussion channel's first preset can come without the melodic program 0 beside it.
+TEST_F(SoundFontSubsetTest, PercussionDefaultKeepsTheKitOfProgramZeroOnly)
+{
+    const std::vector<Header> presets = {
+        {"piano", 0, 0, {{{{kInstrument, 0}}, 0}}},
+        {"kit", 0, 128, {{{{kInstrument, 1}}, 0}}},
+        {"kit five", 5, 128, {{{{kInstrument, 2}}, 0}}},
+        {"bank one piano", 0, 1, {{{{kInstrument, 0}}, 0}}},
+    };
+    const std::string font = Write(SoundFont(PresetData(presets, kInstruments, 3)));
+    const struct {
+        std::set<int> programs;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{kPercussionDefault}, {"kit"}},
+        {{0}, {"piano", "kit", "bank one piano"}},
+        {{5, kPercussionDefault}, {"kit", "kit five"}},
+        {{5}, {"kit five"}},
+    };
+    for (const auto& c : cases) {
+        SoundFontSubset subset;
+        ASSERT_TRUE(MakeSoundFontSubset(font, c.programs, &subset));
+        auto kinds = ReadPresetData(ReadCopy(subset));
+        const Bytes& phdr = kinds["phdr"];
+        std::vector<std::string> names;
+        for (size_t at = 0; at + 38 < phdr.size(); at += 38)
+            names.emplace_back(reinterpret_cast<const char*>(&phdr[at]));
+        EXPECT_EQ(names, c.names) << "programs " << *c.programs.begin() << " of " << c.programs.size();
+        EXPECT_EQ(subset.presets, static_cast<int>(c.names.size()));
+    }
+}
+
 TEST_F(SoundFontSubsetTest, FontsThatDoNotHoldTogetherGiveNoCopy)
 {
     std::vector<Header> bad_instrument = kPresets;
@@ -318,12 +350,33 @@ TEST(MidiPrograms, ProgramChangesOfEveryTrackAndChannel)
          file({track({0, 0xC1, 4}), track({0, 0xC9, 25, 10, 26, 0, 0xB0, 0, 1})}),
          true,
          {4, 25, 26}},
-        {"meta and system exclusive events between",
+        {"meta and system exclusive events between, which may reset the channels",
          file({track({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20, 0, 0xF0, 2, 0x7E, 0xF7, 0, 0xC2, 33})}),
          true,
-         {33}},
+         {0, 33}},
+        {"meta events only", file({track({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20, 0, 0xC2, 33})}), true, {33}},
         {"other chunks skipped", file({track({0, 0xC0, 1})}) + std::string("XFIH\0\0\0\2ab", 10), true, {1}},
-        {"no program change", file({track({0, 0x90, 60, 100})}), true, {}},
+        {"a note with no program change", file({track({0, 0x90, 60, 100})}), true, {0}},
+        {"a note before the program change", file({track({0, 0x90, 60, 100, 10, 0xC0, 5})}), true, {0, 5}},
+        {"a note off before it", file({track({0, 0x90, 60, 0, 0, 0xC0, 5, 0, 0x90, 60, 9})}), true, {5}},
+        {"another channel's program change", file({track({0, 0xC1, 4, 0, 0x90, 60, 100})}), true, {0, 4}},
+        {"an earlier track's program change at the same tick",
+         file({track({4, 0xC3, 7}), track({4, 0x93, 60, 100})}),
+         true,
+         {7}},
+        {"a later track's program change, however early",
+         file({track({4, 0x93, 60, 100}), track({0, 0xC3, 7})}),
+         true,
+         {0, 7}},
+        {"an earlier track's program change after the note",
+         file({track({9, 0xC3, 7}), track({4, 0x93, 60, 100})}),
+         true,
+         {0, 7}},
+        {"percussion notes", file({track({0, 0x99, 36, 100})}), true, {kPercussionDefault}},
+        {"percussion notes on a chosen kit",
+         file({track({0, 0xC9, 25, 0, 0x99, 36, 100})}),
+         true,
+         {25, kPercussionDefault}},
         {"a track cut short", file({Bytes{0, 0xC0}}), false, {}},
         {"running status after a meta event", file({track({0, 0xC0, 1, 0, 0xFF, 1, 0, 2})}), false, {}},
         {"not a MIDI file", std::string("RIFF\0\0\0\0WAVEfmt ", 16), false, {}},

@@ -75,6 +75,19 @@ bool ConvertSamples(const unsigned char* data, size_t size, SDL_AudioFormat from
     return true;
 }
 
+// The synthesiser is given program 0 only when a piece plays on it, yet every reset selects it
+// on every channel: the warning that it is missing says nothing wrong. Other messages go out.
+void LogSynthWarning(int level, const char* message, void* data)
+{
+    int channel = 0, bank = 0, program = -1;
+    char close = 0;
+    if (std::sscanf(message, "No preset found on channel %d [bank=%d prog=%d%c", &channel, &bank, &program,
+                    &close) == 4 &&
+        program == 0 && close == ']')
+        return;
+    fluid_default_log_function(level, message, data);
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio() = default;
@@ -294,6 +307,7 @@ bool SdlAudio::MakeSynth(const std::string& midi)
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(settings, "synth.lock-memory", 0);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_set_log_function(FLUID_WARN, LogSynthWarning, nullptr);
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_sfloader_t* loader = synth ? NewSoundFontLoader(settings) : nullptr;
     if (loader)
@@ -336,7 +350,6 @@ bool SdlAudio::LoadPresetsFor(const std::string& midi, const std::string& font)
         return true;
     std::set<int> programs;
     const bool readable = ReadMidiPrograms(midi, &programs);
-    programs.insert(0);  // every channel starts on program 0
     std::set<int> missing;
     for (int program : programs)
         if (!m_font_programs.count(program))
