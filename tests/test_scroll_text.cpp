@@ -567,6 +567,66 @@ TEST_F(ScrollTextTest, ViewOnASolidColourIsOpaqueAndShowsTheSame)
     SetPlatform(services);
 }
 
+// The edge mask is built from the lines drawn over a probe colour a band of rows at a time:
+// whatever the band's height, the canvas and its mask come out the same, with lines, shadows,
+// a picture floating beside three lines and one taller than its line.
+TEST_F(ScrollTextTest, EdgeMaskIsTheSameWhateverTheProbesHeight)
+{
+    SmoothedTextRenderer smoothed;
+    PlatformServices services = Platform();
+    services.text = &smoothed;
+    SetPlatform(services);
+    OBitmap tall(14, 45);
+    tall.m_fill_color = 0x3366CC;
+    tall.Fill();
+    if (uint8_t* mask = tall.AllocAlphaMask())
+        for (int i = 0; i < 14 * 46; ++i)
+            mask[i] = static_cast<uint8_t>(i * 37 % 256);
+    TextStyle style = Style();
+    style.m_text_color = 0xEAF6FF;
+    style.m_background_color = 0x0F2350;
+    OBitmap wide(90, 30);
+    wide.m_fill_color = 0xCC6633;
+    wide.Fill();
+    const char* text =
+        "aaaaaaaa <pic_down_t> ab cd ef gh ij kl mn<br> op <pic_up_w> qr<br> st <pic_center_t> uv<br> "
+        "wx yz<br> ab cd ef gh ij kl mn op";
+    std::unique_ptr<AScrollText> views[6];
+    const int rows[6] = {1 << 20, 0, 1, 3, 17, 64};  // 0: two halves
+    for (int i = 0; i < 6; ++i) {
+        views[i] = std::make_unique<AScrollText>(&style, 0, 0, 80, 70, "", 0, true, 0x000000);
+        views[i]->AddPicture(&tall, "t");
+        views[i]->AddPicture(&wide, "w");
+        views[i]->SetText(text, 0, false);
+        views[i]->m_probe_rows = rows[i];
+    }
+    const int limit = views[0]->TextHeight() - views[0]->m_height;
+    ASSERT_GT(limit, 40);
+    bool masked = false;
+    for (int position = 0; position <= limit; position += 5) {
+        SCOPED_TRACE(position);
+        for (auto& view : views)
+            view->Render(position, true);
+        const OBitmap* whole = views[0]->m_canvas;
+        masked = masked || whole->GetAlphaMask();
+        for (int i = 1; i < 6; ++i) {
+            const OBitmap* banded = views[i]->m_canvas;
+            size_t differ = 0;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 80; ++x)
+                    differ += banded->GetPixel(x, y) != whole->GetPixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differ, 0u) << rows[i] << " rows at a time";
+            ASSERT_EQ(banded->GetAlphaMask() == nullptr, whole->GetAlphaMask() == nullptr) << rows[i];
+            if (whole->GetAlphaMask()) {
+                EXPECT_EQ(std::memcmp(banded->GetAlphaMask(), whole->GetAlphaMask(), 80 * 70), 0) << rows[i];
+            }
+        }
+    }
+    EXPECT_TRUE(masked);
+    services.text = &m_platform.text;
+    SetPlatform(services);
+}
+
 class PictureFileTest : public ScrollTextTest {
 protected:
     void SetUp() override

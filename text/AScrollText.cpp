@@ -687,12 +687,8 @@ void AScrollText::Render(int start, bool pixel_mode)
     // colour over anything else. The same lines drawn over a far-off colour tell how much of
     // each pixel is background, and the canvas's mask then blends the edges with what lies
     // behind it.
-    OBitmap probe;
-    const int probe_color = ProbeColor(key);
-    if (drawn && probe.Create(m_canvas->GetWidth(), m_canvas->GetHeight(), probe_color)) {
-        DrawLines(&probe, start, pixel_mode, key, probe_color);
-        BuildEdgeMask(&probe, key, probe_color);
-    }
+    if (drawn)
+        BuildEdgeMask(start, pixel_mode, key, ProbeColor(key));
     if (m_backdrop_color >= 0)
         ComposeOverBackdrop();
     // Pictures no drawn line shows are read again when one does.
@@ -706,7 +702,7 @@ void AScrollText::Render(int start, bool pixel_mode)
     m_drawn_visible = false;
 }
 
-bool AScrollText::DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as)
+bool AScrollText::DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as, int origin_y)
 {
     const int count = static_cast<int>(m_lines.size());
     int first = 0;
@@ -729,8 +725,25 @@ bool AScrollText::DrawLines(OBitmap* target, int start, bool pixel_mode, int key
         first = std::max(start, 0);
     }
     bool drawn = false;
+    const int band_top = origin_y, band_bottom = origin_y + target->GetHeight();
     for (int i = first; draw && i < count; ++i) {
         const AScrollString* line = m_lines[static_cast<size_t>(i)];
+        if (origin_y != 0 || band_bottom < m_height) {
+            // What a line draws may reach beyond its height: letters and shadows by a little,
+            // pictures (floating or taller than their line) by up to their own height.
+            int reach = 8;
+            for (const AScrollWord* word : line->m_words) {
+                int pw = 0, ph = 0;
+                if (word->m_is_picture && PictureSize(word->m_text, &pw, &ph))
+                    reach = std::max(reach, ph + 8);
+            }
+            if (y + line->m_height + reach <= band_top || y - reach >= band_bottom) {
+                y += line->m_height + m_line_spacing;
+                if (y > m_height)
+                    break;
+                continue;
+            }
+        }
         int x = 0;
         if (line->m_alignment == 4 || line->m_alignment == 5)
             x = std::max(0, m_width - line->m_width);
@@ -743,7 +756,7 @@ bool AScrollText::DrawLines(OBitmap* target, int start, bool pixel_mode, int key
                 x += 5 * SpaceWidth(word->m_style);
                 continue;
             }
-            DrawWord(target, word, line, x, y, key, key_as);
+            DrawWord(target, word, line, x, y - origin_y, key, key_as);
             drawn = true;
             x += word->m_width + (word->m_width != 0 ? line->m_gap : 0);
         }
@@ -827,15 +840,34 @@ void AScrollText::ComposeOverBackdrop()
     m_canvas->m_color_key = -1;
 }
 
-void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
+void AScrollText::BuildEdgeMask(int start, bool pixel_mode, int key, int probe_color)
 {
     const int w = m_canvas->GetWidth();
     const int h = m_canvas->GetHeight();
+    const int rows = std::max(1, m_probe_rows > 0 ? std::min(m_probe_rows, h) : (h + 1) / 2);
+    OBitmap probe;
     uint8_t* mask = m_canvas->AllocAlphaMask();
-    if (!mask || probe->GetWidth() != w || probe->GetHeight() != h) {
+    if (!mask || !probe.Create(w, rows, probe_color)) {
         m_canvas->FreeAlphaMask();
         return;
     }
+    probe.m_fill_color = probe_color;
+    bool needed = false;
+    for (int y0 = 0; y0 < h; y0 += rows) {
+        if (y0 > 0)
+            probe.Fill();
+        DrawLines(&probe, start, pixel_mode, key, probe_color, y0);
+        EdgeMaskRows(&probe, mask, y0, std::min(h, y0 + rows), key, probe_color, &needed);
+    }
+    if (!needed)
+        m_canvas->FreeAlphaMask();
+}
+
+void AScrollText::EdgeMaskRows(const OBitmap* probe, uint8_t* mask, int y0, int y1, int key, int probe_color,
+                               bool* needed_out)
+{
+    const int w = m_canvas->GetWidth();
+    const int h = m_canvas->GetHeight();
     // Channels in memory order: blue, green, red.
     const int k[3] = {key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF};
     const int p[3] = {probe_color & 0xFF, (probe_color >> 8) & 0xFF, (probe_color >> 16) & 0xFF};
@@ -843,9 +875,9 @@ void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
     const int dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     // Without a blended or key-coloured pixel the colour key alone says it all, and draws faster.
     bool needed = false;
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         uint8_t* a = m_canvas->GetRow(y);
-        const uint8_t* b = probe->GetRow(y);
+        const uint8_t* b = probe->GetRow(y - y0);
         uint8_t* m = mask + static_cast<int64_t>(h - 1 - y) * w;
         for (int x = 0; x < w; ++x, a += 3, b += 3) {
             const int av = a[0] | a[1] << 8 | a[2] << 16;
@@ -875,6 +907,6 @@ void AScrollText::BuildEdgeMask(const OBitmap* probe, int key, int probe_color)
                 a[c] = static_cast<uint8_t>(std::max(0, std::min(255, (a[c] * 255 - t * k[c]) / (255 - t))));
         }
     }
-    if (!needed)
-        m_canvas->FreeAlphaMask();
+    if (needed)
+        *needed_out = true;
 }

@@ -7,6 +7,7 @@
 #include "engine/OClip.h"
 #include "engine/TextStyle.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     // shows through it and its smoothed edges are blended with that colour when it is drawn,
     // so nothing needs to lie behind it.
     int m_backdrop_color = -1;
+    // Rows of the probe the edge mask is built from, drawn at a time; the mask is the same for
+    // any number, fewer only take less memory at once. Lines near a band's edge are drawn in
+    // both bands, so 0, two halves, halves the memory for the cost of one edge.
+    int m_probe_rows = 0;
     bool m_shadow = false;
     int m_shadow_offset_x = 1;
     int m_shadow_offset_y = 1;
@@ -101,12 +106,19 @@ private:
     const OBitmap* ShownPicture(const std::string& name);
     // Draws the lines from the start onto the target, with the colour key drawn as key_as;
     // false when no word was drawn.
-    bool DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as);
+    // Lines are drawn origin_y rows higher, so that a target of a band of rows from there gets
+    // its part of them (lines well outside it are passed over).
+    bool DrawLines(OBitmap* target, int start, bool pixel_mode, int key, int key_as, int origin_y = 0);
     void DrawWord(OBitmap* target, const AScrollWord* word, const AScrollString* line, int x, int y, int key,
                   int key_as);
     // Gives the canvas (drawn over the key) a mask from the same lines drawn over the probe
     // colour, so that smoothed edges blend with what lies behind the view.
-    void BuildEdgeMask(const OBitmap* probe, int key, int probe_color);
+    // Builds the mask from the lines drawn over the probe colour a band of rows at a time.
+    void BuildEdgeMask(int start, bool pixel_mode, int key, int probe_color);
+    // The mask rows [y0, y1) from the canvas and a probe band whose row 0 is canvas row y0;
+    // needed is set when a pixel needs the mask.
+    void EdgeMaskRows(const OBitmap* probe, uint8_t* mask, int y0, int y1, int key, int probe_color,
+                      bool* needed);
     // Draws the keyed canvas over m_backdrop_color in place, as a screen would draw it there.
     void ComposeOverBackdrop();
 };
