@@ -313,6 +313,10 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
         std::memcmp(riff + 8, "sfbk", 4) != 0)
         return false;
     const uint64_t riff_end = 8 + static_cast<uint64_t>(Le32(riff + 4));
+    // The preset data is read whole, so no size field may claim more than the file holds.
+    const off_t file_size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+    if (file_size < 0 || riff_end > static_cast<uint64_t>(file_size))
+        return false;
     // The three lists in their usual order, the preset data last.
     uint64_t at = 12;
     uint64_t pdta = 0;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +165,39 @@ unsigned At16(const Bytes& b, size_t i)
     return b[i] | b[i + 1] << 8;
 }
 
+void SetLe32(Bytes* b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*b)[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Whether a process that may take only a little more memory than it has refuses to copy the font:
+// it dies instead when a size field makes it ask for more.
+bool RefusedWithLittleMemory(const std::string& path, const std::set<int>& programs)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        unsigned long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+            _exit(2);
+        std::fclose(statm);
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             (256u << 20);
+        rlimit lim{bytes, bytes};
+        if (setrlimit(RLIMIT_AS, &lim) != 0)
+            _exit(2);
+        try {
+            SoundFontSubset subset;
+            _exit(MakeSoundFontSubset(path, programs, &subset) ? 1 : 0);
+        } catch (...) {
+            _exit(3);  // out of memory, not back into the test runner
+        }
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class SoundFontSubsetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -301,6 +337,13 @@ TEST_F(SoundFontSubsetTest, FontsThatDoNotHoldTogetherGiveNoCopy)
     const size_t phdr = static_cast<size_t>(
         std::search(bag_past_end.begin(), bag_past_end.end(), "phdr", "phdr" + 4) - bag_past_end.begin());
     bag_past_end[phdr + 8 + 4 * 38 + 24] = 200;
+    // The preset data and the whole file claim nearly 4 GB: the copy must not ask for that.
+    Bytes sizes_past_end = SoundFont(PresetData(kPresets, kInstruments, 3));
+    const size_t pdta = static_cast<size_t>(
+        std::search(sizes_past_end.begin(), sizes_past_end.end(), "pdta", "pdta" + 4) - sizes_past_end.begin());
+    const uint32_t claimed = 0xF0000000;
+    SetLe32(&sizes_past_end, pdta - 4, claimed);
+    SetLe32(&sizes_past_end, 4, static_cast<uint32_t>(pdta + claimed - 8));
     const struct {
         const char* name;
         Bytes font;
@@ -312,11 +355,11 @@ TEST_F(SoundFontSubsetTest, FontsThatDoNotHoldTogetherGiveNoCopy)
          SoundFont(PresetData(kPresets, kInstruments, 3), Chunk("junk", {1, 2}))},
         {"a bag index past the table", bag_past_end},
         {"cut short", Bytes(not_riff.begin(), not_riff.begin() + 100)},
+        {"sizes claiming more than the file holds", sizes_past_end},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SoundFontSubset subset;
-        EXPECT_FALSE(MakeSoundFontSubset(Write(c.font), {0, 5, 7}, &subset));
+        EXPECT_TRUE(RefusedWithLittleMemory(Write(c.font), {0, 5, 7}));
     }
     SoundFontSubset subset;
     EXPECT_FALSE(MakeSoundFontSubset(folder + "/none.sf2", {0}, &subset));
