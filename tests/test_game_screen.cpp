@@ -4,6 +4,7 @@
 #include "engine/CLabel.h"
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
+#include "engine/Random.h"
 #include "game/level/CGame.h"
 #include "game/field/CGameField.h"
 #include "game/field/CSight.h"
@@ -403,4 +404,72 @@ TEST_F(GameScreenTest, AimingLineFollowsTheSpeedOptionAndARestoredGame)
     EXPECT_GT(field->m_sight->PlacedDots(), 1);
     field->Aim(150, 220);
     EXPECT_EQ(restored, LineOf(*field->m_sight));
+}
+
+namespace {
+
+// Stands last in the clip list and, when asked, redraws the whole screen as the tick walk
+// reaches it: the picture of the clips as the screen's own redraw finds them right after.
+class RedrawProbe : public OClip {
+public:
+    RedrawProbe(OEngine* screen, bool redraw) : m_screen(screen), m_redraw(redraw)
+    {
+        AddFrame(screen_test::SolidBitmap(1, 1, 0));
+        m_pos[2] = -1e9;
+        m_Visible = false;
+    }
+    void Update(int elapsed_ms) override
+    {
+        OClip::Update(elapsed_ms);
+        if (m_redraw)
+            m_screen->RedrawAll();
+    }
+    OEngine* m_screen;
+    bool m_redraw;
+};
+
+}  // namespace
+
+// A game at rest, its bubbles rising in both tanks: what the dirty pieces put in the window
+// after each tick is what a full redraw of the same clips draws.
+TEST_F(GameScreenTest, AtRestTheDirtyPiecesShowWhatAFullRedrawDraws)
+{
+    auto run = [&](bool full, size_t* bubbles_seen) {
+        std::vector<std::vector<uint32_t>> images;
+        Close();
+        Open();
+        m_field->m_redraw_mode = OEngine::kRedrawDirty;
+        SeedRand(99);
+        Tick();
+        if (!m_field->m_game || !m_field->m_game->m_field) {
+            ADD_FAILURE() << "the first tick starts a game";
+            return images;
+        }
+        const CWaterControl& water = m_field->m_game->m_field->m_water;
+        auto* probe = new RedrawProbe(m_field.get(), full);
+        m_field->AddClip(probe);
+        m_field->SortByDepth();
+        for (int t = 0; t < 200; ++t) {
+            Tick();
+            if (m_field->m_clips.back() != probe) {
+                ADD_FAILURE() << "the probe is no longer last at tick " << t;
+                break;
+            }
+            images.push_back(m_env.m_video.m_image);
+            *bubbles_seen += water.m_bubble_list.size() + water.m_small_bubble_list.size();
+        }
+        return images;
+    };
+    size_t bubbles_full = 0, bubbles_dirty = 0;
+    const auto full = run(true, &bubbles_full);
+    const auto dirty = run(false, &bubbles_dirty);
+    ASSERT_EQ(full.size(), 200u);
+    ASSERT_EQ(dirty.size(), full.size());
+    EXPECT_EQ(bubbles_full, bubbles_dirty) << "both runs play the same game";
+    EXPECT_GT(bubbles_dirty, 50u) << "bubbles rose through the run";
+    int changed = 0;
+    for (size_t t = 1; t < dirty.size(); ++t)
+        changed += dirty[t] != dirty[t - 1] ? 1 : 0;
+    EXPECT_GT(changed, 100) << "the picture moved on most ticks";
+    screen_test::ExpectSameImagesEveryTick(full, dirty, 800);
 }
