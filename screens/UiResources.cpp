@@ -168,11 +168,17 @@ const OClip* DialogFrame(int index)
         return frame;
     // Read again; the file was checked at start-up, so one gone since leaves the screen
     // without its frame rather than ending the game.
+    const std::string path = DataFile(DialogFramePath(index));
     OClip file;
-    if (!file.LoadFromFile(DataFile(DialogFramePath(index)).c_str()) ||
-        file.m_frames.size() != frame->m_frames.size() || file.m_width != frame->m_width ||
-        file.m_height != frame->m_height)
+    const bool read = file.LoadFromFile(path.c_str());
+    if (!read || file.m_frames.size() != frame->m_frames.size() || file.m_width != frame->m_width ||
+        file.m_height != frame->m_height) {
+        int error = 0;
+        const FileFault fault = read ? kFileDamaged : CheckFileFault(path.c_str(), &error);
+        std::fprintf(stderr, "Qorvanet: the dialog frame %s %s; the screen is shown without it.\n",
+                     path.c_str(), DescribeFileFault(fault, error).c_str());
         return frame;
+    }
     for (size_t k = 0; k < frame->m_frames.size(); ++k) {
         const OBitmap* source = file.m_frames[k];
         OBitmap* target = frame->m_frames[k];

@@ -6,6 +6,7 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "screens/AFramedWnd.h"
+#include "screens/AppPaths.h"
 #include "engine/OBitmapData.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -222,5 +225,46 @@ TEST(CoveredScreens, DialogFramesAreReadWhenFirstShownThenShared)
                 g_current_screen->Close(1);
             driver.Ticks(kSettleTicks);
         }
+    }
+}
+
+// A frame file removed or damaged after start-up leaves the screens that use it without their
+// frame: they still open and answer, and standard error names the file and what is wrong with it.
+TEST(CoveredScreens, DialogFrameBrokenSinceStartUpIsNamedAndTheScreenStillOpens)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // null: the file is missing
+        const char* fault;
+    };
+    const Case cases[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
+    const std::string real_folder = g_data_folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char dir[] = "/tmp/qv_frames_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string folder = dir;
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "/clp'").c_str()), 0);
+        if (c.content) {
+            FILE* f = std::fopen((folder + "/clp/jp0.clp").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.content, f);
+            std::fclose(f);
+        }
+        ProgramDriver driver;
+        StartAtRest(driver);
+        g_data_folder = folder;
+        testing::internal::CaptureStderr();
+        ShowMenuWnd();
+        driver.Ticks(kSettleTicks);
+        const std::string said = testing::internal::GetCapturedStderr();
+        g_data_folder = real_folder;
+        EXPECT_EQ(StackText(), "menu game");
+        EXPECT_NE(said.find(folder + "/clp/jp0.clp " + c.fault), std::string::npos) << said;
+        // The frameless menu still answers: its Play button takes it away.
+        driver.Click(400, 479);
+        driver.Ticks(kSettleTicks);
+        EXPECT_EQ(StackText(), "game");
+        std::system(("rm -rf '" + folder + "'").c_str());
     }
 }
