@@ -772,6 +772,44 @@ TEST_F(PictureFileTest, FilePicturesAreHeldOnlyWhileShownAndDrawAsHeldOnes)
     EXPECT_EQ(ever_held.size(), 3u);
 }
 
+// A picture file removed or replaced after the layout is left out of its place; the reason goes
+// to standard error once, and later renders neither read it again nor say it again.
+TEST_F(PictureFileTest, PictureGoneOrChangedSinceTheLayoutIsSaidOnceAndLeftOut)
+{
+    struct Case {
+        const char* name;
+        int replaced_width;  // 0: the file is removed
+    };
+    const Case cases[] = {{"removed", 0}, {"resized", 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir + "/" + c.name + ".jpg";
+        auto write = [&](int width) {
+            const std::vector<uint8_t> jpeg = EncodeJpeg(width, 12, 3, 90, [](int, int) { return 0x0000FF; });
+            FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+            std::fclose(f);
+        };
+        write(20);
+        auto view = View(200, 60);
+        view->SetText(std::string("<add_jpeg_p_") + path + "> <pic_up_p> words", 1, false);
+        ASSERT_TRUE(view->m_file_pictures["p"].readable);
+        if (c.replaced_width)
+            write(c.replaced_width);
+        else
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+        testing::internal::CaptureStderr();
+        view->Render(0, true);
+        view->Render(0, true);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(view->m_file_pictures["p"].pixels, nullptr);
+        const size_t at = said.find(path);
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(path, at + 1), std::string::npos) << said;
+    }
+}
+
 TEST_F(ScrollTextTest, ConstructedViewIsLaidOutAndDrawn)
 {
     const TextStyle style = Style();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <utility>
@@ -259,11 +260,17 @@ const OBitmap* AScrollText::ShownPicture(const std::string& name)
         return nullptr;
     FilePicture& picture = file->second;
     if (!picture.pixels) {
+        if (picture.lost)
+            return nullptr;
         auto* pixels = new OBitmap();
-        // A file that changed since the layout would not fit its place: it is left out.
-        if (!LoadPicture(picture.path, picture.jpeg, pixels) || pixels->GetWidth() != picture.width ||
-            pixels->GetHeight() != picture.height) {
+        // A file that changed since the layout would not fit its place: it is left out, said
+        // once, and not read again on every later render.
+        const bool read = LoadPicture(picture.path, picture.jpeg, pixels);
+        if (!read || pixels->GetWidth() != picture.width || pixels->GetHeight() != picture.height) {
             delete pixels;
+            picture.lost = true;
+            std::fprintf(stderr, "Qorvanet: the picture %s %s since it was first read; it is left out.\n",
+                         picture.path.c_str(), read ? "changed its size" : "cannot be read any more");
             return nullptr;
         }
         picture.pixels = pixels;

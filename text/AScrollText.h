@@ -63,6 +63,7 @@ public:
         int height = 0;
         OBitmap* pixels = nullptr;  // owned; null while no drawn line shows it
         bool drawn = false;         // shown by the present Render
+        bool lost = false;          // gone or changed since the layout: left out from then on
     };
 
     std::map<std::string, OBitmap*> m_pictures;  // not owned
