@@ -661,9 +661,15 @@ TEST_F(PictureFileTest, PicturesLoadFromRegularFilesOnly)
         if (ch == '/')
             ch = '\\';
     auto view = View(300);
+    testing::internal::CaptureStderr();
     view->SetText("<add_jpeg_a_" + backslashed + "> <add_clip_b_" + fifo + "> <add_jpeg_c_" + m_dir +
                       "> <add_clip_d_/dev/zero> <add_jpeg_a_/nothing> <pic_up_a> <pic_up_b>",
                   1, false);
+    // Each picture that cannot be read is named; the one read well is not.
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const std::string& path : {fifo, m_dir, std::string("/dev/zero")})
+        EXPECT_NE(said.find("picture " + path + " "), std::string::npos) << said;
+    EXPECT_EQ(said.find(jpeg_path), std::string::npos) << said;
     ASSERT_EQ(view->m_file_pictures.size(), 4u);
     const AScrollText::FilePicture& a = view->m_file_pictures["a"];
     EXPECT_TRUE(a.readable);

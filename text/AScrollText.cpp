@@ -470,6 +470,8 @@ void AScrollText::RegisterPicture(const std::string& word, bool jpeg)
         picture.width = pixels.GetWidth();
         picture.height = pixels.GetHeight();
     } else {
+        std::fprintf(stderr, "Qorvanet: the picture %s cannot be read; a red square stands in for it.\n",
+                     path.c_str());
         picture.pixels = new OBitmap();
         picture.pixels->Create(10, 10, 0xFF0000);
         picture.width = picture.height = 10;
