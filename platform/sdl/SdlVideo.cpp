@@ -18,6 +18,14 @@ bool HasNativeFramebuffer(const char* driver)
                       std::strcmp(driver, "offscreen") == 0);
 }
 
+// Copies a picture of whole 32-bit rows between the flat image and a surface's rows.
+void CopyRows(void* to, int to_pitch, const void* from, int from_pitch, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(to) + int64_t(y) * to_pitch,
+                    static_cast<const uint8_t*>(from) + int64_t(y) * from_pitch, size_t(width) * 4);
+}
+
 }  // namespace
 
 SdlVideo::~SdlVideo()
@@ -147,9 +155,7 @@ SDL_Surface* SdlVideo::TakeSurface()
     m_surface_h = s->h;
     m_send_all = true;
     if (CanDrawOn(s)) {
-        for (int y = 0; y < m_height; ++y)
-            std::memcpy(static_cast<uint8_t*>(s->pixels) + int64_t(y) * s->pitch,
-                        m_image.data() + size_t(y) * m_width, size_t(m_width) * 4);
+        CopyRows(s->pixels, s->pitch, m_image.data(), m_width * 4, m_width, m_height);
         std::vector<uint32_t>().swap(m_image);
         m_on_surface = true;
     }
@@ -161,10 +167,7 @@ void SdlVideo::KeepPicture()
     if (!m_on_surface)
         return;
     m_image.resize(size_t(m_width) * m_height);
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(m_image.data() + size_t(y) * m_width,
-                    static_cast<const uint8_t*>(m_surface->pixels) + int64_t(y) * m_surface->pitch,
-                    size_t(m_width) * 4);
+    CopyRows(m_image.data(), m_width * 4, m_surface->pixels, m_surface->pitch, m_width, m_height);
     m_on_surface = false;
     m_surface = nullptr;
 }
@@ -191,10 +194,7 @@ std::vector<uint32_t> SdlVideo::Image() const
     if (!m_on_surface)
         return m_image;
     std::vector<uint32_t> image(size_t(m_width) * m_height);
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(image.data() + size_t(y) * m_width,
-                    static_cast<const uint8_t*>(m_surface->pixels) + int64_t(y) * m_surface->pitch,
-                    size_t(m_width) * 4);
+    CopyRows(image.data(), m_width * 4, m_surface->pixels, m_surface->pitch, m_width, m_height);
     return image;
 }
 
