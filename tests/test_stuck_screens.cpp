@@ -7,10 +7,15 @@
 #include "engine/OClipControl.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
+#include "game/grid/CBall.h"
+#include "game/grid/CGameNet.h"
+#include "game/level/CEndGame.h"
+#include "game/level/CGame.h"
 #include "platform/VirtualKeys.h"
 #include "screens/AGameWnd.h"
 #include "screens/AMenuWnd.h"
 #include "screens/AMyEngine.h"
+#include "screens/BattleField.h"
 #include "screens/ScreenRegistry.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -281,6 +286,42 @@ TEST(StuckScreens, ScreenUnderADialogIsDrawnWithTheButtonThatOpenedIt)
             EXPECT_GT(LetterShown(driver.Video(), g_menu_wnd, letter), 0.9) << button->m_text;
         }
     }
+}
+
+// The player clicks a lost level's "Click to continue" and closes the window within the same
+// tick: the saved game ends on its first move after the next start, and the program starts on
+// the game-over screen over the game, which is sound.
+TEST(StuckScreens, ARestoredGameThatEndsOnItsFirstMoveStartsOnItsGameOverScreen)
+{
+    ProgramDriver driver;
+    ASSERT_TRUE(driver.Start());
+    driver.Ticks(300);  // past the level start
+    auto* field = static_cast<BattleField*>(g_battle_field);
+    field->m_autosave = true;
+    CGame* game = field->m_game;
+    ASSERT_NE(game, nullptr);
+    // A ball moved into the bottom row loses the level.
+    CGameNet* net = game->m_net;
+    const int bottom = net->m_height - 1;
+    CBall* ball = nullptr;
+    for (int j = 0; j < bottom && !ball; ++j)
+        for (int i = 0; i < net->m_width && !ball; ++i)
+            if ((ball = net->GetBall(i, j)))
+                net->RemoveBall(i, j);
+    ASSERT_NE(ball, nullptr);
+    ASSERT_TRUE(net->PutBall(ball, 0, bottom));
+    for (int t = 0; t < 3000 && !(game->m_end_game && game->m_end_game->m_phase == CEndGame::kWaiting); ++t)
+        driver.Ticks(1);
+    ASSERT_NE(game->m_end_game, nullptr);
+    ASSERT_EQ(game->m_end_game->m_phase, CEndGame::kWaiting);
+    driver.Click(300, 300);
+    ASSERT_EQ(StackText(), "game") << "the click only ends the animation at the next tick";
+    driver.Stop();
+
+    EXPECT_TRUE(driver.Start());
+    EXPECT_EQ(StackText(), "over game");
+    EXPECT_EQ(StackFault(), "");
+    EXPECT_TRUE(BackToGame(driver)) << "stuck on " << ScreenName(g_current_screen);
 }
 
 // The monkey ----------------------------------------------------------------------------------------

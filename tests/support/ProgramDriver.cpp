@@ -154,7 +154,12 @@ bool ProgramDriver::Start()
     Ticks(10);
     Click(300, 300);
     Ticks(1);
-    return g_battle_field && g_current_screen == g_battle_field;
+    if (!g_battle_field)
+        return false;
+    // A restored game may end on its first move (saved as its end was clicked away): its
+    // game-over screen then stands over the game screen.
+    return g_current_screen == g_battle_field || (g_current_screen && g_current_screen == g_game_over_wnd &&
+                                                  g_current_screen->m_parent == g_battle_field);
 }
 
 bool ProgramDriver::Running() const

@@ -25,7 +25,8 @@ public:
     ProgramDriver& operator=(const ProgramDriver&) = delete;
 
     // Starts the program (again, after a quit) and clicks the intro away: the game screen is
-    // current. False when the window could not be made.
+    // current, or the game-over screen over it when the restored game ended on its first move.
+    // False when the window could not be made or another screen is current.
     bool Start();
     // Whether the window is still open (a quit closes it at the next tick).
     bool Running() const;
