@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 using namespace screen_test;
@@ -62,6 +63,41 @@ CountingClip* NewCounting(int* deleted, int w = 10, int h = 10, int color = 0xFF
     CountingClip* c = new CountingClip(deleted);
     c->AddFrame(SolidBitmap(w, h, color));
     return c;
+}
+
+// A window of its own with one screen filling it that redraws only its dirty pieces.
+struct DirtyScreen {
+    DirtyScreen(int width, int height, int background)
+        : env(width, height), screen(&env.m_window, 0, 0, width, height)
+    {
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
+        screen.m_background_color = background;
+    }
+    void Show() { screen.Show(&slot); }
+
+    ScreenEnv env;
+    OEngine screen;
+    OEngine* slot = nullptr;
+};
+
+// Redraws the whole screen: the window must have held, as last presented, what a full redraw
+// presents. Names the first pixel that differs.
+::testing::AssertionResult PresentedAsAFullRedraw(OEngine& screen, const FakeVideo& video)
+{
+    const std::vector<uint32_t> shown = video.m_presented;
+    screen.RedrawAll();
+    if (video.m_presented.size() != shown.size())
+        return ::testing::AssertionFailure()
+               << shown.size() << " pixels presented, " << video.m_presented.size() << " by a full redraw";
+    for (size_t p = 0; p < shown.size(); ++p) {
+        if (shown[p] == video.m_presented[p])
+            continue;
+        std::ostringstream what;
+        what << "pixel " << p % size_t(video.m_width) << "," << p / size_t(video.m_width) << " presented as 0x"
+             << std::hex << shown[p] << ", a full redraw gives 0x" << video.m_presented[p];
+        return ::testing::AssertionFailure() << what.str();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -618,10 +654,9 @@ TEST(ScreenEngine, AStillScreenSendsNothing)
 // full redraw of the same scene shows.
 TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
 {
-    ScreenEnv env(320, 240);
-    OEngine screen(&env.m_window, 0, 0, 320, 240);
-    screen.m_redraw_mode = OEngine::kRedrawDirty;
-    screen.m_background_color = 0x103050;
+    DirtyScreen d(320, 240, 0x103050);
+    OEngine& screen = d.screen;
+    FakeVideo& video = d.env.m_video;
     // An opaque picture behind the left half: there nothing under it is drawn.
     OClip* backdrop = SolidClip(160, 240, {0x305030});
     backdrop->m_pos[2] = 100;
@@ -643,8 +678,7 @@ TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
         clips.push_back(c);
     }
     screen.SortByDepth();
-    OEngine* slot = nullptr;
-    screen.Show(&slot);
+    d.Show();
     const int64_t whole = 320 * 240;
     for (int t = 0; t < 60; ++t) {
         // Ticks 20 to 39 move nearly everything; the others a handful.
@@ -658,21 +692,16 @@ TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
             default: c->m_Visible = !c->m_Visible; break;
             }
         }
-        const int presents = env.m_video.m_present_count;
+        const int presents = video.m_present_count;
         screen.Tick(30);
         int64_t sent = 0;
-        if (env.m_video.m_present_count != presents)
-            for (const PixelRect& r : env.m_video.m_sent)
+        if (video.m_present_count != presents)
+            for (const PixelRect& r : video.m_sent)
                 sent += int64_t(r.w) * r.h;
         if (moving < 10) {
             EXPECT_LT(sent * 8, whole) << "tick " << t;  // a few changes send little
         }
-        const std::vector<uint32_t> shown = env.m_video.m_presented;
-        screen.RedrawAll();
-        ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
-        for (size_t p = 0; p < shown.size(); ++p)
-            ASSERT_EQ(shown[p], env.m_video.m_presented[p])
-                << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+        ASSERT_TRUE(PresentedAsAFullRedraw(screen, video)) << "tick " << t;
     }
 }
 
@@ -771,10 +800,8 @@ TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
     // corners and a few holes: where it is opaque nothing under it is drawn.
     for (const bool framed : {false, true}) {
         SCOPED_TRACE(framed ? "framed" : "plain");
-        ScreenEnv env(320, 240);
-        OEngine screen(&env.m_window, 0, 0, 320, 240);
-        screen.m_redraw_mode = OEngine::kRedrawDirty;
-        screen.m_background_color = 0x102040;
+        DirtyScreen d(320, 240, 0x102040);
+        OEngine& screen = d.screen;
         OClip* under = SolidClip(320, 240, {0x806000});
         under->m_pos[2] = 200;
         screen.AddClip(under);
@@ -805,8 +832,7 @@ TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
             balls.push_back(c);
         }
         screen.SortByDepth();
-        OEngine* slot = nullptr;
-        screen.Show(&slot);
+        d.Show();
         for (int t = 0; t < 50; ++t) {
             for (OClip* c : balls) {
                 c->m_pos[1] -= (Rand() % 40) / 10.0;
@@ -824,12 +850,7 @@ TEST(ScreenEngine, FaintSoftSpritesRedrawnWhereTheyShowMatchAFullRedraw)
                 }
             }
             screen.Tick(30);
-            const std::vector<uint32_t> shown = env.m_video.m_presented;
-            screen.RedrawAll();
-            ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
-            for (size_t p = 0; p < shown.size(); ++p)
-                ASSERT_EQ(shown[p], env.m_video.m_presented[p])
-                    << "tick " << t << " pixel " << p % 320 << "," << p / 320;
+            ASSERT_TRUE(PresentedAsAFullRedraw(screen, d.env.m_video)) << "tick " << t;
         }
     }
 }
@@ -845,10 +866,8 @@ TEST(ScreenEngine, AFaintSpriteSendsOnlyWhereItShows)
     // The frame's mask: 255 in a 4-pixel margin, 200 in the next 4, 0 in the middle 8 x 8.
     for (const Case c : {Case{0, 4}, Case{54, 4}, Case{55, 8}, Case{180, 8}}) {
         SCOPED_TRACE(c.alpha);
-        ScreenEnv env(200, 100);
-        OEngine screen(&env.m_window, 0, 0, 200, 100);
-        screen.m_redraw_mode = OEngine::kRedrawDirty;
-        screen.m_background_color = 0x000040;
+        DirtyScreen d(200, 100, 0x000040);
+        OEngine& screen = d.screen;
         OClip* ball = SolidClip(24, 24, {0xFFFFFF});
         uint8_t* mask = ball->m_frames[0]->AllocAlphaMask();
         for (int y = 0; y < 24; ++y)
@@ -860,17 +879,14 @@ TEST(ScreenEngine, AFaintSpriteSendsOnlyWhereItShows)
         ball->m_pos[0] = 50;
         ball->m_pos[1] = 40;
         screen.AddClip(ball);
-        OEngine* slot = nullptr;
-        screen.Show(&slot);
+        d.Show();
         ball->m_pos[0] = 53;
         screen.Tick(30);
         const int w = 24 - 2 * c.inset;
-        EXPECT_EQ(env.m_video.m_sent,
+        EXPECT_EQ(d.env.m_video.m_sent,
                   std::vector<PixelRect>{PixelRect({50 + c.inset, 40 + c.inset, w + 3, w})});
         // Nothing else differs from a full redraw.
-        const std::vector<uint32_t> shown = env.m_video.m_presented;
-        screen.RedrawAll();
-        EXPECT_EQ(shown, env.m_video.m_presented);
+        EXPECT_TRUE(PresentedAsAFullRedraw(screen, d.env.m_video));
     }
 }
 
@@ -881,10 +897,8 @@ TEST(ScreenEngine, AnOuterLayerIsRedrawnWhereOnlyItMeetsAPiece)
 {
     for (const int movers : {0, 32}) {
         SCOPED_TRACE(::testing::Message() << movers << " other moving clips");
-        ScreenEnv env(400, 300);
-        OEngine screen(&env.m_window, 0, 0, 400, 300);
-        screen.m_redraw_mode = OEngine::kRedrawDirty;
-        screen.m_background_color = 0x101010;
+        DirtyScreen d(400, 300, 0x101010);
+        OEngine& screen = d.screen;
         OClip* owner = SolidClip(10, 10, {0x808000});
         OBitmap outer(12, 12);
         outer.m_fill_color = 0xC0C0C0;
@@ -909,19 +923,13 @@ TEST(ScreenEngine, AnOuterLayerIsRedrawnWhereOnlyItMeetsAPiece)
             others.push_back(c);
         }
         screen.SortByDepth();
-        OEngine* slot = nullptr;
-        screen.Show(&slot);
+        d.Show();
         for (int t = 0; t < 12; ++t) {
             passer->m_pos[0] += 2;
             for (size_t i = 0; i < others.size(); ++i)
                 others[i]->m_pos[0] += i % 2 ? 1 : -1;
             screen.Tick(30);
-            const std::vector<uint32_t> shown = env.m_video.m_presented;
-            screen.RedrawAll();
-            ASSERT_EQ(env.m_video.m_presented.size(), shown.size());
-            for (size_t p = 0; p < shown.size(); ++p)
-                ASSERT_EQ(shown[p], env.m_video.m_presented[p])
-                    << "tick " << t << " pixel " << p % 400 << "," << p / 400;
+            ASSERT_TRUE(PresentedAsAFullRedraw(screen, d.env.m_video)) << "tick " << t;
         }
         screen.RemoveClip(owner, true);
     }
