@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,13 @@ void PostMouse(OWindow& w, PlatformEventType type, int x, int y)
 
 class ScreenStack : public ScreenGlobalsTest {
 protected:
+    // Shows each screen over the one before it, the first at the bottom.
+    static void Stack(std::initializer_list<Screen*> screens)
+    {
+        for (Screen* s : screens)
+            s->Show(&g_current_screen);
+    }
+
     ScreenEnv env;
 };
 
@@ -189,9 +197,7 @@ TEST_F(ScreenStack, ResultIsHandedDownWhenTheParentClosesItselfInItsHook)
     Screen root(&env.m_window, 0, 0, 400, 300);
     Screen menu(&env.m_window, 0, 0, 200, 200);
     Screen options(&env.m_window, 0, 0, 100, 100);
-    root.Show(&g_current_screen);
-    menu.Show(&g_current_screen);
-    options.Show(&g_current_screen);
+    Stack({&root, &menu, &options});
     menu.on_child_closed = [&](OEngine*, int result) { menu.Close(result); };
     options.Close(1);
     EXPECT_EQ(g_current_screen, &root);
@@ -206,9 +212,7 @@ TEST_F(ScreenStack, ShowingAScreenLowerInTheStackLeavesTheStackAlone)
     Screen root(&env.m_window, 0, 0, 400, 300);
     Screen menu(&env.m_window, 0, 0, 400, 300);
     Screen help(&env.m_window, 0, 0, 400, 300);
-    root.Show(&g_current_screen);
-    menu.Show(&g_current_screen);
-    help.Show(&g_current_screen);
+    Stack({&root, &menu, &help});
     for (Screen* covered : {&menu, &root}) {
         covered->Show(&g_current_screen);
         EXPECT_EQ(g_current_screen, &help);
@@ -237,9 +241,7 @@ TEST_F(ScreenStack, ClosingACoveredScreenTakesOnlyItOutOfTheStack)
     Screen root(&env.m_window, 0, 0, 400, 300);
     Screen menu(&env.m_window, 0, 0, 400, 300);
     Screen dialog(&env.m_window, 0, 0, 100, 50);
-    root.Show(&g_current_screen);
-    menu.Show(&g_current_screen);
-    dialog.Show(&g_current_screen);
+    Stack({&root, &menu, &dialog});
     menu.Close(1);
     EXPECT_EQ(g_current_screen, &dialog);
     EXPECT_EQ(dialog.m_parent, &root);
@@ -319,8 +321,7 @@ TEST_F(ScreenStack, ReleaseReachesOnlyTheScreenThatGotThePress)
 {
     Screen root(&env.m_window, 0, 0, 400, 300);
     Screen dialog(&env.m_window, 0, 0, 100, 100);
-    root.Show(&g_current_screen);
-    dialog.Show(&g_current_screen);
+    Stack({&root, &dialog});
     // A dialog that closes on the press: the game screen must not see the release.
     dialog.on_press = [&] { dialog.Close(1); };
     PostMouse(env.m_window, PlatformEventType::kLButtonDown, 10, 10);
@@ -486,8 +487,7 @@ TEST_F(ScreenStack, PaintRedrawsTheScreensBelowFirstEachAtItsViewport)
     mark->m_pos[0] = 5;
     mark->m_pos[1] = 5;
     dialog.AddClip(mark);
-    root.Show(&g_current_screen);
-    dialog.Show(&g_current_screen);
+    Stack({&root, &dialog});
     std::fill(env.m_video.m_image.begin(), env.m_video.m_image.end(), 0u);
     PlatformEvent paint;
     paint.type = PlatformEventType::kPaint;
