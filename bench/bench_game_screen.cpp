@@ -139,27 +139,43 @@ void BM_GameScreenTickDemo(benchmark::State& state)
 }
 BENCHMARK(BM_GameScreenTickDemo)->Unit(benchmark::kMicrosecond);
 
-// The menu over the game screen with its rising balls, once they fill the screen.
+// The menu over the game screen with its rising balls, once they fill the screen: seeded, and
+// ticked straight on the screen, so that a profile of OnTimer holds only the measured ticks.
+struct MenuScene : Scene {
+    bool StartMenu()
+    {
+        if (!Start())
+            return false;
+        SeedRand(13);
+        m_menu = std::make_unique<AMenuWnd>(&m_window, 0, 0, 800, 600);
+        m_menu->m_redraw_mode = OEngine::kRedrawDirty;
+        m_menu->Build();
+        m_menu->Show(&g_current_screen);
+        for (int t = 0; t < 300; ++t)
+            m_menu->Tick(30);
+        return true;
+    }
+    void StopMenu()
+    {
+        m_menu->Close(0);
+        Stop();
+        m_menu.reset();
+    }
+
+    std::unique_ptr<AMenuWnd> m_menu;
+};
+
 void BM_MenuTickRisingBalls(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.Start()) {
+    MenuScene scene;
+    if (!scene.StartMenu()) {
         state.SkipWithError("the data set did not load");
         return;
     }
-    SeedRand(13);
-    AMenuWnd menu(&scene.m_window, 0, 0, 800, 600);
-    menu.m_redraw_mode = OEngine::kRedrawDirty;
-    menu.Build();
-    menu.Show(&g_current_screen);
-    // Straight to the screen, so that a profile of OnTimer holds only the measured ticks.
-    for (int t = 0; t < 300; ++t)
-        menu.Tick(30);
-    state.counters["balls"] = static_cast<double>(menu.m_balls.size());
+    state.counters["balls"] = static_cast<double>(scene.m_menu->m_balls.size());
     for (auto _ : state)
         scene.m_window.OnTimer(30);
-    menu.Close(0);
-    scene.Stop();
+    scene.StopMenu();
 }
 BENCHMARK(BM_MenuTickRisingBalls)->Unit(benchmark::kMicrosecond);
 // Fixed counts, for instruction counts under a profiler: the difference of the two is 200 ticks.
@@ -171,18 +187,11 @@ BENCHMARK(BM_MenuTickRisingBalls)->Iterations(300)->Unit(benchmark::kMicrosecond
 // them: the pixels of a piece are fetched from far away, and the order of the work counts.
 void BM_MenuTickRisingBallsCold(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.Start()) {
+    MenuScene scene;
+    if (!scene.StartMenu()) {
         state.SkipWithError("the data set did not load");
         return;
     }
-    SeedRand(13);
-    AMenuWnd menu(&scene.m_window, 0, 0, 800, 600);
-    menu.m_redraw_mode = OEngine::kRedrawDirty;
-    menu.Build();
-    menu.Show(&g_current_screen);
-    for (int t = 0; t < 300; ++t)
-        menu.Tick(30);
     std::vector<uint8_t> elsewhere(size_t(state.range(0)) << 20);
     uint8_t round = 0;
     for (auto _ : state) {
@@ -192,8 +201,7 @@ void BM_MenuTickRisingBallsCold(benchmark::State& state)
         state.ResumeTiming();
         scene.m_window.OnTimer(30);
     }
-    menu.Close(0);
-    scene.Stop();
+    scene.StopMenu();
 }
 BENCHMARK(BM_MenuTickRisingBallsCold)->Arg(4)->Arg(96)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
