@@ -317,14 +317,7 @@ namespace {
 struct Synth {
     Synth()
     {
-        settings = new_fluid_settings();
-        fluid_settings_setnum(settings, "synth.sample-rate", 22050);
-        fluid_settings_setint(settings, "synth.polyphony", 64);
-        fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        fluid_settings_setint(settings, "synth.reverb.active", 0);
-        fluid_settings_setint(settings, "synth.chorus.active", 0);
-        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        settings = NewMidiSynthSettings();
         synth = new_fluid_synth(settings);
         fluid_synth_add_sfloader(synth, NewSoundFontLoader(settings));
     }

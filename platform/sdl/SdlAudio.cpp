@@ -287,6 +287,22 @@ void SdlAudio::ApplyLineGains()
         fluid_synth_set_gain(m_synth, static_cast<float>(kSynthFullGain * m_music_gain));
 }
 
+fluid_settings_t* NewMidiSynthSettings()
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return nullptr;
+    fluid_settings_setnum(settings, "synth.sample-rate", kSynthRate);
+    fluid_settings_setint(settings, "synth.polyphony", kSynthPolyphony);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    return settings;
+}
+
 bool SdlAudio::MakeSynth(const std::string& midi)
 {
     std::string font;
@@ -296,17 +312,9 @@ bool SdlAudio::MakeSynth(const std::string& midi)
     }
     if (font.empty())
         return false;
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = NewMidiSynthSettings();
     if (!settings)
         return false;
-    fluid_settings_setnum(settings, "synth.sample-rate", kSynthRate);
-    fluid_settings_setint(settings, "synth.polyphony", kSynthPolyphony);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_set_log_function(FLUID_WARN, LogSynthWarning, nullptr);
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_sfloader_t* loader = synth ? NewSoundFontLoader(settings) : nullptr;

@@ -30,6 +30,10 @@ struct MidiSynthConfig {
     int presets = 0;               // presets it was given, in every font loaded
 };
 
+// New settings for the synthesiser as the program sets it up, for the caller to delete; null
+// when FluidSynth cannot make them.
+fluid_settings_t* NewMidiSynthSettings();
+
 class SdlAudio : public IAudio {
 public:
     SdlAudio();  // touches no SDL: safe for static objects
