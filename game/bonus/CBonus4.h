@@ -28,9 +28,6 @@ public:
 
     // One cell of a detonation: skips empty cells, stones, other armed bombs and marked balls.
     void AddNeighbour(int i, int j, int* count, std::vector<spoint>* cells);
-    // The colour group of this ball (jokers join, stones never). Balls of another colour that
-    // border the group play their animation when animate_border is set.
-    void CollectColourGroup(int i, int j, int* count, std::vector<spoint>* cells, bool animate_border);
 
     // Walks the list, re-reading its length, and lets every bonus ball on it (code 100 or more,
     // other than skip) add its effect; cells they list are appended unless already there.

@@ -64,6 +64,25 @@ void CBall::ReplaceClip(OClip* clip)
     m_clp = clip;
 }
 
+void CBall::CollectColourGroup(int i, int j, int* count, std::vector<spoint>* cells, bool animate_border)
+{
+    CBall* ball = m_net->GetBall(i, j);
+    if (!ball || ball->m_is_check || ball->m_color == kStoneCode)
+        return;
+    if (ball->Colour() != Colour() && ball->Kind() != kKindJoker) {
+        if (animate_border)
+            ball->Animate(true);
+        return;
+    }
+    ball->m_is_check = 1;
+    cells->push_back({i, j});
+    ++*count;
+    spoint next[6];
+    const int n = m_net->Neighbours(i, j, next);
+    for (int k = 0; k < n; ++k)
+        CollectColourGroup(next[k].i, next[k].j, count, cells, animate_border);
+}
+
 void CBall::MergeUniquePoints(std::vector<spoint>* into, const std::vector<spoint>& from)
 {
     for (const spoint& p : from)

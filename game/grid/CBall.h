@@ -79,6 +79,10 @@ public:
     // Visible flag of the fuse overlay, if any.
     virtual void ShowFuse(bool visible);
 
+    // The colour group of this ball around (i, j), marked as it is walked: jokers join, stones
+    // never. Balls of another colour that border the group play their animation when
+    // animate_border is set.
+    void CollectColourGroup(int i, int j, int* count, std::vector<spoint>* cells, bool animate_border);
     // Appends to into, in order, every cell of from that into does not hold yet.
     static void MergeUniquePoints(std::vector<spoint>* into, const std::vector<spoint>& from);
     // Takes the ball's clip off the screen (or deletes it directly without one) and deletes

@@ -20,7 +20,7 @@ void CSimpleBall::FindBurst(int i, int j, int* count, std::vector<spoint>* cells
     m_net->ClearMarks();
     cells->clear();
     int colour_count = 0;
-    CollectColourGroup(i, j, this, &colour_count, cells);
+    CollectColourGroup(i, j, &colour_count, cells, true);  // the balls bordering the group wink
     m_net->ClearMarks();
     if (colour_count < 3) {
         cells->clear();
@@ -55,24 +55,6 @@ void CSimpleBall::FindBurst(int i, int j, int* count, std::vector<spoint>* cells
         b->Activate(p.i, p.j, &scratch, &more);
         MergeUniquePoints(cells, more);
     }
-}
-
-void CSimpleBall::CollectColourGroup(int i, int j, CBall* origin, int* count, std::vector<spoint>* cells)
-{
-    CBall* b = m_net->GetBall(i, j);
-    if (!b || b->m_is_check || b->m_color == kStoneCode)
-        return;
-    if (b->Kind() != kKindJoker && b->Colour() != origin->Colour()) {
-        b->Animate(true);  // the balls bordering a group wink
-        return;
-    }
-    b->m_is_check = 1;
-    cells->push_back({i, j});
-    ++*count;
-    spoint next[6];
-    const int n = m_net->Neighbours(i, j, next);
-    for (int k = 0; k < n; ++k)
-        CollectColourGroup(next[k].i, next[k].j, origin, count, cells);
 }
 
 void CSimpleBall::CollectFaceGroup(int i, int j, CBall* origin, int* count, std::vector<spoint>* cells)

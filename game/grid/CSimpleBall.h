@@ -16,9 +16,6 @@ public:
     // (only on a screen).
     void Animate(bool on) override;
 
-    // Flood fill of the colour group: jokers join every colour, stones never; a ball of another
-    // colour bordering the group plays its animation.
-    void CollectColourGroup(int i, int j, CBall* origin, int* count, std::vector<spoint>* cells);
     // Flood fill of the face group: balls of the origin's face (bonus faces never join).
     void CollectFaceGroup(int i, int j, CBall* origin, int* count, std::vector<spoint>* cells);
 };
