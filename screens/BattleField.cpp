@@ -227,7 +227,6 @@ void BattleField::LoadGameResources()
     const char* const tanks[4] = {"clp/1w.clp", "clp/1ws.clp", "clp/1wb.clp", "clp/1wsb.clp"};
     for (int i = 0; i < 4; ++i)
         m_params.m_tank_clips[i] = LoadClip(tanks[i], &ok);
-    m_params.m_letter_bubble_clip = LoadClip("clp/0al.clp", &ok);
     for (int i = 0; i < 3; ++i)
         m_params.m_bubble_clips[i] = LoadClip("clp/b" + std::to_string(i + 1) + ".clp", &ok);
 

@@ -35,8 +35,8 @@ bool g_colour_lost = false;
 
 CGameField::CGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row)
     : m_add_row(add_row), m_engine(params->m_engine), m_params(params), m_fly_control(fly_control), m_net(net),
-      m_grid_x(params->x), m_grid_y(params->y), m_cell_size(params->cell_size), m_next_control(params),
-      m_mover(params), m_water(params)
+      m_grid_x(params->x), m_cell_size(params->cell_size), m_next_control(params), m_mover(params),
+      m_water(params)
 {
     if (m_add_row)
         m_add_row->SetField(this);

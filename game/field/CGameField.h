@@ -105,7 +105,6 @@ public:
     FlyControl* m_fly_control;
     CGameNet* m_net;
     int m_grid_x;
-    int m_grid_y;
     double m_cell_size;
     int m_current_wave = 0;
     int m_current_step = 0;

@@ -56,7 +56,6 @@ CSrcStorage::~CSrcStorage()
     delete m_fuse_clip;
     for (OClip* clip : m_tank_clips)
         delete clip;
-    delete m_letter_bubble_clip;
     for (OClip* clip : m_bubble_clips)
         delete clip;
     for (OClip* clip : m_face_clips)

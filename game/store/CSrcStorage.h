@@ -58,8 +58,8 @@ public:
     static int ByColours(const std::vector<int>& list, int colours);
 
     // Clip templates. The store deletes the plain-ball templates, the active bonus templates,
-    // the fuse overlay, the tank pieces, the letter bubble, the rising bubbles and the face
-    // templates; the game screen deletes the rest (see the destructor).
+    // the fuse overlay, the tank pieces, the rising bubbles and the face templates; the game
+    // screen deletes the rest (see the destructor).
     OClip** m_ball_clips = nullptr;  // new[] array of m_colour_count clips
     OClip* m_face_clips[kFaceClips] = {};
     OClip* m_splinter_clips[kBallColours] = {};
@@ -70,7 +70,6 @@ public:
     OClip* m_bubble_clips[3] = {};
     OClip* const* m_font1 = nullptr;  // shared glyph tables (44 clips), not owned
     OClip* const* m_font2 = nullptr;
-    OClip* m_letter_bubble_clip = nullptr;
 
     // Parameter lists (empty when missing). Lists by colours present hold entry n - 1 for n
     // colours in play.
