@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -32,6 +37,30 @@ inline int FloorDiv256(int v)
 inline uint8_t Blend(int s, int t, int n)
 {
     return static_cast<uint8_t>(s + FloorDiv256(n * (t - s)));
+}
+
+// Bytes of a bitmap's mask: a spare row above the image and one byte more, as a draw at a
+// fractional position reads them.
+size_t MaskSize(const OBitmapData* d)
+{
+    return size_t(d->m_width) * (size_t(d->m_height) + 1) + 1;
+}
+
+// Masks handed to ShareEqualMask, by the hash of their bytes; an entry does not keep its mask.
+struct MaskPool {
+    struct Entry {
+        size_t size;
+        std::weak_ptr<uint8_t> block;
+    };
+    std::mutex lock;
+    std::unordered_multimap<size_t, Entry> masks;
+    unsigned added = 0;
+};
+
+MaskPool& Masks()
+{
+    static MaskPool pool;
+    return pool;
 }
 
 inline int ReadColor(const uint8_t* p)
@@ -533,7 +562,6 @@ void OBitmap::ReleaseData()
         EndDC();
     if (m_data->m_dib && m_data->m_dib->RemoveUser(this))
         delete m_data->m_dib;
-    delete[] m_data->m_alpha_mask;
     delete m_data;
     m_data = nullptr;
 }
@@ -610,7 +638,7 @@ bool OBitmap::Share(const OBitmap* other)
 
 void OBitmap::FreeAlphaMask()
 {
-    delete[] m_data->m_alpha_mask;
+    m_data->m_mask_block.reset();
     m_data->m_alpha_mask = nullptr;
     m_data->m_mask_minima.clear();
     m_data->m_open_tile_sums.clear();
@@ -622,11 +650,56 @@ uint8_t* OBitmap::AllocAlphaMask()
     FreeAlphaMask();
     if (!HasPixels())
         return nullptr;
-    size_t size = size_t(m_data->m_width) * (size_t(m_data->m_height) + 1) + 1;
-    m_data->m_alpha_mask = new (std::nothrow) uint8_t[size];
-    if (m_data->m_alpha_mask)
-        std::memset(m_data->m_alpha_mask, 255, size);
-    return m_data->m_alpha_mask;
+    const size_t size = MaskSize(m_data);
+    uint8_t* mask = new (std::nothrow) uint8_t[size];
+    if (!mask)
+        return nullptr;
+    try {
+        m_data->m_mask_block.reset(mask, std::default_delete<uint8_t[]>());
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the block was deleted
+    }
+    std::memset(mask, 255, size);
+    m_data->m_alpha_mask = mask;
+    return mask;
+}
+
+void OBitmap::ShareEqualMask()
+{
+    OBitmapData* d = m_data;
+    if (!d || !d->m_alpha_mask || !d->m_mask_block)
+        return;
+    const size_t size = MaskSize(d);
+    const std::string_view bytes(reinterpret_cast<const char*>(d->m_alpha_mask), size);
+    const size_t key = std::hash<std::string_view>()(bytes);
+    MaskPool& pool = Masks();
+    std::lock_guard<std::mutex> lk(pool.lock);
+    auto range = pool.masks.equal_range(key);
+    for (auto it = range.first; it != range.second;) {
+        std::shared_ptr<uint8_t> held = it->second.block.lock();
+        if (!held) {
+            it = pool.masks.erase(it);
+            continue;
+        }
+        if (held == d->m_mask_block)
+            return;
+        if (it->second.size == size && std::memcmp(held.get(), d->m_alpha_mask, size) == 0) {
+            d->m_mask_block = std::move(held);
+            d->m_alpha_mask = d->m_mask_block.get();
+            return;
+        }
+        ++it;
+    }
+    try {
+        pool.masks.emplace(key, MaskPool::Entry{size, d->m_mask_block});
+    } catch (const std::bad_alloc&) {
+        return;  // the mask stays this bitmap's alone
+    }
+    // Masks let go of leave their entries behind: clear them out now and then.
+    if (++pool.added % 256 == 0) {
+        for (auto it = pool.masks.begin(); it != pool.masks.end();)
+            it = it->second.block.expired() ? pool.masks.erase(it) : std::next(it);
+    }
 }
 
 bool OBitmap::HasPixels() const

@@ -30,6 +30,10 @@ public:
     // Allocates a mask of width * (height + 1) + 1 bytes, all 255 (fully transparent),
     // replacing any previous one. Returns it, or none for an empty bitmap.
     uint8_t* AllocAlphaMask();
+    // Holds the mask once with every other bitmap whose mask is byte for byte the same and was
+    // handed here: animations repeat their outlines frame after frame and file after file. The
+    // mask must not be written after this (AllocAlphaMask gives a new one of its own).
+    void ShareEqualMask();
 
     // JPEG decoding into this bitmap (implemented with the JPEG loader). With refuse_damaged a
     // stream the library finds corrupt fails rather than showing what could be decoded.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DibSection;
@@ -9,8 +10,10 @@ struct OBitmapData {
     // How many further bitmaps share this data (0 = a single owner).
     int m_extra_refs = 0;
     // One byte per pixel, 0 = opaque, 255 = fully transparent; bottom-up rows of m_width bytes,
-    // m_width * (m_height + 1) + 1 bytes in all (see OBitmap::AllocAlphaMask).
+    // m_width * (m_height + 1) + 1 bytes in all (see OBitmap::AllocAlphaMask). The block is
+    // m_mask_block's: a mask equal to another may be held once for both (OBitmap::ShareEqualMask).
     uint8_t* m_alpha_mask = nullptr;
+    std::shared_ptr<uint8_t> m_mask_block;
     // The smallest mask byte of each image row (top first), then of each column: made when
     // first asked for, dropped with the mask.
     std::vector<uint8_t> m_mask_minima;

@@ -64,6 +64,7 @@ bool FillBitmap(OBitmap* bmp, const ClipBitmapEntry& e, DibSection* atlas)
         for (int y = 0; y < e.m_height; ++y)
             std::memcpy(mask + static_cast<size_t>(e.m_height - 1 - y) * w,
                         e.m_mask + static_cast<size_t>(y) * w, w);
+        bmp->ShareEqualMask();
     }
     return true;
 }

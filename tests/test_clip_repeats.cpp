@@ -1,5 +1,6 @@
-// A clip file that repeats a picture holds it once: every frame still draws, in every way the
-// screens draw, exactly what the file's bitmaps laid side by side in the file's order draw.
+// A clip file that repeats a picture holds it once, and equal masks are held once across files:
+// every frame still draws, in every way the screens draw, exactly what the file's bitmaps laid
+// side by side in the file's order draw.
 #include "DataKeys.h"
 #include "engine/ClipFile.h"
 #include "engine/DibSection.h"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,4 +273,102 @@ TEST(ClipRepeats, EveryPictureOfTheDataSetDrawsAsBefore)
     EXPECT_GT(files, 100);
     // The faces' and the active bonuses' animations repeat pictures.
     EXPECT_GT(sharing, 0);
+}
+
+namespace {
+
+size_t MaskBytes(const OBitmap* b)
+{
+    return size_t(b->GetWidth()) * (b->GetHeight() + 1) + 1;
+}
+
+std::string MaskOf(const OBitmap* b)
+{
+    return std::string(reinterpret_cast<const char*>(b->GetAlphaMask()), MaskBytes(b));
+}
+
+}  // namespace
+
+TEST(ClipMasks, EqualMasksAreHeldOnceAcrossFilesAndOutliveTheirFirstHolder)
+{
+    SeedRand(11);
+    const Picture a = RandomPicture(9, 6, 1), b = RandomPicture(9, 6, 1);
+    // b with a's mask: other pixels, the same outline; c differs from a in one mask byte.
+    Picture b_outlined_as_a = b;
+    b_outlined_as_a.mask = a.mask;
+    Picture c = a;
+    c.mask[c.mask.size() / 2] ^= 1;
+    const Bytes first = FileOf({a, b}, {{0, 1}});
+    const Bytes second = FileOf({b_outlined_as_a, c, b}, {{0, 1, 2}});
+    auto one = std::make_unique<OClip>();
+    OClip two;
+    ASSERT_TRUE(one->LoadFromMemory(first.data(), first.size()));
+    ASSERT_TRUE(two.LoadFromMemory(second.data(), second.size()));
+    ASSERT_EQ(one->m_frames.size(), 2u);
+    ASSERT_EQ(two.m_frames.size(), 3u);
+    EXPECT_EQ(two.m_frames[0]->GetAlphaMask(), one->m_frames[0]->GetAlphaMask());
+    EXPECT_EQ(two.m_frames[2]->GetAlphaMask(), one->m_frames[1]->GetAlphaMask());
+    EXPECT_NE(two.m_frames[1]->GetAlphaMask(), one->m_frames[0]->GetAlphaMask());
+    EXPECT_NE(two.m_frames[0]->m_data, one->m_frames[0]->m_data);  // the pixels stay apart
+
+    // The second clip draws as it did alone, in every mode, with the first clip gone.
+    one.reset();
+    EXPECT_EQ(ExpectSameDrawing(second, "after the first holder went"), 0);
+    SideBySide reference(second);
+    ASSERT_TRUE(reference.m_ok);
+    for (size_t k = 0; k < two.m_frames.size(); ++k) {
+        reference.m_bitmaps[k]->m_color_key = two.m_frames[k]->m_color_key;
+        for (const DrawMode& mode : kModes)
+            EXPECT_EQ(Drawn(two.m_frames[k], mode), Drawn(reference.m_bitmaps[k].get(), mode))
+                << "frame " << k << ", " << mode.name;
+    }
+
+    // A bitmap given a new mask lets go of the shared one; its partner keeps its bytes.
+    OClip three;
+    ASSERT_TRUE(three.LoadFromMemory(second.data(), second.size()));
+    ASSERT_EQ(three.m_frames[0]->GetAlphaMask(), two.m_frames[0]->GetAlphaMask());
+    const std::string before = MaskOf(two.m_frames[0]);
+    uint8_t* fresh = three.m_frames[0]->AllocAlphaMask();
+    ASSERT_NE(fresh, nullptr);
+    std::memset(fresh, 7, MaskBytes(three.m_frames[0]));
+    EXPECT_NE(three.m_frames[0]->GetAlphaMask(), two.m_frames[0]->GetAlphaMask());
+    EXPECT_EQ(MaskOf(two.m_frames[0]), before);
+    three.m_frames[0]->FreeAlphaMask();
+    EXPECT_EQ(MaskOf(two.m_frames[0]), before);
+}
+
+TEST(ClipMasks, TheDataSetHoldsEachOutlineOnce)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::unique_ptr<OClip>> clips;
+    for (const auto& entry : fs::recursive_directory_iterator(real_data::DataPath("clp"))) {
+        if (entry.path().extension() != ".clp")
+            continue;
+        clips.push_back(std::make_unique<OClip>());
+        ASSERT_TRUE(clips.back()->LoadFromFile(entry.path().c_str())) << entry.path();
+    }
+    std::vector<const OBitmap*> frames;
+    std::vector<const OClip*> todo;
+    for (const auto& c : clips)
+        todo.push_back(c.get());
+    while (!todo.empty()) {
+        const OClip* c = todo.back();
+        todo.pop_back();
+        frames.insert(frames.end(), c->m_frames.begin(), c->m_frames.end());
+        todo.insert(todo.end(), c->m_groups.begin(), c->m_groups.end());
+    }
+    std::map<std::string, const uint8_t*> block_of;
+    std::set<const uint8_t*> blocks;
+    size_t masked = 0;
+    for (const OBitmap* f : frames) {
+        if (!f->GetAlphaMask())
+            continue;
+        ++masked;
+        blocks.insert(f->GetAlphaMask());
+        const auto held = block_of.emplace(MaskOf(f), f->GetAlphaMask());
+        EXPECT_EQ(held.first->second, f->GetAlphaMask()) << "an outline held twice";
+    }
+    EXPECT_EQ(blocks.size(), block_of.size());
+    // The animations repeat their outlines: far fewer blocks than masked frames.
+    EXPECT_LT(blocks.size() * 4, masked);
 }
