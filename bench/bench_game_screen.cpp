@@ -7,6 +7,7 @@
 #include "game/field/CGameField.h"
 #include "game/grid/CGameNet.h"
 #include "platform/fake/FakePlatform.h"
+#include "screens/AGameWnd.h"
 #include "screens/AMenuWnd.h"
 #include "screens/AppPaths.h"
 #include "screens/BattleField.h"
@@ -139,6 +140,51 @@ void BM_GameScreenTickDemo(benchmark::State& state)
 }
 BENCHMARK(BM_GameScreenTickDemo)->Unit(benchmark::kMicrosecond);
 
+unsigned int ShootingSeed()
+{
+    return 21;
+}
+
+// A game in play as the processor benchmark shoots it: the mouse moves to the next of five
+// points and clicks every 30 ticks (0.9 s), so the ticks hold flights, landings, bursts,
+// falls, the score counter and the aim line.
+void BM_GameScreenShooting(benchmark::State& state)
+{
+    Scene scene;
+    auto* old_seed = g_level_seed;
+    g_level_seed = ShootingSeed;
+    if (!scene.Start()) {
+        g_level_seed = old_seed;
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    BattleField& field = *scene.m_field;
+    for (int t = 0; t < 2000 && field.m_game->m_new_game; ++t)
+        scene.m_window.OnTimer(30);
+    SeedRand(21);
+    static constexpr int kAimX[] = {150, 300, 450, 220, 380};
+    int64_t tick = 0;
+    for (auto _ : state) {
+        if (tick % 30 == 0) {
+            const int x = kAimX[(tick / 30) % 5];
+            scene.m_platform.video.m_cursor_x = x;
+            scene.m_platform.video.m_cursor_y = 250;
+            scene.m_window.OnMouseMove(x, 250);
+            scene.m_window.OnLButtonDown(x, 250);
+            scene.m_window.OnLButtonUp(x, 250);
+        }
+        scene.m_window.OnTimer(30);
+        ++tick;
+    }
+    state.counters["score"] = g_counter_score;
+    scene.Stop();
+    g_level_seed = old_seed;
+}
+// Fixed counts, for instruction counts under a profiler: the difference is 600 ticks, 20 shots.
+BENCHMARK(BM_GameScreenShooting)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameScreenShooting)->Iterations(900)->Unit(benchmark::kMicrosecond);
+
+// The menu over the game screen with its rising balls, once they fill the screen.
 // The menu over the game screen with its rising balls, once they fill the screen: seeded, and
 // ticked straight on the screen, so that a profile of OnTimer holds only the measured ticks.
 struct MenuScene : Scene {
