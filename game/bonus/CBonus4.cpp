@@ -36,11 +36,6 @@ void CBonus4::RemoveFuse()
     m_fuse_overlay = nullptr;
 }
 
-bool CBonus4::IsSpecialKind()
-{
-    return false;
-}
-
 bool CBonus4::IsArmed() const
 {
     return m_armed != 0;

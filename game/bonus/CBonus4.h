@@ -18,7 +18,6 @@ public:
 
     void FindBurst(int i, int j, int* count, std::vector<spoint>* cells) override;
     void Activate(int i, int j, int* count, std::vector<spoint>* cells) override;
-    bool IsSpecialKind() override;
     void ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells) override;
     bool IsArmed() const override;
     void Arm() override;

@@ -16,11 +16,6 @@ CBonus7::CBonus7(Look look, OClip* clip, CSrcStorage* params, CGameNet* net) : C
 {
 }
 
-bool CBonus7::IsSpecialKind()
-{
-    return true;
-}
-
 int CBonus7::AnimationKind() const
 {
     return Kind();

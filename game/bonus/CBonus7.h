@@ -11,7 +11,6 @@ public:
 
     void FindBurst(int i, int j, int* count, std::vector<spoint>* cells) override;
     void Activate(int i, int j, int* count, std::vector<spoint>* cells) override;
-    bool IsSpecialKind() override;
     void Animate(bool on) override;
     // Double score for bonus7_steps shots; the ball turns one kind lower (the walk that follows
     // finds it again until it is plain).

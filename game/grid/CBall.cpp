@@ -138,11 +138,6 @@ bool CBall::SnapStep()
 
 void CBall::Activate(int, int, int*, std::vector<spoint>*) {}
 
-bool CBall::IsSpecialKind()
-{
-    return false;
-}
-
 void CBall::Animate(bool) {}
 
 void CBall::ApplyEffect(int, int, CBall*, int*, std::vector<spoint>*) {}

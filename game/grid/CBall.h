@@ -60,7 +60,6 @@ public:
     virtual void FindBurst(int i, int j, int* count, std::vector<spoint>* cells) = 0;
     // Effect of the ball at (i, j) when it is caught in a burst: appends further cells.
     virtual void Activate(int i, int j, int* count, std::vector<spoint>* cells);
-    virtual bool IsSpecialKind();
     // Plays the ball's animation (callers pass true).
     virtual void Animate(bool on);
     virtual void Save(OConfig* config, const std::string& prefix);
