@@ -20,6 +20,7 @@ protected:
     CBonus7(Look look, OClip* clip, CSrcStorage* params, CGameNet* net);
     // The kind whose animated template the ball plays; the ball's current kind here.
     virtual int AnimationKind() const;
-    // The fireball and the stone keep their template's look when they animate.
+    // The stone keeps its template's look when it animates (as the fireball, which is not of
+    // this family, does).
     virtual bool KeepsAnimationLook() const { return false; }
 };

@@ -132,7 +132,9 @@ protected:
     // false when no ball of a colour in play is left (no new ball is made).
     bool PrepareNextShot(bool use_mouse, bool present);
     void MakeNewBall();
-    // Steps 1 to 5 of a shot: the launcher ball flies towards (x, y), clamped; false without one.
+    // Sends the launcher ball off towards (x, y), aimed no lower than AimVelocity allows: the
+    // sight shows this shot's path, the shot sound plays and the grid's ball count is kept to
+    // tell a miss. False without a launcher ball.
     bool LaunchMasterBall(int x, int y);
     // One shot (or, in the arcade game, one time step) off the double, quadruple and sight
     // counters; the multiplier drops back to 1 with the last of its shots.

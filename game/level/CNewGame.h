@@ -1,6 +1,6 @@
 #pragma once
 // The opening of every level: the grid is emptied, the score multiplier and the timed bonuses
-// reset, "LEVEL<n>" rises slowly in bubble letters for two seconds, and then the first cells
+// reset, "LEVEL <n>" rises slowly in bubble letters for two seconds, and then the first cells
 // of the grid fill with random balls, two at a time, favouring the later cells of the range.
 
 class CBubleButton;

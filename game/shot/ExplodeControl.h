@@ -81,7 +81,7 @@ protected:
     // The ball's three splinters, with their colours.
     void AddSplinters(const CBall* ball, SplinterSpeed speed);
     void DeleteParticles();
-    // Steps 1-3 of a burst tick: countdowns, splinter motion, a frame back every few ticks.
-    // True when the splinters changed frame.
+    // What every burst tick starts with: the countdowns, the splinters' motion and, every few
+    // ticks, a frame back. True when the splinters changed frame.
     bool TickSplinterTiming();
 };
