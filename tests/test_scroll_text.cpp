@@ -468,14 +468,34 @@ public:
     }
 };
 
+// While it lives, the platform draws its text smoothed; then the text renderer it had is back.
+class SmoothedText {
+public:
+    SmoothedText() : m_before(Platform().text)
+    {
+        PlatformServices services = Platform();
+        services.text = &m_renderer;
+        SetPlatform(services);
+    }
+    ~SmoothedText()
+    {
+        PlatformServices services = Platform();
+        services.text = m_before;
+        SetPlatform(services);
+    }
+    SmoothedText(const SmoothedText&) = delete;
+    SmoothedText& operator=(const SmoothedText&) = delete;
+
+private:
+    SmoothedTextRenderer m_renderer;
+    ITextRenderer* m_before;
+};
+
 // A view whose background (its key) differs from what lies behind it: smoothed edges blend
 // with the picture behind, not with the key, so no fringe of the key's colour shows.
 TEST_F(ScrollTextTest, SmoothedEdgesBlendWithWhatLiesBehind)
 {
-    SmoothedTextRenderer smoothed;
-    PlatformServices services = Platform();
-    services.text = &smoothed;
-    SetPlatform(services);
+    SmoothedText smoothed;
     for (bool shadow : {false, true}) {
         TextStyle style = Style();
         style.m_text_color = 0xFFFFFF;
@@ -503,8 +523,6 @@ TEST_F(ScrollTextTest, SmoothedEdgesBlendWithWhatLiesBehind)
         behind.Draw(view.m_canvas, 0, 0);
         EXPECT_EQ(behind.GetPixel(6, 5), 0x000000);
     }
-    services.text = &m_platform.text;
-    SetPlatform(services);
 }
 
 // A view standing on a solid colour draws its canvas opaque, without key or mask, and shows
@@ -512,10 +530,7 @@ TEST_F(ScrollTextTest, SmoothedEdgesBlendWithWhatLiesBehind)
 // shadows, pictures with masks and empty room alike, at every scroll position.
 TEST_F(ScrollTextTest, ViewOnASolidColourIsOpaqueAndShowsTheSame)
 {
-    SmoothedTextRenderer smoothed;
-    PlatformServices services = Platform();
-    services.text = &smoothed;
-    SetPlatform(services);
+    SmoothedText smoothed;
     OBitmap masked(14, 9);
     masked.m_fill_color = 0x3366CC;
     masked.Fill();
@@ -563,8 +578,6 @@ TEST_F(ScrollTextTest, ViewOnASolidColourIsOpaqueAndShowsTheSame)
             EXPECT_EQ(differ, 0u);
         }
     }
-    services.text = &m_platform.text;
-    SetPlatform(services);
 }
 
 // The edge mask is built from the lines drawn over a probe colour a band of rows at a time:
@@ -572,10 +585,7 @@ TEST_F(ScrollTextTest, ViewOnASolidColourIsOpaqueAndShowsTheSame)
 // a picture floating beside three lines and one taller than its line.
 TEST_F(ScrollTextTest, EdgeMaskIsTheSameWhateverTheProbesHeight)
 {
-    SmoothedTextRenderer smoothed;
-    PlatformServices services = Platform();
-    services.text = &smoothed;
-    SetPlatform(services);
+    SmoothedText smoothed;
     OBitmap tall(14, 45);
     tall.m_fill_color = 0x3366CC;
     tall.Fill();
@@ -623,8 +633,6 @@ TEST_F(ScrollTextTest, EdgeMaskIsTheSameWhateverTheProbesHeight)
         }
     }
     EXPECT_TRUE(masked);
-    services.text = &m_platform.text;
-    SetPlatform(services);
 }
 
 class PictureFileTest : public ScrollTextTest {
