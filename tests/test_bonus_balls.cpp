@@ -62,6 +62,10 @@ const BurstCase kCases[] = {
     {"painter paints its neighbours, keeps faces", {"1a 1 P3"}, 2, 0, "(2,0)", {"3a 3"}, 3, 1},
     {"painter caught beside its colour", {"0 0 P0 1 1"}, 0, 0, "(0,0) (1,0) (2,0) (3,0) (4,0)", {}, 15, 1},
     {"stone landing finds nothing", {"S 0 0"}, 0, 0, "", {"S 0 0"}, 0, 1},
+    // Landing bonus balls burst only in groups of three or more, as plain ones do.
+    {"double landing beside one of its colour", {"0 D0 1"}, 1, 0, "", {"0 D0 1"}, 0, 1},
+    {"joker landing beside one ball", {"J0 2"}, 0, 0, "", {"J0 2"}, 0, 1},
+    {"bomb landing beside one of its colour", {"1 B1 2"}, 1, 0, "", {"1 B1 2"}, 0, 1},
     {"stone falls when its hold bursts", {"0 0 0", " . . S"}, 0, 0, "(0,0) (1,0) (2,0)", {}, 13, 1},
     {"double score", {"0 0 D0"}, 0, 0, "(0,0) (1,0) (2,0)", {}, 18, 2},
     {"quadruple score", {"0 0 Q0"}, 0, 0, "(0,0) (1,0) (2,0)", {}, 36, 4},
