@@ -38,13 +38,7 @@ void CBonus2::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 {
     m_net->ClearMarks();
     CollectJokerGroup(i, j, this, count, cells);
-    m_net->ClearMarks();
-    if (*count < 3) {
-        cells->clear();
-        *count = 0;
-        return;
-    }
-    ActivationChain(m_net, cells);
+    BurstGroupOfThree(count, cells);
 }
 
 void CBonus2::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)

@@ -98,6 +98,17 @@ void CBonus4::ActivationChain(CGameNet* net, std::vector<spoint>* cells, const C
     }
 }
 
+void CBonus4::BurstGroupOfThree(int* count, std::vector<spoint>* cells)
+{
+    m_net->ClearMarks();
+    if (*count < 3) {
+        cells->clear();
+        *count = 0;
+        return;
+    }
+    ActivationChain(m_net, cells);
+}
+
 void CBonus4::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 {
     if (IsArmed()) {
@@ -106,13 +117,7 @@ void CBonus4::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
     }
     m_net->ClearMarks();
     CollectColourGroup(i, j, count, cells, false);
-    m_net->ClearMarks();
-    if (*count < 3) {
-        cells->clear();
-        *count = 0;
-        return;
-    }
-    ActivationChain(m_net, cells);
+    BurstGroupOfThree(count, cells);
 }
 
 void CBonus4::Activate(int i, int j, int* count, std::vector<spoint>* cells)

@@ -31,6 +31,10 @@ public:
     // Walks the list, re-reading its length, and lets every bonus ball on it (code 100 or more,
     // other than skip) add its effect; cells they list are appended unless already there.
     static void ActivationChain(CGameNet* net, std::vector<spoint>* cells, const CBall* skip = nullptr);
+    // The end of a burst test by group, once the group is listed: the marks are cleared; a
+    // group of fewer than three bursts nothing (no cells, a count of 0), a larger one takes
+    // the effects of the bonus balls in it (ActivationChain).
+    void BurstGroupOfThree(int* count, std::vector<spoint>* cells);
 
     OClip* m_fuse_overlay = nullptr;
     unsigned char m_armed = 0;

@@ -31,13 +31,7 @@ void CBonus7::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 {
     m_net->ClearMarks();
     CollectColourGroup(i, j, count, cells, true);
-    m_net->ClearMarks();
-    if (*count < 3) {
-        cells->clear();
-        *count = 0;
-        return;
-    }
-    ActivationChain(m_net, cells);
+    BurstGroupOfThree(count, cells);
 }
 
 void CBonus7::Activate(int i, int j, int* count, std::vector<spoint>* cells)
