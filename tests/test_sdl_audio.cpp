@@ -113,8 +113,9 @@ TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
     audio.Close();
 }
 
-// Each voice keeps its samples in the device's format (16-bit stereo at the device's rate, which
-// the mixer plays as they are) and nothing more: no room left over from the conversion.
+// Each voice keeps its samples in the device's format (16-bit at the device's rate, which the
+// mixer plays as they are) and nothing more: no room left over from the conversion, and a mono
+// sound, which comes out the same on both channels, in one channel.
 TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
 {
     SdlAudio audio;
@@ -123,11 +124,12 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         int channels, bits, rate;
     };
     ASSERT_EQ(audio.DeviceChannels(), 2);
-    const double expected = audio.DeviceRate() / 2.0 * 4;  // half a second of 4-byte frames
-    ASSERT_GT(expected, 0);
+    ASSERT_GT(audio.DeviceRate(), 0);
     for (const Case& c : {Case{1, 16, 22050}, Case{1, 8, 11025}, Case{2, 16, 44100}, Case{2, 8, 8000}}) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " +
                      std::to_string(c.rate) + " Hz");
+        // Half a second of 2-byte samples.
+        const double expected = audio.DeviceRate() / 2.0 * 2 * c.channels;
         const int frames = c.rate / 2;  // half a second
         const std::vector<unsigned char> samples(static_cast<size_t>(frames * c.channels * c.bits / 8), 100);
         AudioPcm pcm;
@@ -143,6 +145,57 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         audio.DestroyVoice(voice);
         EXPECT_EQ(audio.VoiceBytes(voice), 0u);
     }
+    audio.Close();
+}
+
+// A mono sound is doubled into both channels only while some channel plays it: on its own
+// channel or on the program voice. Once none does, the next sound played lets the copy go, and
+// the sound plays again from its one channel.
+TEST_F(SdlAudioTest, AMonoSoundHoldsBothChannelsOnlyWhilePlaying)
+{
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(DefaultSoundFont()));
+    ASSERT_EQ(audio.DeviceChannels(), 2);
+    const auto mono = [&](int frames) {
+        const std::vector<unsigned char> samples(static_cast<size_t>(frames) * 2, 60);
+        AudioPcm pcm;
+        pcm.channels = 1;
+        pcm.bits = 16;
+        pcm.rate = audio.DeviceRate();
+        pcm.data = samples.data();
+        pcm.size = samples.size();
+        return audio.CreateVoice(pcm);
+    };
+    const int blip = mono(audio.DeviceRate() / 50);      // 20 ms
+    const int long_one = mono(audio.DeviceRate() * 20);  // outlasts the test
+    const int other = mono(audio.DeviceRate() / 50);
+    ASSERT_GE(blip, 0);
+    ASSERT_GE(long_one, 0);
+    ASSERT_GE(other, 0);
+    const size_t rest = audio.VoiceBytes(blip);
+    const size_t long_rest = audio.VoiceBytes(long_one);
+    ASSERT_GT(rest, 0u);
+
+    ASSERT_EQ(audio.PlayVoice(blip, false), VoicePlay::Started);
+    EXPECT_EQ(audio.VoiceBytes(blip), rest * 3) << "both channels while it plays";
+    ASSERT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(blip); }, kPatienceMs));
+    ASSERT_EQ(audio.PlayVoice(other, false), VoicePlay::Started);
+    EXPECT_EQ(audio.VoiceBytes(blip), rest) << "let go once it ended";
+    EXPECT_EQ(audio.PlayVoice(blip, false), VoicePlay::Started) << "and plays again";
+
+    // On the program voice it keeps its copy as long as that plays it.
+    ASSERT_EQ(audio.PlayOnProgramVoice(long_one, false), VoicePlay::Started);
+    EXPECT_FALSE(audio.IsVoicePlaying(long_one));
+    ASSERT_TRUE(
+        WaitFor([&] { return !audio.IsVoicePlaying(other) && !audio.IsVoicePlaying(blip); }, kPatienceMs));
+    ASSERT_EQ(audio.PlayVoice(other, false), VoicePlay::Started);
+    EXPECT_EQ(audio.VoiceBytes(long_one), long_rest * 3);
+    EXPECT_EQ(audio.VoiceBytes(blip), rest);
+    EXPECT_EQ(audio.PlayOnProgramVoice(blip, true), VoicePlay::Cut);
+    audio.PlayVoice(other, true);
+    EXPECT_EQ(audio.VoiceBytes(long_one), long_rest) << "cut off the program voice, it lets go";
+    audio.DestroyVoice(blip);
+    EXPECT_EQ(audio.VoiceBytes(blip), 0u);
     audio.Close();
 }
 

@@ -221,7 +221,9 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
         pcm.size = bytes.size();
         const int voice = audio.CreateVoice(pcm);
         ASSERT_GE(voice, 0);
-        EXPECT_EQ(audio.VoiceBytes(voice), expected.size() * 2) << "held as the device plays it";
+        // A mono effect rests in one channel and is doubled only to play.
+        const size_t device_bytes = expected.size() * 2;
+        EXPECT_EQ(audio.VoiceBytes(voice), c.channels == 1 ? device_bytes / 2 : device_bytes) << "held at rest";
         audio.SetVoiceAttenuation(voice, c.attenuation);
         ASSERT_TRUE(audio.SetLineVolume(AudioLine::Wave, c.wave_volume));
         ASSERT_TRUE(disk.WaitForSize(1));

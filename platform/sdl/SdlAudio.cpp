@@ -75,6 +75,26 @@ bool ConvertSamples(const unsigned char* data, size_t size, SDL_AudioFormat from
     return true;
 }
 
+// Whether every frame of 2-channel samples holds the same sample twice.
+bool SameOnBothChannels(const std::vector<unsigned char>& samples, size_t sample_bytes)
+{
+    if (sample_bytes == 0 || samples.size() % (2 * sample_bytes) != 0)
+        return false;
+    for (size_t i = 0; i < samples.size(); i += 2 * sample_bytes)
+        if (std::memcmp(&samples[i], &samples[i + sample_bytes], sample_bytes) != 0)
+            return false;
+    return true;
+}
+
+// Keeps the first sample of each 2-channel frame, in a buffer of just that size.
+void KeepOneChannel(std::vector<unsigned char>* samples, size_t sample_bytes)
+{
+    std::vector<unsigned char> one(samples->size() / 2);
+    for (size_t from = 0, to = 0; to < one.size(); from += 2 * sample_bytes, to += sample_bytes)
+        std::memcpy(&one[to], &(*samples)[from], sample_bytes);
+    samples->swap(one);
+}
+
 // The synthesiser is given program 0 only when a piece plays on it, yet every reset selects it
 // on every channel: the warning that it is missing says nothing wrong. Other messages go out.
 void LogSynthWarning(int level, const char* message, void* data)
@@ -161,7 +181,7 @@ bool SdlAudio::IsOpen() const
 SdlAudio::Voice* SdlAudio::Find(int voice)
 {
     if (!m_open || voice < 0 || voice >= static_cast<int>(m_voices.size()) ||
-        !m_voices[static_cast<size_t>(voice)].chunk)
+        m_voices[static_cast<size_t>(voice)].samples.empty())
         return nullptr;
     return &m_voices[static_cast<size_t>(voice)];
 }
@@ -177,12 +197,20 @@ int SdlAudio::CreateVoice(const AudioPcm& pcm)
                         m_device_format, m_device_channels, m_device_rate, &v.samples) ||
         v.samples.empty())
         return -1;
-    v.chunk = Mix_QuickLoad_RAW(v.samples.data(), static_cast<Uint32>(v.samples.size()));
-    if (!v.chunk)
-        return -1;
+    // A mono effect comes out the same on both channels: it is held once and doubled only
+    // while it plays.
+    const size_t sample_bytes = SDL_AUDIO_BITSIZE(m_device_format) / 8;
+    if (m_device_channels == 2 && pcm.channels == 1 && SameOnBothChannels(v.samples, sample_bytes)) {
+        KeepOneChannel(&v.samples, sample_bytes);
+        v.one_channel = true;
+    } else {
+        v.chunk = Mix_QuickLoad_RAW(v.samples.data(), static_cast<Uint32>(v.samples.size()));
+        if (!v.chunk)
+            return -1;
+    }
 
     size_t slot = 0;
-    while (slot < m_voices.size() && m_voices[slot].chunk)
+    while (slot < m_voices.size() && !m_voices[slot].samples.empty())
         ++slot;
     if (slot == m_voices.size())
         m_voices.emplace_back();
@@ -195,15 +223,50 @@ int SdlAudio::CreateVoice(const AudioPcm& pcm)
     return static_cast<int>(slot);
 }
 
+Mix_Chunk* SdlAudio::ChunkOf(Voice* v)
+{
+    if (v->chunk)
+        return v->chunk;
+    const size_t sample_bytes = SDL_AUDIO_BITSIZE(m_device_format) / 8;
+    try {
+        v->playing.resize(v->samples.size() * 2);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    for (size_t from = 0, to = 0; from < v->samples.size(); from += sample_bytes, to += 2 * sample_bytes) {
+        std::memcpy(&v->playing[to], &v->samples[from], sample_bytes);
+        std::memcpy(&v->playing[to + sample_bytes], &v->samples[from], sample_bytes);
+    }
+    v->chunk = Mix_QuickLoad_RAW(v->playing.data(), static_cast<Uint32>(v->playing.size()));
+    if (!v->chunk)
+        std::vector<unsigned char>().swap(v->playing);
+    return v->chunk;
+}
+
+void SdlAudio::DropSilentCopies()
+{
+    const Mix_Chunk* program = Mix_Playing(0) ? Mix_GetChunk(0) : nullptr;
+    for (size_t i = 0; i < m_voices.size(); ++i) {
+        Voice& v = m_voices[i];
+        if (!v.one_channel || !v.chunk || v.chunk == program || Mix_Playing(static_cast<int>(i) + 1))
+            continue;
+        Mix_FreeChunk(v.chunk);
+        v.chunk = nullptr;
+        std::vector<unsigned char>().swap(v.playing);
+    }
+}
+
 void SdlAudio::DestroyVoice(int voice)
 {
     Voice* v = Find(voice);
     if (!v)
         return;
     Mix_HaltChannel(voice + 1);
-    if (Mix_GetChunk(0) == v->chunk)
-        Mix_HaltChannel(0);
-    Mix_FreeChunk(v->chunk);
+    if (v->chunk) {
+        if (Mix_GetChunk(0) == v->chunk)
+            Mix_HaltChannel(0);
+        Mix_FreeChunk(v->chunk);
+    }
     *v = Voice();
 }
 
@@ -216,8 +279,10 @@ VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
     const bool playing = Mix_Playing(channel) != 0;
     if (playing && !restart)
         return VoicePlay::Continued;
+    DropSilentCopies();
+    Mix_Chunk* chunk = ChunkOf(v);
     Mix_Volume(channel, MixVolume(v->gain));
-    if (Mix_PlayChannel(channel, v->chunk, 0) < 0)
+    if (!chunk || Mix_PlayChannel(channel, chunk, 0) < 0)
         return VoicePlay::Failed;
     return playing ? VoicePlay::Restarted : VoicePlay::Started;
 }
@@ -230,7 +295,9 @@ VoicePlay SdlAudio::PlayOnProgramVoice(int voice, bool cut)
     const bool busy = Mix_Playing(0) != 0;
     if (busy && !cut)
         return VoicePlay::Dropped;
-    if (Mix_PlayChannel(0, v->chunk, 0) < 0)
+    DropSilentCopies();
+    Mix_Chunk* chunk = ChunkOf(v);
+    if (!chunk || Mix_PlayChannel(0, chunk, 0) < 0)
         return VoicePlay::Failed;
     return busy ? VoicePlay::Cut : VoicePlay::Started;
 }
@@ -571,7 +638,8 @@ size_t SdlAudio::VoiceBytes(int voice) const
 {
     if (voice < 0 || voice >= static_cast<int>(m_voices.size()))
         return 0;
-    return m_voices[static_cast<size_t>(voice)].samples.capacity();
+    const Voice& v = m_voices[static_cast<size_t>(voice)];
+    return v.samples.capacity() + v.playing.capacity();
 }
 
 void SdlAudio::ThreadEnds()

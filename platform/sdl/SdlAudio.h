@@ -67,19 +67,29 @@ public:
     int DeviceRate() const;
     // Channels the device plays; 0 while closed.
     int DeviceChannels() const;
-    // Bytes of converted samples the voice holds (its buffer's capacity); 0 for none.
+    // Bytes of converted samples the voice holds (its buffers' capacity), a mono effect once
+    // while it rests and both channels' worth more while it plays; 0 for none.
     size_t VoiceBytes(int voice) const;
     // False while no synthesiser has been made (before the first MidiOpen).
     bool GetMidiSynthConfig(MidiSynthConfig* config);
 
 private:
     struct Voice {
+        // Over samples, or over playing for a voice held in one channel; none while it rests.
         Mix_Chunk* chunk = nullptr;
-        std::vector<unsigned char> samples;  // device format; the chunk points into it
+        // The device's rate and sample format; with one_channel only the left of each frame,
+        // which the right repeats. Empty for a free slot.
+        std::vector<unsigned char> samples;
+        bool one_channel = false;
+        std::vector<unsigned char> playing;  // both channels, while the voice may be playing
         double gain = 1.0;
     };
 
     Voice* Find(int voice);
+    // The voice's chunk, made from its samples when it has none; null when that fails.
+    Mix_Chunk* ChunkOf(Voice* v);
+    // Lets go of the both-channel copies of voices that no channel plays any more.
+    void DropSilentCopies();
     void ApplyLineGains();
     void MidiCloseLocked();
     // Makes the synthesiser with the presets the first track needs.
