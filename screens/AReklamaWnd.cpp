@@ -1,5 +1,6 @@
 #include "screens/AReklamaWnd.h"
 
+#include "engine/FileFault.h"
 #include "engine/OClipButton.h"
 #include "engine/OSound.h"
 #include "engine/OWindow.h"
@@ -7,7 +8,9 @@
 #include "screens/UiResources.h"
 #include "text/OwnedParts.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 const char* const AReklamaWnd::kPictureUrls[kTiles] = {
     "https://qorvanet.example.org/games/marbles.html?r=qvt",
@@ -92,9 +95,15 @@ void AReklamaWnd::Show(OEngine** current_slot)
             AddClip(m_background);
             SortByDepth();
         } else {
-            // Gone since the start-up: the tiles show on the screen's own colour.
+            // Gone since the start-up: the tiles show on the screen's own colour, and the file
+            // is named rather than dropped without a word.
             delete m_background;
             m_background = nullptr;
+            const std::string path = DataFile("clp/bck.clp");
+            int error = 0;
+            const FileFault fault = CheckFileFault(path.c_str(), &error);
+            std::fprintf(stderr, "Qorvanet: the picture %s %s; the screen is shown without it.\n", path.c_str(),
+                         DescribeFileFault(fault, error).c_str());
         }
     }
     if (m_close_button)

@@ -275,6 +275,52 @@ TEST_F(DialogScreensTest, PromotionBackgroundIsHeldOnlyWhileShown)
     fs::remove_all(folder);
 }
 
+// A background removed or damaged after start-up leaves the promotion without it: the screen
+// still opens and closes, and standard error names the file and what is wrong with it.
+TEST_F(DialogScreensTest, PromotionBackgroundBrokenSinceStartUpIsNamedAndTheScreenStillOpens)
+{
+    AReklamaWnd promo(&m_env.m_window, 0, 0, 800, 600);
+    ASSERT_TRUE(promo.Build());
+    g_reklama_wnd = &promo;
+    struct Case {
+        const char* name;
+        const char* content;  // null: the file is missing
+        const char* fault;
+    };
+    const Case cases[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
+    namespace fs = std::filesystem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pattern = (fs::temp_directory_path() / "qv_promo_XXXXXX").string();
+        const fs::path folder = ::mkdtemp(pattern.data());
+        fs::create_directory(folder / "clp");
+        if (c.content) {
+            FILE* f = std::fopen((folder / "clp/bck.clp").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.content, f);
+            std::fclose(f);
+        }
+        {
+            FatalExitCatcher catcher(folder.string());
+            testing::internal::CaptureStderr();
+            ShowReklamaWnd();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(FatalExitCatcher::s_count, 0);
+            EXPECT_EQ(g_current_screen, &promo);
+            EXPECT_EQ(promo.m_background, nullptr);
+            EXPECT_NE(said.find((folder / "clp/bck.clp").string() + " " + c.fault), std::string::npos) << said;
+        }
+        const int x = promo.m_view_x + static_cast<int>(promo.m_close_button->m_pos[0]) +
+                      promo.m_close_button->m_width / 2;
+        const int y = promo.m_view_y + static_cast<int>(promo.m_close_button->m_pos[1]) +
+                      promo.m_close_button->m_height / 2;
+        m_env.m_window.OnLButtonDown(x, y);
+        m_env.m_window.OnLButtonUp(x, y);
+        EXPECT_EQ(g_current_screen, &m_game);
+        fs::remove_all(folder);
+    }
+}
+
 TEST_F(DialogScreensTest, PromotionPicturesMissingAreFatal)
 {
     const char* files[] = {"clp/bck.clp", "clp/bd.clp", "clp/ba.clp", "clp/bc.clp"};
