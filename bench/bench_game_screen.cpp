@@ -130,15 +130,22 @@ void BM_GameScreenTickDemo(benchmark::State& state)
         state.SkipWithError("the data set did not load");
         return;
     }
+    // Every level seeded alike, so that runs play the same shots and their counts compare.
+    unsigned int (*const clock_seed)() = g_level_seed;
+    g_level_seed = [] { return 11u; };
     SeedRand(11);
     scene.m_field->StartDemo(true);
+    // Straight to the screen, so that a profile of OnTimer holds only the measured ticks.
     for (int t = 0; t < 300; ++t)
-        scene.m_window.OnTimer(30);
+        scene.m_field->Tick(30);
     for (auto _ : state)
         scene.m_window.OnTimer(30);
     scene.Stop();
+    g_level_seed = clock_seed;
 }
 BENCHMARK(BM_GameScreenTickDemo)->Unit(benchmark::kMicrosecond);
+// A fixed count, for instruction counts under a profiler: about six shots with their choosing.
+BENCHMARK(BM_GameScreenTickDemo)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 unsigned int ShootingSeed()
 {

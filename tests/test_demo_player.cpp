@@ -248,6 +248,72 @@ TEST_F(DemoPlayer, AFlightThatCannotEndIsGivenUp)
         EXPECT_GE(m_demo->Simulate(x), -1);
 }
 
+// A simulated fall told the grid its shot started from skips the search when the landing took
+// nothing away and hung the new ball on another; it must drop exactly what the search drops.
+// Grids with and without loose balls, changed by no ball, one new ball (hung or not), one new
+// and one gone, or two new.
+TEST(DemoFall, TheStartOfAShotDropsWhatTheWholeSearchDrops)
+{
+    GameEnv env(false);
+    CSrcStorage sim;
+    sim.CopyParameters(&env.m_store);
+    int held_starts = 0, loose_starts = 0, held_one_new = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SeedRand(seed);
+        CDemoNet a(&sim), b(&sim);
+        const int w = a.m_width, h = a.m_height;
+        ASSERT_GT(w, 2);
+        ASSERT_GT(h, 3);
+        const int rows = 1 + Rand() % (h - 2);
+        for (int i = 0; i < w; ++i)
+            for (int j = 0; j < rows; ++j)
+                if (Rand() % 5 != 0)
+                    for (CDemoNet* net : {&a, &b})
+                        net->m_cells[size_t(i)][size_t(j)] = new CSimpleBall(j % 4, 0, new OClip(), &sim, net);
+        std::vector<uint8_t> start;
+        CDemoFallControl::Occupancy(a, &start);
+        const bool held = CDemoFallControl::AllHeld(a, start);
+        (held ? held_starts : loose_starts) += 1;
+        auto add = [&](int i, int j) {
+            for (CDemoNet* net : {&a, &b})
+                if (!net->GetBall(i, j))
+                    net->m_cells[size_t(i)][size_t(j)] = new CSimpleBall(1, 0, new OClip(), &sim, net);
+        };
+        const int change = Rand() % 4;
+        if (change >= 1)
+            add(Rand() % w, Rand() % (rows + 1));
+        if (change == 2)
+            add(Rand() % w, Rand() % h);  // a second new one, anywhere
+        if (change == 3) {
+            const int i = Rand() % w, j = Rand() % rows;
+            for (CDemoNet* net : {&a, &b})
+                if (CBall* gone = net->GetBall(i, j)) {
+                    net->RemoveBall(i, j);
+                    CBall::DeleteWithClip(gone);
+                }
+        }
+        CDemoFallControl told(&sim, &a), searching(&sim, &b);
+        told.SetStart(&start, held);
+        SeedRand(seed);
+        told.StartFall();
+        const int after_told = Rand();
+        SeedRand(seed);
+        searching.StartFall();
+        const int after_search = Rand();
+        std::vector<uint8_t> left_told, left_search;
+        CDemoFallControl::Occupancy(a, &left_told);
+        CDemoFallControl::Occupancy(b, &left_search);
+        EXPECT_EQ(left_told, left_search) << "seed " << seed;
+        EXPECT_EQ(after_told, after_search) << "seed " << seed;
+        EXPECT_EQ(told.m_status, FallControl::kIdle);
+        held_one_new += held && change == 1;
+    }
+    // The table reaches both kinds of start, and the landings the search is left out for.
+    EXPECT_GT(held_starts, 20);
+    EXPECT_GT(loose_starts, 10);
+    EXPECT_GT(held_one_new, 10);
+}
+
 TEST(DemoLevel, ALostDemoLevelEndsWithoutTheAnimation)
 {
     SeedRand(2);

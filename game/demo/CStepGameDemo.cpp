@@ -67,6 +67,14 @@ int CStepGameDemo::Simulate(int x)
     m_sim_net = new CDemoNet(&sim, &m_spare_clips);
     m_sim_net->CloneFrom(*m_net);
     m_sim_fall = new CDemoFallControl(&sim, m_sim_net);
+    // The shots of one choice start from the same grid: whether all of it hangs is worked out
+    // once, and a landing that bursts nothing then needs no search for loose balls.
+    CDemoFallControl::Occupancy(*m_sim_net, &m_sim_cells);
+    if (m_sim_cells != m_start_cells) {
+        m_start_cells.swap(m_sim_cells);
+        m_start_held = CDemoFallControl::AllHeld(*m_sim_net, m_start_cells);
+    }
+    m_sim_fall->SetStart(&m_start_cells, m_start_held);
     m_sim_explode = new CDemoExplodeControl(&sim, m_sim_net, m_sim_fall);
     m_sim_fall->m_explode_control = m_sim_explode;
     m_sim_fly = new CDemoFlyControl(&sim, m_sim_net, m_sim_explode);

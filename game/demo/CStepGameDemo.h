@@ -11,6 +11,7 @@
 
 #include "game/level/CGame.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     std::vector<std::pair<int, int>> m_candidates;  // {x, removed}
     // Bare clips the simulated copies hand on to the next copy (owned).
     std::vector<OClip*> m_spare_clips;
+    // The cells of the grid the last simulations started from, and whether all of it hangs.
+    std::vector<uint8_t> m_start_cells;
+    bool m_start_held = false;
+    std::vector<uint8_t> m_sim_cells;
     int m_scan_x = kFirstX;
     unsigned char m_thinking = 0;
     // Shots fired by this controller (for the harness).
