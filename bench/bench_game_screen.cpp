@@ -122,6 +122,40 @@ void BM_GameScreenTickFullGrid(benchmark::State& state)
 }
 BENCHMARK(BM_GameScreenTickFullGrid)->Unit(benchmark::kMicrosecond);
 
+// The game screen at rest after the level start: the panel's and the field's own small
+// animations only, as a player leaves it. The argument's megabytes are written elsewhere
+// before each tick (0: none), as the real program's sleep of a frame leaves the caches.
+void BM_GameScreenTickAtRest(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("the data set did not load");
+        return;
+    }
+    BattleField& field = *scene.m_field;
+    for (int t = 0; t < 2000 && field.m_game->m_new_game; ++t)
+        scene.m_window.OnTimer(30);
+    for (int t = 0; t < 100; ++t)
+        scene.m_window.OnTimer(30);
+    state.counters["clips"] = static_cast<double>(field.m_clips.size());
+    std::vector<uint8_t> elsewhere(size_t(state.range(0)) << 20);
+    uint8_t round = 0;
+    for (auto _ : state) {
+        if (!elsewhere.empty()) {
+            state.PauseTiming();
+            std::memset(elsewhere.data(), ++round, elsewhere.size());
+            benchmark::DoNotOptimize(elsewhere.data());
+            state.ResumeTiming();
+        }
+        scene.m_window.OnTimer(30);
+    }
+    scene.Stop();
+}
+// Fixed counts, for instruction counts under a profiler: the difference of the two is 300 ticks.
+BENCHMARK(BM_GameScreenTickAtRest)->Arg(0)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameScreenTickAtRest)->Arg(0)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameScreenTickAtRest)->Arg(96)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
 // The demo at play: shots choosing, flying, bursting and falling, the sight and the panel.
 void BM_GameScreenTickDemo(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "engine/OEngine.h"
 
+#include "engine/OBitmapData.h"
 #include "engine/OClipControl.h"
 #include "engine/OWindow.h"
 #include "engine/Rect.h"
@@ -132,6 +133,59 @@ bool CoversOpaquely(const OClip* clip, const RECT& d)
     const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
     const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
     return layer->MaskOpaqueOver(RECT{d.left - px, d.top - py, d.right - px, d.bottom - py});
+}
+
+// A frame's sleep leaves the clips out of the processor's caches, and each lies elsewhere on
+// the heap: asking for what a clip's turn reads a few turns ahead lets the fetches overlap
+// instead of waiting for each in turn. A prefetch never faults: one for a clip that a hook
+// deletes before its turn costs nothing.
+constexpr size_t kPrefetchAhead = 4;
+
+inline void PrefetchLines(const void* p, size_t bytes)
+{
+    const char* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += 64)
+        __builtin_prefetch(c + off);
+    __builtin_prefetch(c + bytes - 1);
+}
+
+// What Move and Update read of the clip at index i of the list.
+inline void PrefetchForTick(const std::vector<OClip*>& clips, size_t i)
+{
+    if (i < clips.size())
+        PrefetchLines(clips[i], sizeof(OClip));
+}
+
+// What UpdateDrawnState reads beyond the clip itself, which a tick has just read: its first
+// layer's bitmap, the bitmap's data and pixel section, and a current group. Each stage needs
+// the one before to have arrived, so they run at different distances ahead.
+inline void PrefetchForDrawnState(const std::vector<OClip*>& clips, size_t i)
+{
+    const size_t n = clips.size();
+    if (i + 2 * kPrefetchAhead < n) {
+        const OClip* c = clips[i + 2 * kPrefetchAhead];
+        if (!c->m_layers.empty())
+            __builtin_prefetch(c->m_layers.data());
+        if (!c->m_groups.empty())
+            __builtin_prefetch(c->m_groups.data());
+    }
+    if (i + kPrefetchAhead < n) {
+        const OClip* c = clips[i + kPrefetchAhead];
+        if (!c->m_layers.empty() && c->m_layers[0])
+            PrefetchLines(c->m_layers[0], sizeof(OBitmap));
+        const int g = c->m_cGroup;
+        if (c->m_frames.empty() && g >= 0 && g < static_cast<int>(c->m_groups.size()))
+            PrefetchLines(c->m_groups[size_t(g)], sizeof(OClip));
+    }
+    if (i + kPrefetchAhead / 2 < n) {
+        const OClip* c = clips[i + kPrefetchAhead / 2];
+        const OBitmap* l0 = c->m_layers.empty() ? nullptr : c->m_layers[0];
+        if (l0 && l0->m_data) {
+            PrefetchLines(l0->m_data, sizeof(OBitmapData));
+            if (l0->m_data->m_dib)
+                __builtin_prefetch(l0->m_data->m_dib);
+        }
+    }
 }
 
 }  // namespace
@@ -298,7 +352,10 @@ void OEngine::Tick(int elapsed_ms)
     const double steps = FrameSteps(elapsed_ms);
     m_ticking = true;
     m_tick_index = 0;
+    for (size_t i = 0; i < kPrefetchAhead; ++i)
+        PrefetchForTick(m_clips, i);
     while (m_tick_index < m_clips.size()) {
+        PrefetchForTick(m_clips, m_tick_index + kPrefetchAhead);
         OClip* clip = m_clips[m_tick_index];
         m_tick_clip = clip;
         m_tick_clip_removed = false;
@@ -354,7 +411,9 @@ bool OEngine::AnythingChanged()
         !m_dirty.Empty())
         return true;
     // The first change is enough: the full redraw brings every clip's drawn state up to date.
-    for (OClip* clip : m_clips) {
+    for (size_t i = 0; i < m_clips.size(); ++i) {
+        PrefetchForDrawnState(m_clips, i);
+        OClip* clip = m_clips[i];
         PixelRect old_rect, new_rect;
         if (UpdateDrawnState(clip, &old_rect, &new_rect) != 0)
             return true;
@@ -606,7 +665,9 @@ void OEngine::RedrawDirty()
     for (const PixelRect& r : m_dirty.Rects())
         bound += PieceCost(r);
     m_changes.clear();
-    for (OClip* clip : m_clips) {
+    for (size_t i = 0; i < m_clips.size(); ++i) {
+        PrefetchForDrawnState(m_clips, i);
+        OClip* clip = m_clips[i];
         PixelRect old_rect, new_rect;
         const int n = UpdateDrawnState(clip, &old_rect, &new_rect);
         if (n == 0)
