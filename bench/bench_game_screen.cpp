@@ -31,10 +31,17 @@ public:
     bool OnCreate() override { return true; }
 };
 
-// The fake platform, a window on it, the data set and a save folder of its own.
+// The fake platform, a window on it, the data set and a save folder of its own. With
+// sdl_video the window is SDL's, on its dummy driver: the pixels go through the compare and
+// the conversion into the window surface as on X.
 struct Scene {
-    Scene()
+    explicit Scene(bool sdl_video = false)
     {
+        if (sdl_video) {
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            SetPlatform({nullptr, &m_platform.events, &m_platform.clock, &m_platform.text,
+                         &m_platform.clipboard, &m_platform.message_box, &m_platform.shell});
+        }
         g_data_folder = FindDataFolder(ExecutablePath());
         std::string pattern = (std::filesystem::temp_directory_path() / "qv_bench_XXXXXX").string();
         m_home = ::mkdtemp(pattern.data());
@@ -225,10 +232,10 @@ void BM_GameScreenShooting(benchmark::State& state)
 BENCHMARK(BM_GameScreenShooting)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameScreenShooting)->Iterations(900)->Unit(benchmark::kMicrosecond);
 
-// The menu over the game screen with its rising balls, once they fill the screen.
 // The menu over the game screen with its rising balls, once they fill the screen: seeded, and
 // ticked straight on the screen, so that a profile of OnTimer holds only the measured ticks.
 struct MenuScene : Scene {
+    explicit MenuScene(bool sdl_video = false) : Scene(sdl_video) {}
     bool StartMenu()
     {
         if (!Start())
@@ -252,9 +259,10 @@ struct MenuScene : Scene {
     std::unique_ptr<AMenuWnd> m_menu;
 };
 
+// The argument is 1 for SDL's window surface, 0 for the fake window.
 void BM_MenuTickRisingBalls(benchmark::State& state)
 {
-    MenuScene scene;
+    MenuScene scene(state.range(0) != 0);
     if (!scene.StartMenu()) {
         state.SkipWithError("the data set did not load");
         return;
@@ -264,22 +272,23 @@ void BM_MenuTickRisingBalls(benchmark::State& state)
         scene.m_window.OnTimer(30);
     scene.StopMenu();
 }
-BENCHMARK(BM_MenuTickRisingBalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuTickRisingBalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Fixed counts, for instruction counts under a profiler: the difference of the two is 200 ticks.
-BENCHMARK(BM_MenuTickRisingBalls)->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuTickRisingBalls)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuTickRisingBalls)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuTickRisingBalls)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// The same with the processor's caches emptied between ticks by writing the argument's
-// megabytes elsewhere, as the real program's sleep of a frame and the other programs leave
-// them: the pixels of a piece are fetched from far away, and the order of the work counts.
+// The same with the processor's caches emptied between ticks by writing the second
+// argument's megabytes elsewhere, as the real program's sleep of a frame and the other
+// programs leave them: the pixels of a piece are fetched from far away, and the order of the
+// work counts.
 void BM_MenuTickRisingBallsCold(benchmark::State& state)
 {
-    MenuScene scene;
+    MenuScene scene(state.range(0) != 0);
     if (!scene.StartMenu()) {
         state.SkipWithError("the data set did not load");
         return;
     }
-    std::vector<uint8_t> elsewhere(size_t(state.range(0)) << 20);
+    std::vector<uint8_t> elsewhere(size_t(state.range(1)) << 20);
     uint8_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -290,7 +299,13 @@ void BM_MenuTickRisingBallsCold(benchmark::State& state)
     }
     scene.StopMenu();
 }
-BENCHMARK(BM_MenuTickRisingBallsCold)->Arg(4)->Arg(96)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuTickRisingBallsCold)
+    ->Args({0, 4})
+    ->Args({0, 96})
+    ->Args({1, 4})
+    ->Args({1, 96})
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
