@@ -285,11 +285,14 @@ __attribute__((target("ssse3"))) inline void BlendSixteen(uint8_t* tp, const uin
 
 // The mask rule sixteen pixels at a time, for a global alpha of 0 to 254, over rows that step
 // by the given byte counts. Wholly opaque blocks are copied, wholly transparent ones skipped.
-// The last block of a row overlaps the one before it, with the pixels already drawn kept; a
-// row shorter than a block goes through copies of its pixels.
+// The last block of a row overlaps the one before it, with the pixels already drawn kept. A
+// row shorter than a block is drawn as one block that begins `lead` pixels before it, with
+// the pixels outside the row kept; the caller makes sure the block's bytes lie in the rows
+// of the target, the source and the mask. Without such room (lead < 0) it goes through
+// copies of its pixels.
 __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_step, const uint8_t* sp,
                                                         int64_t s_step, const uint8_t* mp, int64_t m_step,
-                                                        int rows, int n, int alpha)
+                                                        int rows, int n, int alpha, int lead)
 {
     const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
     const __m128i zero = _mm_setzero_si128();
@@ -298,11 +301,21 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
     const int rest = n % 16;
     // Lanes of the last block that the block before it already drew.
     const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
+    // Lanes of a short row's block that lie outside the row.
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead))),
+                                         _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead + n - 1))));
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
         if (row + 1 < rows) {
             PrefetchRow(tp + t_step, sp + s_step, n * 3);
             for (int k = 0; k < n; k += 64)
                 __builtin_prefetch(mp + m_step + k);
+        }
+        if (n < 16 && lead >= 0) {
+            const __m128i w = _mm_or_si128(
+                _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp - lead)), av), outside);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) != 0xFFFF)
+                BlendSixteen(tp - lead * 3, sp - lead * 3, w);
+            continue;
         }
         if (n < 16) {
             alignas(16) uint8_t m[16];
@@ -853,7 +866,7 @@ void OBitmap::SetColorKey(int color)
     m_color_key = color == -1 ? GetPixel(0, 0) : color;
 }
 
-void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
+void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect, bool mask_opaque)
 {
     if (!source || !HasPixels() || !source->HasPixels())
         return;
@@ -875,7 +888,8 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
     // Where the mask is opaque all over the part drawn, the mask rule is a plain copy (a
     // framed screen's frame under the pieces of a redraw).
     const bool opaque = mask && alpha == 0 && !may_overlap &&
-                        source->MaskOpaqueOver(RECT{tx0 - x, ty0 - y, tx1 - x + 1, ty1 - y + 1});
+                        (mask_opaque ||
+                         source->MaskOpaqueOver(RECT{tx0 - x, ty0 - y, tx1 - x + 1, ty1 - y + 1}));
     const DrawRule rule = opaque ? DrawRule::kCopy
                           : mask ? (may_overlap ? DrawRule::kMaskInOrder : DrawRule::kMask)
                           : alpha == 0 && !key_can_match ? DrawRule::kCopy
@@ -908,10 +922,20 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect)
         if (alpha >= 0 && alpha < 255 && HaveSsse3()) {
             // Rows lie bottom-up: the next row down is one stride lower in memory.
             const int sx0 = tx0 - x;
+            // A short row's block reaches right of it while that stays in every row, else left.
+            int lead = -1;
+            if (n < 16) {
+                const int right = std::min({m_data->m_dib->m_width - m_data->m_dib_x - tx1 - 1,
+                                            s->m_dib->m_width - s->m_dib_x - sx0 - n, s->m_width - sx0 - n});
+                if (right >= 16 - n)
+                    lead = 0;
+                else if (std::min(tx0, sx0) >= 16 - n)
+                    lead = 16 - n;
+            }
             DrawMaskRowsSsse3(PixelAt(m_data, tx0, ty0), -int64_t(m_data->m_dib->m_stride),
                               PixelAt(s, sx0, ty0 - y), -int64_t(s->m_dib->m_stride),
                               mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0,
-                              -int64_t(s->m_width), ty1 - ty0 + 1, n, alpha);
+                              -int64_t(s->m_width), ty1 - ty0 + 1, n, alpha, lead);
             break;
         }
 #endif

@@ -69,8 +69,9 @@ public:
     // -1 takes the colour of the top-left pixel.
     void SetColorKey(int color);
     // Draws the source (or its part) with its top-left at (x, y), by the source's mask,
-    // global alpha and colour key.
-    void Draw(const OBitmap* source, int x, int y, const RECT* source_rect = nullptr);
+    // global alpha and colour key. mask_opaque says the caller has found the source's mask
+    // opaque all over the part drawn (MaskOpaqueOver), so it is not asked again.
+    void Draw(const OBitmap* source, int x, int y, const RECT* source_rect = nullptr, bool mask_opaque = false);
     // The same at a fractional position; only for a source with an alpha mask.
     void DrawSubpixel(const OBitmap* source, double x, double y, const RECT* source_rect = nullptr);
     // This bitmap holds an image drawn over black, the argument the same image over white:

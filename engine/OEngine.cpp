@@ -103,8 +103,9 @@ PixelRect ShownRect(const OClip* clip, const OBitmap* l0)
     return PixelRect{x + b.left, y + b.top, b.right - b.left, b.bottom - b.top};
 }
 
-// Draws one layer of a clip, clipped to d when given.
-void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const RECT* d)
+// Draws one layer of a clip, clipped to d when given; mask_opaque as OBitmap::Draw has it.
+void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const RECT* d,
+               bool mask_opaque = false)
 {
     const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
     const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
@@ -119,7 +120,7 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
     if (clip->m_subpixel)
         target->DrawSubpixel(layer, SubpixelPos(clip->m_pos[0], px), SubpixelPos(clip->m_pos[1], py), &src);
     else
-        target->Draw(layer, px, py, &src);
+        target->Draw(layer, px, py, &src, mask_opaque);
 }
 
 // The clip's picture replaces every pixel of d: one opaque layer over all of d, plain or
@@ -589,24 +590,27 @@ void OEngine::DrawClipsInto(const RECT& d)
     size_t first = m_near_items.size();
     while (first > 0 && !CoversOpaquely(m_draw_items[m_near_items[first - 1]].clip, d))
         --first;
-    if (first == 0)
-        m_back_buffer->Fill(&d);
-    else
+    const bool covered = first > 0;
+    if (covered)
         --first;
+    else
+        m_back_buffer->Fill(&d);
     for (size_t k = first; k < m_near_items.size(); ++k) {
         const DrawItem& item = m_draw_items[m_near_items[k]];
         const OClip* clip = item.clip;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
         // of it inside a rectangle that was already finished. A lone layer is cut to the
         // part of it that shows as well.
+        // The clip that covers d was found opaque there already.
+        const bool opaque = covered && k == first;
         if (clip->m_layers.size() == 1) {
             const RECT cut = Intersect(d, item.rect);
-            DrawLayer(m_back_buffer, clip, clip->m_layers[0], &cut);
+            DrawLayer(m_back_buffer, clip, clip->m_layers[0], &cut, opaque);
             continue;
         }
-        for (OBitmap* layer : clip->m_layers)
-            if (layer)
-                DrawLayer(m_back_buffer, clip, layer, &d);
+        for (size_t l = 0; l < clip->m_layers.size(); ++l)
+            if (clip->m_layers[l])
+                DrawLayer(m_back_buffer, clip, clip->m_layers[l], &d, opaque && l == 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,93 @@ TEST(BitmapSubpixel, NothingAtOrBeyondTheTargetEdge)
 // cut by every edge of the target, with whole blocks of opaque and of transparent mask: every
 // pixel must follow the one-pixel rule. The source rectangle leaves out the last column and
 // the top row, so that every sample lies inside the picture.
+// Rows shorter than a block of sixteen, cut from anywhere in a masked source (alone in its
+// section or beside other pictures in an atlas) and drawn anywhere in the target: every
+// pixel follows the single-pixel rule and nothing outside the drawn rectangle changes, in
+// the target or in the atlas.
+TEST(BitmapDraw, ShortRowsFollowThePixelRuleWhereverTheyLie)
+{
+    const int kSourceWidth = 24, kTargetWidth = 40, kHeight = 3;
+    // s + floor(n (t - s) / 256) per channel, for n below 255.
+    auto blend = [](int sc, int t, int n) {
+        int e = 0;
+        for (int sh = 0; sh < 24; sh += 8) {
+            const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
+            const int d = n * (b - a);
+            e |= (a + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
+        }
+        return e;
+    };
+    SeedRand(5);
+    for (int place : {0, 1, 2}) {  // the source alone, first in an atlas, between two others
+        std::unique_ptr<OBitmap> before, after;
+        DibSection* atlas = nullptr;
+        if (place > 0) {
+            atlas = new DibSection;
+            ASSERT_TRUE(atlas->Create(kSourceWidth + 10, kHeight));
+            if (place == 2)
+                before = std::make_unique<OBitmap>(5, kHeight, atlas);
+        }
+        OBitmap source(kSourceWidth, kHeight, atlas);
+        if (place > 0)
+            after = std::make_unique<OBitmap>(atlas->m_width - atlas->m_next_x, kHeight, atlas);
+        ASSERT_NE(source.AllocAlphaMask(), nullptr);
+        const int mask_values[] = {0, 0, 1, 100, 254, 255, 255};
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kSourceWidth; ++x) {
+                source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                SetMask(&source, x, y, mask_values[Rand() % 7]);
+            }
+        std::vector<int> neighbours;
+        for (OBitmap* b : {before.get(), after.get()})
+            for (int y = 0; b && y < kHeight; ++y)
+                for (int x = 0; x < b->GetWidth(); ++x) {
+                    b->SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                    neighbours.push_back(b->GetPixel(x, y));
+                }
+        for (int alpha : {0, 60, 254}) {
+            source.m_alpha = alpha;
+            for (int n = 1; n < 16; ++n) {
+                for (int sx : {0, 4, kSourceWidth - n}) {
+                    for (int tx : {0, 7, kTargetWidth - n}) {
+                        OBitmap target(kTargetWidth, kHeight);
+                        for (int y = 0; y < kHeight; ++y)
+                            for (int x = 0; x < kTargetWidth; ++x)
+                                target.SetPixel(x, y, (x * 0x050301 + y * 0x332211) & 0xFFFFFF);
+                        std::vector<int> expected(size_t(kTargetWidth) * kHeight);
+                        for (int y = 0; y < kHeight; ++y)
+                            for (int x = 0; x < kTargetWidth; ++x) {
+                                const int t = target.GetPixel(x, y);
+                                int e = t;
+                                if (x >= tx && x < tx + n) {
+                                    const int px = sx + x - tx;
+                                    const int w = alpha +
+                                                  source.GetAlphaMask()[(kHeight - 1 - y) * kSourceWidth + px];
+                                    e = w == 0    ? source.GetPixel(px, y)
+                                        : w < 255 ? blend(source.GetPixel(px, y), t, w)
+                                                  : t;
+                                }
+                                expected[size_t(y) * kTargetWidth + x] = e;
+                            }
+                        const RECT part{sx, 0, sx + n, kHeight};
+                        target.Draw(&source, tx - sx, 0, &part);
+                        for (int y = 0; y < kHeight; ++y)
+                            for (int x = 0; x < kTargetWidth; ++x)
+                                ASSERT_EQ(target.GetPixel(x, y), expected[size_t(y) * kTargetWidth + x])
+                                    << "place " << place << ", alpha " << alpha << ", " << n << " pixels from "
+                                    << sx << " to " << tx << ", pixel " << x << "," << y;
+                    }
+                }
+            }
+        }
+        size_t k = 0;
+        for (OBitmap* b : {before.get(), after.get()})
+            for (int y = 0; b && y < kHeight; ++y)
+                for (int x = 0; x < b->GetWidth(); ++x)
+                    EXPECT_EQ(b->GetPixel(x, y), neighbours[k++]) << "place " << place;
+    }
+}
+
 TEST(BitmapSubpixel, LongRowsFollowThePixelRule)
 {
     const int kTargetWidth = 72, kTargetHeight = 9, kHeight = 6;
