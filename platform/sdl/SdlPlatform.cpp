@@ -13,8 +13,13 @@ PlatformServices SdlServices()
 {
     // Never destroyed: static objects (the main window) still use them while the program ends.
     // In the order of the fields; each has its own type, so a slip does not compile.
-    static const PlatformServices services = {new SdlVideo,        new SdlEvents,    new SteadyClock,
-                                              new TtfTextRenderer, new SdlClipboard, new SdlMessageBox,
+    static SdlVideo* const video = new SdlVideo;
+    static const PlatformServices services = {video,
+                                              new SdlEvents(video),
+                                              new SteadyClock,
+                                              new TtfTextRenderer,
+                                              new SdlClipboard,
+                                              new SdlMessageBox,
                                               new DesktopShell};
     return services;
 }

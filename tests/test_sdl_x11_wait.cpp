@@ -1,0 +1,139 @@
+// The frame loop's wait on a real X display (an Xvfb of the test's own): a quiet display lets
+// it sleep out its time; an event another client causes wakes it, also when the display's
+// data was read already, by a round trip, before the wait began; the event then comes out of
+// the queue.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlVideo.h"
+
+namespace {
+
+// An Xvfb on a display number it picks itself, ended with the fixture.
+class X11Wait : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        m_server = fork();
+        ASSERT_GE(m_server, 0);
+        if (m_server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            int status = 0;
+            waitpid(m_server, &status, 0);
+            m_server = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                GTEST_SKIP() << "Xvfb is not installed";
+            FAIL() << "Xvfb did not start";
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(m_video.OpenWindow("wait", 320, 240, 0));
+        m_video.ShowWindow();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(m_video.Window(), &info));
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        m_display = info.info.x11.display;
+        m_window = info.info.x11.window;
+        m_other = XOpenDisplay(nullptr);
+        ASSERT_NE(m_other, nullptr);
+        // Whatever showing the window brought, until the display stays quiet for a while.
+        for (int i = 0; i < 200 && (Drain() > 0 || m_events.WaitEvent(200)); ++i) {
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_other)
+            XCloseDisplay(m_other);
+        m_video.CloseWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+
+    // Takes every event waiting; their number.
+    int Drain()
+    {
+        int n = 0;
+        PlatformEvent e;
+        while (m_events.PollEvent(&e)) {
+            ++n;
+            m_sizes += e.type == PlatformEventType::kSize;
+        }
+        return n;
+    }
+
+    // Another client resizes the window; the server has sent the notice when this returns.
+    void ResizeFromOutside(int width, int height)
+    {
+        XResizeWindow(m_other, m_window, width, height);
+        XSync(m_other, False);
+    }
+
+    pid_t m_server = -1;
+    SdlVideo m_video;
+    SdlEvents m_events{&m_video};
+    Display* m_display = nullptr;
+    Display* m_other = nullptr;
+    ::Window m_window = 0;
+    int m_sizes = 0;
+};
+
+}  // namespace
+
+TEST_F(X11Wait, AQuietDisplaySleepsTheWaitOut)
+{
+    EXPECT_FALSE(m_events.WaitEvent(50));
+    EXPECT_EQ(Drain(), 0);
+}
+
+TEST_F(X11Wait, AnEventFromAnotherClientWakesTheWaitAndComesOut)
+{
+    ResizeFromOutside(400, 300);
+    // A wait that missed it would sleep the whole minute and report nothing.
+    bool woke = false;
+    for (int i = 0; i < 10 && m_sizes == 0; ++i) {
+        woke = m_events.WaitEvent(60000) || woke;
+        Drain();
+    }
+    EXPECT_TRUE(woke);
+    EXPECT_GT(m_sizes, 0);
+}
+
+TEST_F(X11Wait, AnEventReadInARoundTripBeforeTheWaitIsNotLeftBehind)
+{
+    ResizeFromOutside(480, 360);
+    // The round trip reads the notice off the socket into Xlib's own queue, as a present's
+    // does: nothing more arrives that could wake a sleep on the socket.
+    XSync(m_display, False);
+    ASSERT_GT(XEventsQueued(m_display, QueuedAlready), 0);
+    EXPECT_TRUE(m_events.WaitEvent(60000));
+    Drain();
+    EXPECT_GT(m_sizes, 0);
+}
