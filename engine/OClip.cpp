@@ -250,6 +250,19 @@ bool OClip::LoadFromFile(const char* path)
     return ok && LoadFromMemory(bytes.data(), bytes.size());
 }
 
+bool OClip::CheckFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        if (!ReadWholeFile(path, bytes, static_cast<size_t>(-1), nullptr, nullptr))
+            return false;
+        ClipFileImage image;
+        return ParseClipFile(bytes.data(), bytes.size(), QV_KEY_CLIP, &image, nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool OClip::LoadFromMemory(const void* data, size_t size)
 {
     Clear();

@@ -64,6 +64,9 @@ public:
     virtual bool LoadFromFile(const char* path);
     // Same from a file image in memory.
     bool LoadFromMemory(const void* data, size_t size);
+    // Whether the file reads and holds a clip as LoadFromFile checks it, without making its
+    // pictures: a picture's stream is checked as far as its header.
+    static bool CheckFile(const char* path);
     // Frames share the source's pixels; groups are copied recursively. Nothing happens for
     // no source or a source that has both frames and groups.
     virtual void CopyFrom(const OClip* source, int unused);

@@ -163,9 +163,18 @@ void BattleField::LoadGameResources()
     m_params.m_sound_storage = m_game_sounds;
 
     bool ok = true;
+    // The faces' animations are read when a ball first shows them; a file that is missing or
+    // damaged now still ends the start.
     const char* const faces[kFaceClips] = {"11a", "12a", "21a", "22a", "31a", "32a", "41a", "42a"};
-    for (int i = 0; i < kFaceClips; ++i)
-        m_params.m_face_clips[i] = LoadClip(std::string("clp/b0/") + faces[i] + ".clp", &ok);
+    for (int i = 0; i < kFaceClips; ++i) {
+        const std::string relative = std::string("clp/b0/") + faces[i] + ".clp";
+        if (OClip::CheckFile(DataFile(relative).c_str())) {
+            m_params.m_face_files[i] = DataFile(relative);
+        } else {
+            NoteFailedPicture(relative, "");
+            ok = false;
+        }
+    }
 
     m_background_clip = LoadClip("clp/10.clp", &ok);
     if (m_background_clip) {

@@ -313,6 +313,47 @@ TEST(ClipFile, EveryTruncationFails)
     }
 }
 
+// Checking a file without making its pictures says what loading it says: the start-up check of
+// pictures read later.
+TEST(ClipFile, CheckingAFileAgreesWithLoadingIt)
+{
+    const std::string path = ::testing::TempDir() + "clip_check.clp";
+    const Bytes full = FullFile();
+    Bytes flipped_signature = full;
+    flipped_signature[0] ^= 1;
+    Bytes huge_bitmap = full;
+    SetLe(&huge_bitmap, kClipHeaderSize + 4, 0x7FFFFFFF);
+    const struct {
+        const char* what;
+        const Bytes* bytes;  // none: no file at the path
+        size_t length;       // of the bytes written
+    } cases[] = {
+        {"whole", &full, full.size()},
+        {"header only", &full, kClipHeaderSize},
+        {"one byte short", &full, full.size() - 1},
+        {"half", &full, full.size() / 2},
+        {"another signature", &flipped_signature, full.size()},
+        {"a bitmap wider than the file", &huge_bitmap, full.size()},
+        {"empty", &full, 0},
+        {"missing", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::remove(path.c_str());
+        if (c.bytes) {
+            FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(c.bytes->data(), 1, c.length, f), c.length);
+            std::fclose(f);
+        }
+        OClip loaded;
+        const bool loads = loaded.LoadFromFile(path.c_str());
+        EXPECT_EQ(OClip::CheckFile(path.c_str()), loads) << c.what;
+        EXPECT_EQ(loads, c.bytes == &full && c.length == full.size()) << c.what;
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(OClip::CheckFile(::testing::TempDir().c_str())) << "a folder";
+}
+
 TEST(ClipFile, DamagedFilesFail)
 {
     // Offsets in a file of one raw 2x2 bitmap and one sequence of one frame.

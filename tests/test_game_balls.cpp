@@ -1,15 +1,23 @@
 // A ball on its own: its saved keys, its face animation, and its clip's life on the screen.
+#include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
 #include "game/grid/CSimpleBall.h"
+#include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
+#include "tests/support/RealData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 using game_test::BallPtr;
 using game_test::GameEnv;
@@ -109,6 +117,119 @@ TEST(GameBall, FaceAnimation)
         EXPECT_EQ(std::find(clips.begin(), clips.end(), still), clips.end());
     }
     EXPECT_EQ(variants, (std::set<int>{2, 3}));
+}
+
+namespace {
+
+// Every frame of every group, pixels and mask, as text to compare.
+std::string FramesOf(const OClip* clip)
+{
+    std::string out;
+    std::vector<const OClip*> holders;
+    if (clip->m_groups.empty())
+        holders.push_back(clip);
+    for (const OClip* g : clip->m_groups)
+        holders.push_back(g);
+    for (const OClip* h : holders) {
+        for (const OBitmap* f : h->m_frames) {
+            out += std::to_string(f->GetWidth()) + "x" + std::to_string(f->GetHeight()) + ":";
+            for (int y = 0; y < f->GetHeight(); ++y)
+                for (int x = 0; x < f->GetWidth(); ++x)
+                    out += std::to_string(f->GetPixel(x, y)) + ",";
+            if (const uint8_t* m = f->GetAlphaMask())
+                out.append(reinterpret_cast<const char*>(m), size_t(f->GetWidth()) * (f->GetHeight() + 1) + 1);
+            out += "|";
+        }
+        out += "#";
+    }
+    return out;
+}
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+// A face's animations are read from their files when a ball first winks with them, and then
+// kept: the ball winks with exactly the frames a load at start-up gave. A file gone or damaged
+// since start-up is named once on stderr and the ball stays still; the game goes on.
+TEST(GameBall, FaceAnimationsReadWhenFirstShown)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    GameEnv env;
+    const std::vector<char> good = FileBytes(real_data::DataPath("clp/b0/21a.clp"));
+    ASSERT_GT(good.size(), 1000u);
+    std::vector<char> damaged = good;
+    damaged.resize(damaged.size() / 2);
+    const struct {
+        int index;
+        const char* file;  // in the folder; none written for a missing one
+        const std::vector<char>* bytes;
+    } files[] = {
+        {2, "21a.clp", &good},
+        {3, "22a.clp", &good},     // face 2: both variants read well
+        {4, "gone.clp", nullptr},  // face 3: one file missing, one damaged
+        {5, "half.clp", &damaged},
+    };
+    for (const auto& f : files) {
+        delete env.m_store.m_face_clips[f.index];
+        env.m_store.m_face_clips[f.index] = nullptr;
+        env.m_store.m_face_files[f.index] = folder + "/" + f.file;
+        if (f.bytes)
+            WriteBytes(env.m_store.m_face_files[f.index], *f.bytes);
+    }
+    OClip eager;
+    ASSERT_TRUE(eager.LoadFromFile(real_data::DataPath("clp/b0/21a.clp").c_str()));
+    const std::string expected = FramesOf(&eager);
+    EXPECT_EQ(env.m_store.m_face_clips[2], nullptr) << "nothing read before a ball shows it";
+
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SeedRand(seed);
+        BallPtr ball(env.MakeBall("2b"));
+        ball->m_clp->m_Stop = true;
+        ball->Animate(true);
+        ASSERT_NE(ball->m_clp->m_groups.size(), 0u);
+        EXPECT_EQ(FramesOf(ball->m_clp), expected) << "seed " << seed;
+        EXPECT_EQ(ball->m_clp->m_cGroup, 2);
+    }
+    ASSERT_NE(env.m_store.m_face_clips[2], nullptr);
+    ASSERT_NE(env.m_store.m_face_clips[3], nullptr);
+    // Kept: the file going away later changes nothing.
+    const OClip* kept = env.m_store.m_face_clips[2];
+    fs::remove(env.m_store.m_face_files[2]);
+    EXPECT_EQ(env.m_store.FaceClip(2), kept);
+
+    testing::internal::CaptureStderr();
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SeedRand(seed);
+        BallPtr ball(env.MakeBall("3c"));
+        OClip* still = ball->m_clp;
+        still->m_Stop = true;
+        ball->Animate(true);
+        EXPECT_EQ(ball->m_clp, still) << "seed " << seed;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* name : {"gone.clp", "half.clp"}) {
+        const std::string path = folder + "/" + name;
+        const size_t at = said.find(path);
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(path, at + 1), std::string::npos) << "said once: " << said;
+    }
+    EXPECT_NE(said.find("not found"), std::string::npos) << said;
+    EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+    EXPECT_EQ(env.m_store.m_face_clips[4], nullptr);
+    EXPECT_EQ(env.m_store.m_face_clips[5], nullptr);
+    fs::remove_all(folder);
 }
 
 TEST(GameBall, MergeUniquePointsKeepsOrder)

@@ -83,7 +83,7 @@ void CSimpleBall::Animate(bool on)
     if (!engine || m_character > 4)
         return;
     const int variant = Rand() % 2;
-    const OClip* face = m_params->m_face_clips[2 * (m_character - 1) + variant];
+    const OClip* face = m_params->FaceClip(2 * (m_character - 1) + variant);
     if (!face)
         return;
     OClip* clip = new OClip(face, 0);

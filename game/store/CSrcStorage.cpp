@@ -2,10 +2,13 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
+#include "engine/FileFault.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -60,6 +63,28 @@ CSrcStorage::~CSrcStorage()
         delete clip;
     for (OClip* clip : m_face_clips)
         delete clip;
+}
+
+const OClip* CSrcStorage::FaceClip(int index)
+{
+    if (index < 0 || index >= kFaceClips)
+        return nullptr;
+    const size_t i = static_cast<size_t>(index);
+    if (m_face_clips[i] || m_face_files[i].empty() || m_face_unreadable[i])
+        return m_face_clips[i];
+    auto clip = std::make_unique<OClip>();
+    const char* path = m_face_files[i].c_str();
+    if (!clip->LoadFromFile(path)) {
+        // Checked at start-up: gone or damaged since. The face stays still; the game goes on.
+        int error = 0;
+        const FileFault fault = CheckFileFault(path, &error);
+        std::fprintf(stderr, "Qorvanet: the face animation %s %s; balls with that face stay still.\n", path,
+                     DescribeFileFault(fault, error).c_str());
+        m_face_unreadable[i] = true;
+        return nullptr;
+    }
+    m_face_clips[i] = clip.release();
+    return m_face_clips[i];
 }
 
 void CSrcStorage::CopyParameters(const CSrcStorage* s)

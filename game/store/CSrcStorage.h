@@ -54,6 +54,11 @@ public:
     // template. False, with *message naming the first bad one, otherwise.
     bool CheckSplinterClips(std::string* message) const;
 
+    // The face template, read from its file the first time a ball shows that face and kept:
+    // most games show few of the faces for a long while. None when it cannot be read, which
+    // is said once on stderr, naming the file.
+    const OClip* FaceClip(int index);
+
     // Entry for n colours present (1-6) of a list by colours present; 0 for a missing list.
     static int ByColours(const std::vector<int>& list, int colours);
 
@@ -61,7 +66,11 @@ public:
     // the fuse overlay, the tank pieces, the rising bubbles and the face templates; the game
     // screen deletes the rest (see the destructor).
     OClip** m_ball_clips = nullptr;  // new[] array of m_colour_count clips
+    // Read from m_face_files when first asked for (FaceClip), or set directly.
     OClip* m_face_clips[kFaceClips] = {};
+    // Where each face template is read from; empty for none.
+    std::string m_face_files[kFaceClips];
+    bool m_face_unreadable[kFaceClips] = {};
     OClip* m_splinter_clips[kBallColours] = {};
     OClip* m_bonus_clips[kBonusKinds] = {};
     OClip* m_bonus_active_clips[kBonusKinds] = {};
