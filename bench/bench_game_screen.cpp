@@ -135,7 +135,12 @@ BENCHMARK(BM_GameScreenTickFullGrid)->Unit(benchmark::kMicrosecond);
 void BM_GameScreenTickAtRest(benchmark::State& state)
 {
     Scene scene;
-    if (!scene.Start()) {
+    // The same level each run: the level's own seed, and the winks' draws after it.
+    auto* const level_seed = g_level_seed;
+    g_level_seed = [] { return 17u; };
+    const bool started = scene.Start();
+    g_level_seed = level_seed;
+    if (!started) {
         state.SkipWithError("the data set did not load");
         return;
     }

@@ -522,7 +522,7 @@ int OEngine::UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_r
     return result;
 }
 
-void OEngine::IndexDrawItems(bool with_cells)
+void OEngine::IndexDrawItems(bool with_cells, const RECT& reach)
 {
     m_with_cells = with_cells;
     if (with_cells) {
@@ -537,11 +537,15 @@ void OEngine::IndexDrawItems(bool with_cells)
     for (OClip* clip : m_clips) {
         if (!clip->m_Visible || !Layer0(clip))
             continue;
-        const uint32_t index = uint32_t(m_draw_items.size());
         const RECT c{clip->m_new_x, clip->m_new_y, clip->m_new_x + clip->m_new_width,
                      clip->m_new_y + clip->m_new_height};
+        const bool layered = clip->m_layers.size() >= 2;
+        // A lone layer away from every piece is never drawn: most clips, when little moves.
+        if (!layered && !Overlaps(c, reach))
+            continue;
+        const uint32_t index = uint32_t(m_draw_items.size());
         m_draw_items.push_back(DrawItem{c, clip});
-        if (clip->m_layers.size() >= 2) {
+        if (layered) {
             // Other layers may reach beyond the first one's rectangle: met everywhere.
             m_layered_items.push_back(index);
             continue;
@@ -698,7 +702,11 @@ void OEngine::RedrawDirty()
     }
     // Each piece is finished and copied while its pixels are at hand. A few pieces look
     // through the clip list each; filing the clips by cells pays only for many.
-    IndexDrawItems(m_dirty.Rects().size() > kPiecesForCells);
+    RECT reach{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const PixelRect& p : m_dirty.Rects())
+        reach = RECT{std::min(reach.left, p.x), std::min(reach.top, p.y), std::max(reach.right, p.x + p.w),
+                     std::max(reach.bottom, p.y + p.h)};
+    IndexDrawItems(m_dirty.Rects().size() > kPiecesForCells, reach);
     m_back_buffer->m_fill_color = m_background_color;
     for (const PixelRect& p : m_dirty.Rects()) {
         const RECT d{p.x, p.y, p.x + p.w, p.y + p.h};

@@ -107,8 +107,9 @@ private:
         RECT rect;
         OClip* clip;
     };
-    // Gathers the visible clips of the pass and, when asked, files them by cells of the screen.
-    void IndexDrawItems(bool with_cells);
+    // Gathers the visible clips of the pass that may meet reach, the bounds of its pieces, and,
+    // when asked, files them by cells of the screen.
+    void IndexDrawItems(bool with_cells, const RECT& reach);
     // Draws the visible clips that meet d (screen coordinates), in list order, cut to d.
     void DrawClipsInto(const RECT& d);
     // Whether anything on the screen differs from what was drawn last (a full redraw follows).
