@@ -8,3 +8,6 @@ constexpr int QV_RAND_MAX = 0x7FFF;
 int Rand();
 // Restarts this thread's sequence from the given seed.
 void SeedRand(unsigned int seed);
+// How many numbers this thread has drawn so far, so that a known number of draws can be
+// repeated without what uses them.
+unsigned long long RandDraws();

@@ -181,11 +181,11 @@ TEST_F(DemoPlayer, HandedOnClipsAreAsGoodAsNew)
     std::vector<std::pair<int, int>> fresh, reused;
     for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += 5 * CStepGameDemo::kStepX) {
         CDemoNet::FreeSpareClips(&m_demo->m_spare_clips);
-        fresh.emplace_back(x, m_demo->Simulate(x));
+        fresh.emplace_back(x, m_demo->SimulateOnOwnCopy(x));
     }
     ASSERT_FALSE(m_demo->m_spare_clips.empty());
     for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += 5 * CStepGameDemo::kStepX)
-        reused.emplace_back(x, m_demo->Simulate(x));
+        reused.emplace_back(x, m_demo->SimulateOnOwnCopy(x));
     EXPECT_EQ(reused, fresh);
 
     CSrcStorage sim;
@@ -224,6 +224,69 @@ TEST_F(DemoPlayer, HandedOnClipsAreAsGoodAsNew)
     EXPECT_EQ(spare[0], used);
     CDemoNet::FreeSpareClips(&spare);
     EXPECT_TRUE(spare.empty());
+}
+
+// Shots of a plain ball over the shared copy count the same balls and draw the same random
+// numbers as shots over copies of their own: every aiming point, twice over so that landings
+// repeat, on the level's grid, on a full one whose bursts drop loose balls, and on that grid
+// changed between two shots.
+TEST_F(DemoPlayer, ShotsOverTheSharedCopyCountAndDrawAsOverTheirOwn)
+{
+    CGameNet* net = m_demo->m_net;
+    ASSERT_EQ(m_demo->m_field->m_master_ball->Kind(), kKindPlain);
+    int bursts = 0, drawing_landings = 0;
+    auto compare_all = [&](const char* grid) {
+        for (int round = 0; round < 2; ++round)
+            for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += CStepGameDemo::kStepX) {
+                const unsigned seed = unsigned(x * 7 + round);
+                SeedRand(seed);
+                const unsigned long long draws = RandDraws();
+                const int own = m_demo->SimulateOnOwnCopy(x);
+                const unsigned long long own_draws = RandDraws() - draws;
+                const int own_next = Rand();
+                SeedRand(seed);
+                const unsigned long long before = RandDraws();
+                const int shared = m_demo->SimulateOnSharedCopy(x);
+                const unsigned long long shared_draws = RandDraws() - before;
+                EXPECT_EQ(shared, own) << grid << " x " << x << " round " << round;
+                EXPECT_EQ(shared_draws, own_draws) << grid << " x " << x << " round " << round;
+                EXPECT_EQ(Rand(), own_next) << grid << " x " << x << " round " << round;
+                bursts += own > 0;
+                drawing_landings += own_draws > 0;
+            }
+    };
+    compare_all("level");
+    // Balls on the screen, which deletes their clips with them.
+    auto put = [&](int colour, int i, int j) {
+        CBall* ball = m_env.MakeBall(std::to_string(colour));
+        ball->m_net = net;
+        ASSERT_TRUE(net->PutBall(ball, i, j));
+    };
+    // Two colours, the ball's one of them: big groups, whose bursts leave balls hanging loose.
+    SeedRand(5);
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < net->m_width; ++i) {
+            if (CBall* old = net->GetBall(i, j)) {
+                net->RemoveBall(i, j);
+                CBall::DeleteWithClip(old);
+            }
+            put(Rand() % 2, i, j);
+        }
+    m_demo->m_field->m_master_ball->m_color = 1;
+    compare_all("full");
+    // A ball gone from the middle and one added low, between two shots.
+    SeedRand(1);
+    const int own = m_demo->SimulateOnOwnCopy(200);
+    SeedRand(1);
+    EXPECT_EQ(m_demo->SimulateOnSharedCopy(200), own);
+    CBall* gone = net->GetBall(5, 4);
+    ASSERT_NE(gone, nullptr);
+    net->RemoveBall(5, 4);
+    CBall::DeleteWithClip(gone);
+    put(2, 3, 9);
+    compare_all("changed");
+    EXPECT_GT(bursts, 20);
+    EXPECT_GT(drawing_landings, 5);
 }
 
 TEST_F(DemoPlayer, AFlightThatCannotEndIsGivenUp)

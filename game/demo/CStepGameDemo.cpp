@@ -26,6 +26,9 @@ CStepGameDemo::CStepGameDemo(OEngine* engine, CSrcStorage* params, const std::st
 
 CStepGameDemo::~CStepGameDemo()
 {
+    // The shared copy hands its clips to the spare list: it goes first.
+    m_shared_net.reset();
+    m_shared_params.reset();
     CDemoNet::FreeSpareClips(&m_spare_clips);
 }
 
@@ -58,6 +61,145 @@ void CStepGameDemo::Update(int elapsed_ms)
 }
 
 int CStepGameDemo::Simulate(int x)
+{
+    const CBall* master = m_field->m_master_ball;
+    if (master && master->Kind() == kKindPlain)
+        return SimulateOnSharedCopy(x);
+    return SimulateOnOwnCopy(x);
+}
+
+bool CStepGameDemo::CopiedState::operator==(const CopiedState& o) const
+{
+    return code == o.code && character == o.character && width == o.width && height == o.height &&
+           pos[0] == o.pos[0] && pos[1] == o.pos[1] && pos[2] == o.pos[2] && vel[0] == o.vel[0] &&
+           vel[1] == o.vel[1] && vel[2] == o.vel[2];
+}
+
+void CStepGameDemo::TakeCopiedState(std::vector<CopiedState>* out) const
+{
+    out->clear();
+    auto add = [out](const CBall* b) {
+        CopiedState c;
+        if (b) {
+            c.code = b->m_color;
+            c.character = b->m_character;
+            if (const OClip* clip = b->m_clp) {
+                c.width = clip->m_width;
+                c.height = clip->m_height;
+                for (int k = 0; k < 3; ++k) {
+                    c.pos[k] = clip->m_pos[k];
+                    c.vel[k] = clip->m_vel[k];
+                }
+            }
+        }
+        out->push_back(c);
+    };
+    for (int i = 0; i < m_net->m_width; ++i)
+        for (int j = 0; j < m_net->m_height; ++j)
+            add(m_net->GetBall(i, j));
+    // The measures the copy takes from the parameters, and the ball by its code and face.
+    const CSrcStorage& p = *m_params;
+    CopiedState measures;
+    measures.code = p.width;
+    measures.character = p.height;
+    measures.width = p.x;
+    measures.height = p.y;
+    measures.pos[0] = p.cell_size;
+    measures.pos[1] = p.cell_size_v;
+    out->push_back(measures);
+    CopiedState ball;
+    ball.code = m_field->m_master_ball->m_color;
+    ball.character = m_field->m_master_ball->m_character;
+    out->push_back(ball);
+}
+
+void CStepGameDemo::MakeSharedCopy()
+{
+    m_shared_net.reset();
+    m_shared_params = std::make_unique<CSrcStorage>();
+    m_shared_params->CopyParameters(m_params);
+    m_shared_params->m_k_speed = m_params->m_k_speed;
+    m_shared_net = std::make_unique<CDemoNet>(m_shared_params.get(), &m_spare_clips);
+    m_shared_net->CloneFrom(*m_net);
+    CDemoFallControl::Occupancy(*m_shared_net, &m_shared_cells);
+    m_shared_held = CDemoFallControl::AllHeld(*m_shared_net, m_shared_cells);
+    m_shared_landed = false;
+}
+
+int CStepGameDemo::SimulateOnSharedCopy(int x)
+{
+    TakeCopiedState(&m_state_now);
+    const bool same_grid = m_shared_net && m_state_now == m_shared_from;
+    if (!same_grid) {
+        m_shared_from.swap(m_state_now);
+        m_landings.assign(size_t(m_net->m_width) * m_net->m_height, Landing{});
+    }
+    if (!same_grid || m_shared_landed)
+        MakeSharedCopy();
+    CSrcStorage& sim = *m_shared_params;
+    CDemoNet* net = m_shared_net.get();
+    // Fresh parameters for every shot, as a copy of its own would have.
+    sim.CopyParameters(m_params);
+    sim.m_k_speed = m_params->m_k_speed;
+    CDemoFallControl fall(&sim, net);
+    fall.SetStart(&m_shared_cells, m_shared_held);
+    CDemoExplodeControl explode(&sim, net, &fall);
+    fall.m_explode_control = &explode;
+    CDemoFlyControl fly(&sim, net, &explode);
+
+    CBall* ball = net->CloneBall(m_field->m_master_ball, &explode);
+    if (!ball)
+        return -1;
+    OClip* clip = ball->m_clp;
+    CGameField::AimClip(clip, x, kTargetY, m_params->cell_size, m_params->speed * m_params->m_k_speed);
+    clip->m_vel[2] = 0;
+    // The frames as CDemoFlyControl::FlyToEnd counts them.
+    constexpr int kMaxFrames = CDemoFlyControl::kMaxFrames;
+    fly.Launch(ball);
+    Landing* landing = nullptr;
+    unsigned long long draws_before = 0;
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        if (fly.m_status == FlyControl::kIdle) {
+            const int removed = m_net->CountBalls() - net->CountBalls();
+            if (landing) {
+                *landing = Landing{true, removed, RandDraws() - draws_before};
+                m_shared_landed = true;
+            }
+            return removed;
+        }
+        if (fly.m_status == FlyControl::kGliding && !landing) {
+            const size_t cell = size_t(ball->m_end_pos_i) * net->m_height + size_t(ball->m_end_pos_j);
+            if (cell < m_landings.size()) {
+                if (m_landings[cell].known) {
+                    // The glide changes only the ball: it lands in the frame its last glide step
+                    // arrives, and the shot ends two frames later.
+                    int land = frame;
+                    while (land < kMaxFrames && !ball->SnapStep())
+                        ++land;
+                    if (land >= kMaxFrames)
+                        return -1;
+                    for (unsigned long long k = 0; k < m_landings[cell].draws; ++k)
+                        Rand();
+                    return land + 2 < kMaxFrames ? m_landings[cell].removed : -1;
+                }
+                landing = &m_landings[cell];
+                draws_before = RandDraws();
+            }
+        }
+        fly.Update(0);
+    }
+    // Given up, as FlyToEnd does; a landing on the copy spoils it for the next shot.
+    if (fly.m_status != FlyControl::kFlying && fly.m_status != FlyControl::kGliding)
+        m_shared_landed = true;
+    if (landing)
+        m_shared_landed = true;
+    CBall::DeleteWithClip(fly.m_master_ball);
+    fly.m_master_ball = nullptr;
+    fly.m_status = FlyControl::kIdle;
+    return -1;
+}
+
+int CStepGameDemo::SimulateOnOwnCopy(int x)
 {
     CSrcStorage sim;
     sim.CopyParameters(m_params);

@@ -12,6 +12,7 @@
 #include "game/level/CGame.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ class CDemoExplodeControl;
 class CDemoFallControl;
 class CDemoFlyControl;
 class CDemoNet;
+class CSrcStorage;
 class OClip;
 
 class CStepGameDemo : public CGame {
@@ -46,6 +48,14 @@ public:
     // Balls the shot at x would remove (stones not counted); -1 when it removes none or its
     // flight would not end.
     int Simulate(int x);
+    // Simulate for a plain ball, which changes nothing in flight: the shots fly over one copy of
+    // the grid, made again when the grid, its measures or the ball differ from when it was
+    // made, or a shot landed on it. A shot that lands in a cell an earlier one landed in
+    // removes as many balls and draws as many random numbers as that one did; the numbers are
+    // drawn without the landing.
+    int SimulateOnSharedCopy(int x);
+    // Simulate on a copy of the grid of its own, for any ball.
+    int SimulateOnOwnCopy(int x);
 
     CDemoNet* m_sim_net = nullptr;
     CDemoFlyControl* m_sim_fly = nullptr;
@@ -62,4 +72,30 @@ public:
     unsigned char m_thinking = 0;
     // Shots fired by this controller (for the harness).
     int m_shots = 0;
+
+private:
+    // What a copy of the grid and a copy of the ball are made from: per cell the ball's code
+    // and face (code -1: empty) and its clip's place, speed and size; then the grid's measures
+    // and the ball.
+    struct CopiedState {
+        int code = -1, character = 0, width = 0, height = 0;
+        double pos[3] = {}, vel[3] = {};
+        bool operator==(const CopiedState& o) const;
+    };
+    struct Landing {
+        bool known = false;
+        int removed = -1;
+        unsigned long long draws = 0;
+    };
+    void TakeCopiedState(std::vector<CopiedState>* out) const;
+    void MakeSharedCopy();
+
+    std::unique_ptr<CSrcStorage> m_shared_params;
+    std::unique_ptr<CDemoNet> m_shared_net;
+    std::vector<CopiedState> m_shared_from, m_state_now;
+    bool m_shared_landed = false;
+    std::vector<uint8_t> m_shared_cells;
+    bool m_shared_held = false;
+    // By cell, i * height + j, for the shared copy as it was made.
+    std::vector<Landing> m_landings;
 };
