@@ -426,6 +426,7 @@ void OEngine::RedrawAll()
 {
     if (!m_back_buffer || !m_window)
         return;
+    BeforeDrawing();
     m_back_buffer->m_fill_color = m_background_color;
     m_back_buffer->Fill(nullptr);
     for (OClip* clip : m_clips) {
@@ -665,6 +666,7 @@ void OEngine::RedrawDirty()
     }
     if (!m_back_buffer)
         return;
+    BeforeDrawing();
     // The changes are gathered in a plain list first: their summed cost is an upper bound of
     // what drawing them piece by piece costs. When that passes a full redraw's and they are
     // spread over most of the screen, the pieces are not worth working out.
@@ -831,6 +833,8 @@ void OEngine::OnChar(char ch, int modifiers)
 void OEngine::OnClick(void*) {}
 void OEngine::OnChildClosed(OEngine*, int) {}
 void OEngine::OnDeactivate() {}
+void OEngine::OnHidden() {}
+void OEngine::BeforeDrawing() {}
 void OEngine::OnClipRemoved(OClip*) {}
 void OEngine::OnClipWaypoint(OClip*, PointSpeed) {}
 void OEngine::OnClipPathEnd(OClip*, PointSpeed) {}
@@ -879,6 +883,11 @@ void OEngine::Show(OEngine** current_slot)
         return;
     SortByDepth();
     RedrawAll();
+    // Bounded by the depth of the stack, should the chain ever loop.
+    size_t links = 0;
+    for (OEngine* s = m_parent; s && links < kMaxStackDepth; s = s->m_parent, ++links)
+        if (s->HiddenByScreensAbove())
+            s->OnHidden();
     if (m_window) {
         int cx = 0, cy = 0;
         m_window->GetCursorPos(&cx, &cy);

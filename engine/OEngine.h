@@ -45,6 +45,11 @@ public:
     // The screen stops taking input: a screen was shown over it, or it closed. Whatever it
     // still meant to do with earlier input is dropped here.
     virtual void OnDeactivate();
+    // Screens shown above now hide all of this one: it may let go of pictures it can make
+    // again, as long as they are back when it next draws (BeforeDrawing).
+    virtual void OnHidden();
+    // Runs before the screen draws, fully or its dirty pieces.
+    virtual void BeforeDrawing();
 
     virtual void OnClipRemoved(OClip* clip);
     virtual void OnClipWaypoint(OClip* clip, PointSpeed point);

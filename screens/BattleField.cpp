@@ -29,6 +29,27 @@ constexpr int kPlayingAreaRight = 600;
 // A saved game shorter than this is nothing to restore.
 constexpr size_t kMinSavedGameLength = 10;
 
+// A bitmap's fields other than its pixels, kept while the pixels are let go.
+struct BitmapLook {
+    explicit BitmapLook(const OBitmap& b)
+        : offset_x(b.m_offset_x), offset_y(b.m_offset_y), fill_color(b.m_fill_color), alpha(b.m_alpha),
+          action(b.m_action), param1(b.m_action_param1), param2(b.m_action_param2), color_key(b.m_color_key)
+    {
+    }
+    void PutOn(OBitmap* b) const
+    {
+        b->m_offset_x = offset_x;
+        b->m_offset_y = offset_y;
+        b->m_fill_color = fill_color;
+        b->m_alpha = alpha;
+        b->m_action = action;
+        b->m_action_param1 = param1;
+        b->m_action_param2 = param2;
+        b->m_color_key = color_key;
+    }
+    int offset_x, offset_y, fill_color, alpha, action, param1, param2, color_key;
+};
+
 std::string Format(const char* pattern, int value)
 {
     char buffer[256];
@@ -245,6 +266,42 @@ void BattleField::LoadGameResources()
     }
     if (!m_params.CheckSplinterClips(&message))
         FatalError("%s", message.c_str());
+}
+
+void BattleField::OnHidden()
+{
+    if (!m_background_clip || m_background_clip->m_frames.size() != 1 || m_background_let_go)
+        return;
+    // The frame keeps everything but its pixels.
+    OBitmap* picture = m_background_clip->m_frames[0];
+    const BitmapLook look(*picture);
+    picture->Reset();
+    look.PutOn(picture);
+    m_background_let_go = true;
+}
+
+void BattleField::BeforeDrawing()
+{
+    if (!m_background_let_go)
+        return;
+    m_background_let_go = false;
+    // Read at start-up: a file gone or damaged since leaves the game without its background
+    // rather than ending it.
+    const std::string path = DataFile("clp/10.clp");
+    OClip file;
+    const bool read = file.LoadFromFile(path.c_str());
+    if (!read || file.m_frames.size() != 1 || file.m_width != m_background_clip->m_width ||
+        file.m_height != m_background_clip->m_height) {
+        int error = 0;
+        const FileFault fault = read ? kFileDamaged : CheckFileFault(path.c_str(), &error);
+        std::fprintf(stderr, "Qorvanet: the game's background %s %s; the game is shown without it.\n",
+                     path.c_str(), DescribeFileFault(fault, error).c_str());
+        return;
+    }
+    OBitmap* picture = m_background_clip->m_frames[0];
+    const BitmapLook look(*picture);
+    picture->Share(file.m_frames[0]);
+    look.PutOn(picture);
 }
 
 // Games -----------------------------------------------------------------------------------

@@ -35,6 +35,10 @@ public:
     void Resume() override;
 
     void Tick(int elapsed_ms) override;
+    // While screens above hide the game, its background picture (1.4 MB) is let go; it is
+    // decoded again, about 3 ms, before the game next draws.
+    void OnHidden() override;
+    void BeforeDrawing() override;
     OClipControl* OnMouseMove(int x, int y) override;
     OClipControl* OnLButtonDown(int x, int y) override;
     OClipControl* OnLButtonUp(int x, int y) override;
@@ -51,6 +55,7 @@ public:
     bool HasGameToSave() const;
 
     OClip* m_background_clip = nullptr;
+    bool m_background_let_go = false;
     OClip* m_next_indicator = nullptr;
     CGame* m_game = nullptr;  // owned
     CSrcStorage m_params;

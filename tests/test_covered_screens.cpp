@@ -6,6 +6,7 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "screens/AFramedWnd.h"
+#include "screens/BattleField.h"
 #include "screens/AppPaths.h"
 #include "engine/OBitmapData.h"
 #include "screens/ScreenRegistry.h"
@@ -265,6 +266,118 @@ TEST(CoveredScreens, DialogFrameBrokenSinceStartUpIsNamedAndTheScreenStillOpens)
         driver.Click(400, 479);
         driver.Ticks(kSettleTicks);
         EXPECT_EQ(StackText(), "game");
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+}
+
+namespace {
+
+const OBitmap* GameBackground()
+{
+    const auto* game = dynamic_cast<const BattleField*>(g_battle_field);
+    return game && game->m_background_clip && game->m_background_clip->m_frames.size() == 1
+               ? game->m_background_clip->m_frames[0]
+               : nullptr;
+}
+
+// Whether a screen above the game covers all of it.
+bool GameOutOfSight()
+{
+    for (const OEngine* s : StackOfScreens())
+        if (s != g_battle_field && s->m_view_x <= g_battle_field->m_view_x &&
+            s->m_view_y <= g_battle_field->m_view_y &&
+            s->m_view_x + s->m_view_width >= g_battle_field->m_view_x + g_battle_field->m_view_width &&
+            s->m_view_y + s->m_view_height >= g_battle_field->m_view_y + g_battle_field->m_view_height)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The game's background picture is let go while screens above hide the whole game, and is
+// back, as it was read at start-up, when the game is drawn again (the uncovered pictures are
+// compared above).
+TEST(CoveredScreens, TheGameHoldsItsBackgroundOnlyWhileInSight)
+{
+    OClip file;
+    ASSERT_TRUE(file.LoadFromFile(real_data::DataPath("clp/10.clp").c_str()));
+    const OBitmap* original = file.m_frames.at(0);
+    int hidden = 0, in_sight = 0;
+    for (const StackCase& c : kStacks) {
+        SCOPED_TRACE(c.name);
+        ProgramDriver driver;
+        StartAtRest(driver);
+        const OBitmap* background = GameBackground();
+        ASSERT_NE(background, nullptr);
+        const int key = background->m_color_key, alpha = background->m_alpha;
+        for (void (*show)() : c.shows) {
+            show();
+            driver.Ticks(kSettleTicks);
+            const bool out_of_sight = GameOutOfSight();
+            EXPECT_EQ(background->HasPixels(), !out_of_sight) << ScreenName(g_current_screen) << " on top";
+            ++(out_of_sight ? hidden : in_sight);
+        }
+        while (g_current_screen != g_battle_field)
+            g_current_screen->Close(1);
+        driver.Ticks(kSettleTicks);
+        ASSERT_TRUE(background->HasPixels());
+        ASSERT_EQ(background->GetWidth(), original->GetWidth());
+        ASSERT_EQ(background->GetHeight(), original->GetHeight());
+        size_t differ = 0;
+        for (int y = 0; y < background->GetHeight(); ++y)
+            for (int x = 0; x < background->GetWidth(); ++x)
+                differ += background->GetPixel(x, y) != original->GetPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(background->m_color_key, key);
+        EXPECT_EQ(background->m_alpha, alpha);
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(in_sight, 0);
+}
+
+// A background gone or damaged while the game was out of sight leaves the game without it: the
+// game comes back and answers, and standard error names the file and what is wrong with it.
+TEST(CoveredScreens, GameBackgroundBrokenWhileOutOfSightIsNamedAndTheGameGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // null: the file is missing
+        const char* fault;
+    };
+    const Case cases[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
+    const std::string real_folder = g_data_folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char dir[] = "/tmp/qv_background_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string folder = dir;
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "/clp'").c_str()), 0);
+        if (c.content) {
+            FILE* f = std::fopen((folder + "/clp/10.clp").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.content, f);
+            std::fclose(f);
+        }
+        ProgramDriver driver;
+        StartAtRest(driver);
+        ShowMenuWnd();
+        ShowHelpWnd();
+        driver.Ticks(kSettleTicks);
+        ASSERT_EQ(StackText(), "help menu game");
+        ASSERT_FALSE(GameBackground()->HasPixels());
+        g_data_folder = folder;
+        testing::internal::CaptureStderr();
+        while (g_current_screen != g_battle_field)
+            g_current_screen->Close(1);
+        driver.Ticks(kSettleTicks);
+        const std::string said = testing::internal::GetCapturedStderr();
+        g_data_folder = real_folder;
+        EXPECT_EQ(StackText(), "game");
+        EXPECT_NE(said.find(folder + "/clp/10.clp " + c.fault), std::string::npos) << said;
+        // The game still answers: the panel's menu button shows the menu.
+        driver.Click(698, 86);
+        driver.Ticks(kSettleTicks);
+        EXPECT_EQ(StackText(), "menu game");
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 }
