@@ -200,8 +200,9 @@ unsigned int ShootingSeed()
 
 // A game in play as the processor benchmark shoots it: the mouse moves to the next of five
 // points and clicks every 30 ticks (0.9 s), so the ticks hold flights, landings, bursts,
-// falls, the score counter and the aim line.
-void BM_GameScreenShooting(benchmark::State& state)
+// falls, the score counter and the aim line. With cold_mb, that many megabytes are written
+// elsewhere before each tick, as the real program's sleep of a frame leaves the caches.
+void RunShooting(benchmark::State& state, int cold_mb)
 {
     Scene scene;
     auto* old_seed = g_level_seed;
@@ -216,8 +217,16 @@ void BM_GameScreenShooting(benchmark::State& state)
         scene.m_window.OnTimer(30);
     SeedRand(21);
     static constexpr int kAimX[] = {150, 300, 450, 220, 380};
+    std::vector<uint8_t> elsewhere(size_t(cold_mb) << 20);
+    uint8_t round = 0;
     int64_t tick = 0;
     for (auto _ : state) {
+        if (cold_mb > 0) {
+            state.PauseTiming();
+            std::memset(elsewhere.data(), ++round, elsewhere.size());
+            benchmark::DoNotOptimize(elsewhere.data());
+            state.ResumeTiming();
+        }
         if (tick % 30 == 0) {
             const int x = kAimX[(tick / 30) % 5];
             scene.m_platform.video.m_cursor_x = x;
@@ -233,9 +242,20 @@ void BM_GameScreenShooting(benchmark::State& state)
     scene.Stop();
     g_level_seed = old_seed;
 }
+
+void BM_GameScreenShooting(benchmark::State& state)
+{
+    RunShooting(state, 0);
+}
 // Fixed counts, for instruction counts under a profiler: the difference is 600 ticks, 20 shots.
 BENCHMARK(BM_GameScreenShooting)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameScreenShooting)->Iterations(900)->Unit(benchmark::kMicrosecond);
+
+void BM_GameScreenShootingCold(benchmark::State& state)
+{
+    RunShooting(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_GameScreenShootingCold)->Arg(96)->Iterations(900)->Unit(benchmark::kMicrosecond);
 
 // The menu over the game screen with its rising balls, once they fill the screen: seeded, and
 // ticked straight on the screen, so that a profile of OnTimer holds only the measured ticks.
