@@ -17,14 +17,24 @@ inline int64_t BoxArea(int x0, int y0, int x1, int y1)
     return int64_t(x1 - x0) * (y1 - y0);
 }
 
-// Whether the union of two overlapping rectangles adds little to what they cover.
-inline bool CheapUnion(int ax0, int ay0, int ax1, int ay1, int bx0, int by0, int bx1, int by1)
+// The pixels that change inside the union of two overlapping rectangles, of which real_a
+// and real_b pixels change: their sum less the part both hold, which is counted as if each
+// one's changed pixels were spread evenly over it (exact for two rectangles changed whole).
+inline int64_t UnionReal(int ax0, int ay0, int ax1, int ay1, int64_t real_a, int bx0, int by0, int bx1, int by1,
+                         int64_t real_b)
 {
-    const int64_t covered = BoxArea(ax0, ay0, ax1, ay1) + BoxArea(bx0, by0, bx1, by1) -
-                            BoxArea(std::max(ax0, bx0), std::max(ay0, by0), std::min(ax1, bx1),
-                                    std::min(ay1, by1));
-    const int64_t u = BoxArea(std::min(ax0, bx0), std::min(ay0, by0), std::max(ax1, bx1), std::max(ay1, by1));
-    return u - covered <= std::max(covered / 4, kMergeSlack);
+    const double shared = double(
+        BoxArea(std::max(ax0, bx0), std::max(ay0, by0), std::min(ax1, bx1), std::min(ay1, by1)));
+    const double both = shared * (double(real_a) / double(BoxArea(ax0, ay0, ax1, ay1))) *
+                        (double(real_b) / double(BoxArea(bx0, by0, bx1, by1)));
+    return real_a + real_b - static_cast<int64_t>(both + 0.5);
+}
+
+// Whether a union of `area` pixels, `real` of which change, adds little. Counting only the
+// changed pixels keeps unions of unions from growing by a quarter at every step.
+inline bool CheapUnion(int64_t area, int64_t real)
+{
+    return area - real <= std::max(real / 4, kMergeSlack);
 }
 
 }  // namespace
@@ -63,12 +73,24 @@ int DirtyList::TileSize() const
     return m_tile;
 }
 
+DirtyList::Box DirtyList::Cut(const PixelRect& r) const
+{
+    return Box{std::max(r.x, 0), std::max(r.y, 0),
+               static_cast<int>(std::min<int64_t>(int64_t(r.x) + r.w, m_width)),
+               static_cast<int>(std::min<int64_t>(int64_t(r.y) + r.h, m_height)), 0};
+}
+
 void DirtyList::Add(const PixelRect& r)
 {
-    Box b{std::max(r.x, 0), std::max(r.y, 0), static_cast<int>(std::min<int64_t>(int64_t(r.x) + r.w, m_width)),
-          static_cast<int>(std::min<int64_t>(int64_t(r.y) + r.h, m_height))};
+    const Box b = Cut(r);
     if (b.x0 >= b.x1 || b.y0 >= b.y1)
         return;
+    AddBox(b, BoxArea(b.x0, b.y0, b.x1, b.y1));
+}
+
+void DirtyList::AddBox(Box b, int64_t real)
+{
+    b.real = std::clamp<int64_t>(real, 0, BoxArea(b.x0, b.y0, b.x1, b.y1));
     m_rects_stale = true;
     if (m_tile > 0) {
         MarkTiles(b);
@@ -82,10 +104,18 @@ void DirtyList::Add(const PixelRect& a, const PixelRect& b)
 {
     const bool overlap = a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.y < b.y + b.h && b.x < a.x + a.w &&
                          b.y < a.y + a.h && a.x < b.x + b.w;
-    if (overlap && CheapUnion(a.x, a.y, a.x + a.w, a.y + a.h, b.x, b.y, b.x + b.w, b.y + b.h)) {
+    if (overlap) {
         const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-        Add(PixelRect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0});
-        return;
+        const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        const int64_t real = UnionReal(a.x, a.y, a.x + a.w, a.y + a.h, int64_t(a.w) * a.h, b.x, b.y, b.x + b.w,
+                                       b.y + b.h, int64_t(b.w) * b.h);
+        if (CheapUnion(BoxArea(x0, y0, x1, y1), real)) {
+            // Cut to the picture, the union keeps its share of the changed pixels.
+            const Box u = Cut(PixelRect{x0, y0, x1 - x0, y1 - y0});
+            if (u.x0 < u.x1 && u.y0 < u.y1)
+                AddBox(u, real * BoxArea(u.x0, u.y0, u.x1, u.y1) / BoxArea(x0, y0, x1, y1));
+            return;
+        }
     }
     Add(a);
     Add(b);
@@ -139,15 +169,18 @@ bool DirtyList::Place(Box b)
             if (!(p.y0 < e.y1 && e.x0 < p.x1 && e.y0 < p.y1 && p.x0 < e.x1))
                 continue;
             if (e.x0 <= p.x0 && e.y0 <= p.y0 && p.x1 <= e.x1 && p.y1 <= e.y1) {
-                placed = true;  // already covered
+                m_boxes[i].real = std::max(e.real, p.real);  // already covered
+                placed = true;
                 break;
             }
             const int iy0 = std::max(p.y0, e.y0), iy1 = std::min(p.y1, e.y1);
-            if (CheapUnion(p.x0, p.y0, p.x1, p.y1, e.x0, e.y0, e.x1, e.y1)) {
+            const Box u{std::min(p.x0, e.x0), std::min(p.y0, e.y0), std::max(p.x1, e.x1), std::max(p.y1, e.y1),
+                        UnionReal(p.x0, p.y0, p.x1, p.y1, p.real, e.x0, e.y0, e.x1, e.y1, e.real)};
+            if (CheapUnion(BoxArea(u.x0, u.y0, u.x1, u.y1), u.real)) {
                 // e leaves the list (this includes e inside p); p grows and meets the list afresh.
-                m_boxes[i] = Box{0, 0, 0, 0};
+                m_boxes[i] = Box{0, 0, 0, 0, 0};
                 --m_live;
-                p = Box{std::min(p.x0, e.x0), std::min(p.y0, e.y0), std::max(p.x1, e.x1), std::max(p.y1, e.y1)};
+                p = u;
                 Candidates(p);
                 k = size_t(-1);
                 continue;
@@ -157,15 +190,20 @@ bool DirtyList::Place(Box b)
             const int64_t shared = BoxArea(std::max(p.x0, e.x0), iy0, std::min(p.x1, e.x1), iy1);
             if (shared * 4 < std::min(BoxArea(p.x0, p.y0, p.x1, p.y1), BoxArea(e.x0, e.y0, e.x1, e.y1)))
                 continue;
-            // p is cut around e: the bands above and below it, then the parts beside it.
+            // p is cut around e: the bands above and below it, then the parts beside it, each
+            // taking its share of p's changed pixels.
+            const int64_t p_area = BoxArea(p.x0, p.y0, p.x1, p.y1);
+            auto piece = [&](int x0, int y0, int x1, int y1) {
+                m_pending.push_back(Box{x0, y0, x1, y1, p.real * BoxArea(x0, y0, x1, y1) / p_area});
+            };
             if (p.y0 < e.y0)
-                m_pending.push_back(Box{p.x0, p.y0, p.x1, e.y0});
+                piece(p.x0, p.y0, p.x1, e.y0);
             if (e.y1 < p.y1)
-                m_pending.push_back(Box{p.x0, e.y1, p.x1, p.y1});
+                piece(p.x0, e.y1, p.x1, p.y1);
             if (p.x0 < e.x0)
-                m_pending.push_back(Box{p.x0, iy0, e.x0, iy1});
+                piece(p.x0, iy0, e.x0, iy1);
             if (e.x1 < p.x1)
-                m_pending.push_back(Box{e.x1, iy0, p.x1, iy1});
+                piece(e.x1, iy0, p.x1, iy1);
             placed = true;
             break;
         }

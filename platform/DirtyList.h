@@ -11,7 +11,8 @@ struct PixelRect {
 
 // The parts of a picture changed since it was last drawn, as rectangles that do not overlap,
 // so that no pixel is drawn or sent twice. Overlapping rectangles become their union only
-// when that adds little area; otherwise the newer one is cut around the older. Past
+// when that adds little area to the pixels added, so that a cloud of small changes does not
+// grow into one box by unions of unions; otherwise the newer one is cut around the older. Past
 // kMaxRects pieces the list turns into a grid of tiles, made coarser while its rectangles
 // would still be too many: what is covered stays close to what changed, and many small
 // changes far apart never become one box around all of them.
@@ -38,7 +39,12 @@ public:
 private:
     struct Box {
         int x0, y0, x1, y1;
+        int64_t real;  // changed pixels inside: the box's area, but for unions and their parts
     };
+    // r cut to the bounds (possibly empty); its `real` is left 0.
+    Box Cut(const PixelRect& r) const;
+    // Adds a box inside the bounds holding `real` changed pixels.
+    void AddBox(Box b, int64_t real);
     // Places a box that lies inside the bounds; false when the work grew too long.
     bool Place(Box b);
     // Into m_candidates: the list entries that may overlap b.

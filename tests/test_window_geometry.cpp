@@ -189,13 +189,18 @@ TEST(DirtyList, CoversEveryChangedPixelAndLittleMore)
         const char* name;
         int count;
         int spread;    // 0: anywhere; else the rectangles stay within this square
+        int side;      // 0: sides of 4 to 27 pixels
         double ratio;  // what the pieces may cover, as a multiple of what was added
     };
     // Past the limit, the tiles: still nowhere near one box for the whole picture.
-    const Scene scenes[] = {{"a few sprites", 12, 0, 1.5},
-                            {"fifty rising balls", 100, 0, 1.5},
-                            {"a crowd in one corner", 150, 200, 2.0},
-                            {"more pieces than the limit", 600, 0, 4.0}};
+    const Scene scenes[] = {{"a few sprites", 12, 0, 0, 1.5},
+                            {"fifty rising balls", 100, 0, 0, 1.5},
+                            {"a crowd in one corner", 150, 200, 0, 2.0},
+                            // Splinters of a burst: each union of two is cheap, but unions of
+                            // unions must not grow into a box around the whole cloud.
+                            {"a cloud of splinters", 60, 200, 18, 1.5},
+                            {"balls falling together", 30, 320, 46, 1.5},
+                            {"more pieces than the limit", 600, 0, 0, 4.0}};
     for (const Scene& s : scenes) {
         SeedRand(7);
         DirtyList list;
@@ -203,7 +208,11 @@ TEST(DirtyList, CoversEveryChangedPixelAndLittleMore)
         std::vector<PixelRect> added;
         for (int i = 0; i < s.count; ++i) {
             const int range_x = s.spread ? s.spread : w, range_y = s.spread ? s.spread : h;
-            PixelRect r{Rand() % range_x - 10, Rand() % range_y - 10, 4 + Rand() % 24, 4 + Rand() % 24};
+            PixelRect r{Rand() % range_x - 10, Rand() % range_y - 10, s.side, s.side};
+            if (!s.side) {
+                r.w = 4 + Rand() % 24;
+                r.h = 4 + Rand() % 24;
+            }
             // Each sprite marks where it was and where it is now.
             PixelRect moved{r.x + Rand() % 5 - 2, r.y + Rand() % 5 - 2, r.w, r.h};
             list.Add(r, moved);
