@@ -8,6 +8,8 @@
 # starts the program afresh with an empty save folder; with music off, F1 turns it off on the
 # game screen (the intro has no music either way). The figures are the medians of the runs.
 #
+# The program's figure names the audio thread's part too: with music on, that is the synthesiser.
+#
 # Limits (the program's targets): program + X server under 2% of one core with music on and
 # under 1.4% with music off, in every state; pixels sent per frame at most twice the pixels
 # changed. The exit status is 1 when a median is over its limit.
@@ -15,6 +17,10 @@
 # Usage: bench/idle_cpu.sh [seconds per state (20)] [runs (3)]
 #   QV_PROGRAM=path   the program to measure (default: a Release build in build-bench)
 #   QV_MUSIC=on|off|both   (default both)
+#   QV_MUSIC_PIECE=name.mid   plays only that piece of the data set's playlist (a copy of the program
+#                     beside a data folder whose music folder holds just it): the pieces cost the
+#                     synthesiser from 0.3 to 1% of a core, so runs that compare builds with music
+#                     on should hear the same one.
 #   DISPLAY           an X server to use (its process is looked up, or QV_SERVER_PID); without
 #                     one an Xvfb 1024x768 of its own is started.
 # Needs xdotool. Sound goes to SDL's dummy device unless SDL_AUDIODRIVER says otherwise.
@@ -35,6 +41,19 @@ if [ -z "$prog" ]; then
   prog="$build/qorvanet"
 fi
 prog="$(realpath "$prog")"
+piece_dir=""
+if [ -n "${QV_MUSIC_PIECE:-}" ]; then
+  [ -f "$(dirname "$prog")/data/music/$QV_MUSIC_PIECE" ] || { echo "no piece $QV_MUSIC_PIECE in $(dirname "$prog")/data/music"; exit 2; }
+  # The program finds its data beside its own file, so it is copied beside the narrowed folder.
+  piece_dir="$(mktemp -d)"
+  mkdir -p "$piece_dir/data/music"
+  for entry in "$(dirname "$prog")"/data/*; do
+    [ "$(basename "$entry")" = music ] || ln -s "$entry" "$piece_dir/data/"
+  done
+  cp "$(dirname "$prog")/data/music/$QV_MUSIC_PIECE" "$piece_dir/data/music/"
+  cp "$prog" "$piece_dir/"
+  prog="$piece_dir/$(basename "$prog")"
+fi
 
 xvfb_pid=""
 pid=""
@@ -44,6 +63,7 @@ cleanup() {
   [ -n "$clicker" ] && kill "$clicker" 2>/dev/null || true
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   [ -n "$home" ] && rm -rf "$home"
+  [ -n "$piece_dir" ] && rm -rf "$piece_dir"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -69,23 +89,33 @@ fi
 
 hz="$(getconf CLK_TCK)"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# The ticks of the process's audio threads (SDL names them SDLAudio...).
+audio_ticks() {
+  local t sum=0 n
+  for t in /proc/"$1"/task/*; do
+    case "$(cat "$t/comm" 2>/dev/null)" in
+      SDLAudio*) n="$(awk '{ print $14 + $15 }' "$t/stat" 2>/dev/null || echo 0)"; sum=$((sum + n)) ;;
+    esac
+  done
+  echo "$sum"
+}
 stat_of() { awk -v k="$1" '$1 == k { print $2 }' "$home/stats" 2>/dev/null || true; }
 results="$(mktemp)"
 
 # One state: processor ticks of both processes and the window's pixel totals over the seconds.
 measure() {  # state seconds
-  local p0 s0 p1 s1 sent0 chg0 sent1 chg1 t0 t1
-  p0="$(cpu_ticks "$pid")"; s0="$(cpu_ticks "$server_pid")"
+  local p0 s0 u0 p1 s1 u1 sent0 chg0 sent1 chg1 t0 t1
+  p0="$(cpu_ticks "$pid")"; s0="$(cpu_ticks "$server_pid")"; u0="$(audio_ticks "$pid")"
   sent0="$(stat_of sent)"; chg0="$(stat_of changed)"; t0="$(date +%s.%N)"
   sleep "$2"
-  p1="$(cpu_ticks "$pid")"; s1="$(cpu_ticks "$server_pid")"
+  p1="$(cpu_ticks "$pid")"; s1="$(cpu_ticks "$server_pid")"; u1="$(audio_ticks "$pid")"
   sent1="$(stat_of sent)"; chg1="$(stat_of changed)"; t1="$(date +%s.%N)"
-  awk -v st="$1" -v m="$music" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v hz="$hz" \
+  awk -v st="$1" -v m="$music" -v p="$((p1 - p0))" -v s="$((s1 - s0))" -v au="$((u1 - u0))" -v hz="$hz" \
     -v t0="$t0" -v t1="$t1" -v a0="${sent0:-0}" -v a1="${sent1:-0}" -v c0="${chg0:-0}" -v c1="${chg1:-0}" \
     'BEGIN { t = t1 - t0; f = t / 0.030;
-             printf "%s\t%s\t%.2f\t%.2f\t%.2f\t%.0f\t%.0f\n", st, m, 100 * (p + s) / (t * hz),
-                    100 * p / (t * hz), 100 * s / (t * hz), (a1 - a0) / f, (c1 - c0) / f }' |
-    tee -a "$results" | awk -F'\t' '{ printf "  %-13s music %-3s  %5.2f%% (program %.2f%%, X %.2f%%)  sent %7d  changed %7d px/frame\n", $1, $2, $3, $4, $5, $6, $7 }'
+             printf "%s\t%s\t%.2f\t%.2f\t%.2f\t%.0f\t%.0f\t%.2f\n", st, m, 100 * (p + s) / (t * hz),
+                    100 * p / (t * hz), 100 * s / (t * hz), (a1 - a0) / f, (c1 - c0) / f, 100 * au / (t * hz) }' |
+    tee -a "$results" | awk -F'\t' '{ printf "  %-13s music %-3s  %5.2f%% (program %.2f%% of which audio %.2f%%, X %.2f%%)  sent %7d  changed %7d px/frame\n", $1, $2, $3, $4, $8, $5, $6, $7 }'
 }
 
 window() { xdotool search --name '^Qorvanet$' | head -n1; }
@@ -146,9 +176,9 @@ for music in $music_modes; do
       awk -F'\t' '
         function median(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
                                           return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-        { n++; c[n] = $3; p[n] = $4; x[n] = $5; s[n] = $6; g[n] = $7 }
-        END { printf "%.2f\t%.2f\t%.2f\t%.0f\t%.0f", median(c, n), median(p, n), median(x, n), median(s, n), median(g, n) }')"
-    IFS=$'\t' read -r cpu pc xc sent changed <<<"$line"
+        { n++; c[n] = $3; p[n] = $4; x[n] = $5; s[n] = $6; g[n] = $7; a[n] = $8 }
+        END { printf "%.2f\t%.2f\t%.2f\t%.0f\t%.0f\t%.2f", median(c, n), median(p, n), median(x, n), median(s, n), median(g, n), median(a, n) }')"
+    IFS=$'\t' read -r cpu pc xc sent changed ac <<<"$line"
     verdict="ok"
     awk -v v="$cpu" -v l="$limit" 'BEGIN { exit !(v < l) }' || verdict="TOO MUCH CPU"
     if ! awk -v s="$sent" -v c="$changed" 'BEGIN { exit !(s <= 2 * c) }'; then
@@ -156,8 +186,8 @@ for music in $music_modes; do
       verdict="${verdict}SENDS TOO MUCH"
     fi
     [ "$verdict" = ok ] || status=1
-    printf "  music %-3s %-13s %5.2f%% (limit %s%%; program %.2f, X %.2f)  sent %7d  changed %7d  %s\n" \
-      "$music" "$state" "$cpu" "$limit" "$pc" "$xc" "$sent" "$changed" "$verdict"
+    printf "  music %-3s %-13s %5.2f%% (limit %s%%; program %.2f of which audio %.2f, X %.2f)  sent %7d  changed %7d  %s\n" \
+      "$music" "$state" "$cpu" "$limit" "$pc" "$ac" "$xc" "$sent" "$changed" "$verdict"
   done
 done
 rm -f "$results"
