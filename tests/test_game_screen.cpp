@@ -428,6 +428,45 @@ public:
     bool m_redraw;
 };
 
+// The game played from a fixed seed with the probe last in the clip list, redrawing the whole
+// screen at every tick when `full`: the window's picture after each tick. With `shoot`, the
+// mouse moves to the next of five points and shoots every 30 ticks.
+std::vector<std::vector<uint32_t>> ProbedRun(ScreenEnv& env, std::unique_ptr<BattleField>& field, bool full,
+                                             bool shoot, int ticks, size_t* bubbles_seen)
+{
+    std::vector<std::vector<uint32_t>> images;
+    field->m_redraw_mode = OEngine::kRedrawDirty;
+    SeedRand(99);
+    env.m_window.OnTimer(30);
+    if (!field->m_game || !field->m_game->m_field) {
+        ADD_FAILURE() << "the first tick starts a game";
+        return images;
+    }
+    const CWaterControl& water = field->m_game->m_field->m_water;
+    auto* probe = new RedrawProbe(field.get(), full);
+    field->AddClip(probe);
+    field->SortByDepth();
+    static constexpr int kAimX[] = {150, 300, 450, 220, 380};
+    for (int t = 0; t < ticks; ++t) {
+        if (shoot && t % 30 == 0) {
+            const int x = kAimX[(t / 30) % 5];
+            env.m_video.m_cursor_x = x;
+            env.m_video.m_cursor_y = 250;
+            env.m_window.OnMouseMove(x, 250);
+            env.m_window.OnLButtonDown(x, 250);
+            env.m_window.OnLButtonUp(x, 250);
+        }
+        env.m_window.OnTimer(30);
+        if (field->m_clips.back() != probe) {
+            ADD_FAILURE() << "the probe is no longer last at tick " << t;
+            break;
+        }
+        images.push_back(env.m_video.m_image);
+        *bubbles_seen += water.m_bubble_list.size() + water.m_small_bubble_list.size();
+    }
+    return images;
+}
+
 }  // namespace
 
 // A game at rest, its bubbles rising in both tanks: what the dirty pieces put in the window
@@ -435,30 +474,9 @@ public:
 TEST_F(GameScreenTest, AtRestTheDirtyPiecesShowWhatAFullRedrawDraws)
 {
     auto run = [&](bool full, size_t* bubbles_seen) {
-        std::vector<std::vector<uint32_t>> images;
         Close();
         Open();
-        m_field->m_redraw_mode = OEngine::kRedrawDirty;
-        SeedRand(99);
-        Tick();
-        if (!m_field->m_game || !m_field->m_game->m_field) {
-            ADD_FAILURE() << "the first tick starts a game";
-            return images;
-        }
-        const CWaterControl& water = m_field->m_game->m_field->m_water;
-        auto* probe = new RedrawProbe(m_field.get(), full);
-        m_field->AddClip(probe);
-        m_field->SortByDepth();
-        for (int t = 0; t < 200; ++t) {
-            Tick();
-            if (m_field->m_clips.back() != probe) {
-                ADD_FAILURE() << "the probe is no longer last at tick " << t;
-                break;
-            }
-            images.push_back(m_env.m_video.m_image);
-            *bubbles_seen += water.m_bubble_list.size() + water.m_small_bubble_list.size();
-        }
-        return images;
+        return ProbedRun(m_env, m_field, full, false, 200, bubbles_seen);
     };
     size_t bubbles_full = 0, bubbles_dirty = 0;
     const auto full = run(true, &bubbles_full);
@@ -471,5 +489,27 @@ TEST_F(GameScreenTest, AtRestTheDirtyPiecesShowWhatAFullRedrawDraws)
     for (size_t t = 1; t < dirty.size(); ++t)
         changed += dirty[t] != dirty[t - 1] ? 1 : 0;
     EXPECT_GT(changed, 100) << "the picture moved on most ticks";
+    screen_test::ExpectSameImagesEveryTick(full, dirty, 800);
+}
+
+// Shots flying, landing, bursting into splinters and dropping what hangs loose, the score
+// counter and the aim line: the dirty pieces still show what a full redraw draws.
+TEST_F(GameScreenTest, WhileShootingTheDirtyPiecesShowWhatAFullRedrawDraws)
+{
+    auto run = [&](bool full, int* score) {
+        Close();
+        Open();
+        size_t bubbles = 0;
+        auto images = ProbedRun(m_env, m_field, full, true, 450, &bubbles);
+        *score = m_field->m_game ? m_field->m_game->m_params->m_score : -1;
+        return images;
+    };
+    int score_full = 0, score_dirty = 0;
+    const auto full = run(true, &score_full);
+    const auto dirty = run(false, &score_dirty);
+    ASSERT_EQ(full.size(), 450u);
+    ASSERT_EQ(dirty.size(), full.size());
+    EXPECT_EQ(score_full, score_dirty) << "both runs play the same game";
+    EXPECT_GT(score_dirty, 0) << "shots burst balls";
     screen_test::ExpectSameImagesEveryTick(full, dirty, 800);
 }
