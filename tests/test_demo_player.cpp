@@ -226,34 +226,39 @@ TEST_F(DemoPlayer, HandedOnClipsAreAsGoodAsNew)
     EXPECT_TRUE(spare.empty());
 }
 
-// Shots of a plain ball over the shared copy count the same balls and draw the same random
-// numbers as shots over copies of their own: every aiming point, twice over so that landings
-// repeat, on the level's grid, on a full one whose bursts drop loose balls, and on that grid
-// changed between two shots.
+// Shots over the shared copy count the same balls and draw the same random numbers as shots
+// over copies of their own: every aiming point, twice over so that landings repeat, for a
+// plain ball, a sight, a joker and a bomb, on the level's grid, on a full one whose bursts drop
+// loose balls, and on that grid changed between two shots.
 TEST_F(DemoPlayer, ShotsOverTheSharedCopyCountAndDrawAsOverTheirOwn)
 {
     CGameNet* net = m_demo->m_net;
-    ASSERT_EQ(m_demo->m_field->m_master_ball->Kind(), kKindPlain);
+    CBall* master = m_demo->m_field->m_master_ball;
+    ASSERT_EQ(master->Kind(), kKindPlain);
+    const int plain = master->m_color;
     int bursts = 0, drawing_landings = 0;
     auto compare_all = [&](const char* grid) {
-        for (int round = 0; round < 2; ++round)
-            for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += CStepGameDemo::kStepX) {
-                const unsigned seed = unsigned(x * 7 + round);
-                SeedRand(seed);
-                const unsigned long long draws = RandDraws();
-                const int own = m_demo->SimulateOnOwnCopy(x);
-                const unsigned long long own_draws = RandDraws() - draws;
-                const int own_next = Rand();
-                SeedRand(seed);
-                const unsigned long long before = RandDraws();
-                const int shared = m_demo->SimulateOnSharedCopy(x);
-                const unsigned long long shared_draws = RandDraws() - before;
-                EXPECT_EQ(shared, own) << grid << " x " << x << " round " << round;
-                EXPECT_EQ(shared_draws, own_draws) << grid << " x " << x << " round " << round;
-                EXPECT_EQ(Rand(), own_next) << grid << " x " << x << " round " << round;
-                bursts += own > 0;
-                drawing_landings += own_draws > 0;
-            }
+        for (int code : {plain, 1, 101, 201, 401})
+            for (int round = 0; round < 2; ++round)
+                for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += CStepGameDemo::kStepX) {
+                    master->m_color = code;
+                    const unsigned seed = unsigned(x * 7 + round);
+                    SeedRand(seed);
+                    const unsigned long long draws = RandDraws();
+                    const int own = m_demo->SimulateOnOwnCopy(x);
+                    const unsigned long long own_draws = RandDraws() - draws;
+                    const int own_next = Rand();
+                    SeedRand(seed);
+                    const unsigned long long before = RandDraws();
+                    const int shared = m_demo->SimulateOnSharedCopy(x);
+                    const unsigned long long shared_draws = RandDraws() - before;
+                    EXPECT_EQ(shared, own) << grid << " x " << x << " code " << code;
+                    EXPECT_EQ(shared_draws, own_draws) << grid << " x " << x << " code " << code;
+                    EXPECT_EQ(Rand(), own_next) << grid << " x " << x << " code " << code;
+                    bursts += own > 0;
+                    drawing_landings += own_draws > 0;
+                }
+        master->m_color = plain;
     };
     compare_all("level");
     // Balls on the screen, which deletes their clips with them.
@@ -262,7 +267,8 @@ TEST_F(DemoPlayer, ShotsOverTheSharedCopyCountAndDrawAsOverTheirOwn)
         ball->m_net = net;
         ASSERT_TRUE(net->PutBall(ball, i, j));
     };
-    // Two colours, the ball's one of them: big groups, whose bursts leave balls hanging loose.
+    // Two colours, one of them the colour the test gives the ball: big groups, whose bursts
+    // leave balls hanging loose.
     SeedRand(5);
     for (int j = 0; j < 9; ++j)
         for (int i = 0; i < net->m_width; ++i) {
@@ -272,7 +278,6 @@ TEST_F(DemoPlayer, ShotsOverTheSharedCopyCountAndDrawAsOverTheirOwn)
             }
             put(Rand() % 2, i, j);
         }
-    m_demo->m_field->m_master_ball->m_color = 1;
     compare_all("full");
     // A ball gone from the middle and one added low, between two shots.
     SeedRand(1);

@@ -62,8 +62,9 @@ void CStepGameDemo::Update(int elapsed_ms)
 
 int CStepGameDemo::Simulate(int x)
 {
+    // Only a fireball changes the grid in flight: it burns its way through.
     const CBall* master = m_field->m_master_ball;
-    if (master && master->Kind() == kKindPlain)
+    if (master && master->Kind() != kKindFireball)
         return SimulateOnSharedCopy(x);
     return SimulateOnOwnCopy(x);
 }

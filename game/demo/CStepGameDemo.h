@@ -48,7 +48,7 @@ public:
     // Balls the shot at x would remove (stones not counted); -1 when it removes none or its
     // flight would not end.
     int Simulate(int x);
-    // Simulate for a plain ball, which changes nothing in flight: the shots fly over one copy of
+    // Simulate for a ball that changes nothing in flight (any but a fireball): the shots fly over one copy of
     // the grid, made again when the grid, its measures or the ball differ from when it was
     // made, or a shot landed on it. A shot that lands in a cell an earlier one landed in
     // removes as many balls and draws as many random numbers as that one did; the numbers are
