@@ -218,8 +218,16 @@ void BattleField::LoadGameResources()
         } else {
             m_params.m_bonus_clips[kind - 1] = LoadScaledClip("clp/b1/" + std::to_string(kind) + ".clp", &ok);
         }
-        if (kind != 4)
-            m_params.m_bonus_active_clips[kind - 1] = LoadClip("clp/b1/" + std::to_string(kind) + "a.clp", &ok);
+        // Bonus animations, like the faces', are read when first played.
+        if (kind != 4) {
+            const std::string active = "clp/b1/" + std::to_string(kind) + "a.clp";
+            if (OClip::CheckFile(DataFile(active).c_str())) {
+                m_params.m_bonus_active_files[kind - 1] = DataFile(active);
+            } else {
+                NoteFailedPicture(active, "");
+                ok = false;
+            }
+        }
     }
 
     m_params.m_sight_dot_clip = LoadClip("clp/b1/1_s.clp", &ok);

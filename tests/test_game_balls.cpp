@@ -4,6 +4,7 @@
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
+#include "game/bonus/CBonusAnimation.h"
 #include "game/grid/CSimpleBall.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
@@ -229,6 +230,65 @@ TEST(GameBall, FaceAnimationsReadWhenFirstShown)
     EXPECT_NE(said.find("damaged"), std::string::npos) << said;
     EXPECT_EQ(env.m_store.m_face_clips[4], nullptr);
     EXPECT_EQ(env.m_store.m_face_clips[5], nullptr);
+    fs::remove_all(folder);
+}
+
+// A bonus kind's animation is read when a bonus first plays it, then kept, and plays the frames a
+// load at start-up gave; one gone or damaged since start-up is named once and the ball keeps
+// its look.
+TEST(GameBall, BonusAnimationsReadWhenFirstPlayed)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    GameEnv env;
+    const std::vector<char> good = FileBytes(real_data::DataPath("clp/b1/5a.clp"));
+    ASSERT_GT(good.size(), 1000u);
+    const std::vector<char> damaged(good.begin(), good.begin() + static_cast<long>(good.size() / 3));
+    const struct {
+        int kind;
+        const char* file;
+        const std::vector<char>* bytes;  // none: no file
+    } files[] = {{5, "5a.clp", &good}, {7, "gone.clp", nullptr}, {8, "third.clp", &damaged}};
+    for (const auto& f : files) {
+        delete env.m_store.m_bonus_active_clips[f.kind - 1];
+        env.m_store.m_bonus_active_clips[f.kind - 1] = nullptr;
+        env.m_store.m_bonus_active_files[f.kind - 1] = folder + "/" + f.file;
+        if (f.bytes)
+            WriteBytes(env.m_store.m_bonus_active_files[f.kind - 1], *f.bytes);
+    }
+    OClip eager;
+    ASSERT_TRUE(eager.LoadFromFile(real_data::DataPath("clp/b1/5a.clp").c_str()));
+
+    BallPtr ball(env.MakeBall("3"));
+    ball->m_clp->m_Stop = true;
+    EXPECT_EQ(env.m_store.m_bonus_active_clips[4], nullptr) << "nothing read before a bonus plays it";
+    PlayBonusAnimation(ball.get(), 5, false);
+    EXPECT_EQ(FramesOf(ball->m_clp), FramesOf(&eager));
+    EXPECT_EQ(ball->m_clp->m_cGroup, 3);
+    const OClip* kept = env.m_store.m_bonus_active_clips[4];
+    ASSERT_NE(kept, nullptr);
+    fs::remove(env.m_store.m_bonus_active_files[4]);
+    EXPECT_EQ(env.m_store.BonusActiveClip(5), kept) << "kept once read";
+
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (int kind : {7, 8}) {
+            BallPtr still(env.MakeBall("2"));
+            OClip* look = still->m_clp;
+            look->m_Stop = true;
+            PlayBonusAnimation(still.get(), kind, false);
+            EXPECT_EQ(still->m_clp, look) << "kind " << kind;
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const auto& [name, fault] : {std::pair<const char*, const char*>{"gone.clp", "not found"},
+                                      std::pair<const char*, const char*>{"third.clp", "is damaged"}}) {
+        const std::string line = folder + "/" + name + " " + fault;
+        const size_t at = said.find(line);
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(name, at + line.size()), std::string::npos) << "said once: " << said;
+    }
     fs::remove_all(folder);
 }
 

@@ -11,7 +11,7 @@ void PlayBonusAnimation(CBall* ball, int kind, bool keep_look)
     CSrcStorage* params = ball->m_params;
     if (!params->m_engine || kind < 1 || kind > kBonusKinds)
         return;
-    const OClip* source = params->m_bonus_active_clips[kind - 1];
+    const OClip* source = params->BonusActiveClip(kind);
     OClip* old = ball->m_clp;
     // A running animation is not restarted: only a clip that has played out is replaced.
     if (!source || !old || !old->m_Stop)

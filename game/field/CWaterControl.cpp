@@ -185,8 +185,7 @@ void CWaterControl::FloatOnSurface(OClip* clip)
 void CWaterControl::SetIndicator(OClip*& indicator, double& bob_offset, int steps_left, int kind, int x)
 {
     if (steps_left != 0 && !indicator) {
-        indicator = m_params->m_engine ? ShrunkCopy(m_params->m_bonus_active_clips[kind - 1], kIndicatorSize)
-                                       : nullptr;
+        indicator = m_params->m_engine ? ShrunkCopy(m_params->BonusActiveClip(kind), kIndicatorSize) : nullptr;
         if (indicator) {
             indicator->m_pos[0] = x;
             indicator->m_pos[1] = kIndicatorY;

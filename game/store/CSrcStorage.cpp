@@ -65,26 +65,44 @@ CSrcStorage::~CSrcStorage()
         delete clip;
 }
 
+namespace {
+
+// A template kept in *slot, read from path the first time it is asked for. A file that cannot
+// be read (checked at start-up: gone or damaged since) is said once and not tried again.
+const OClip* ReadWhenFirstAsked(OClip** slot, const std::string& path, bool* unreadable, const char* what)
+{
+    if (*slot || path.empty() || *unreadable)
+        return *slot;
+    auto clip = std::make_unique<OClip>();
+    if (!clip->LoadFromFile(path.c_str())) {
+        int error = 0;
+        const FileFault fault = CheckFileFault(path.c_str(), &error);
+        std::fprintf(stderr, "Qorvanet: the %s %s %s; the game goes on without it.\n", what, path.c_str(),
+                     DescribeFileFault(fault, error).c_str());
+        *unreadable = true;
+        return nullptr;
+    }
+    *slot = clip.release();
+    return *slot;
+}
+
+}  // namespace
+
 const OClip* CSrcStorage::FaceClip(int index)
 {
     if (index < 0 || index >= kFaceClips)
         return nullptr;
     const size_t i = static_cast<size_t>(index);
-    if (m_face_clips[i] || m_face_files[i].empty() || m_face_unreadable[i])
-        return m_face_clips[i];
-    auto clip = std::make_unique<OClip>();
-    const char* path = m_face_files[i].c_str();
-    if (!clip->LoadFromFile(path)) {
-        // Checked at start-up: gone or damaged since. The face stays still; the game goes on.
-        int error = 0;
-        const FileFault fault = CheckFileFault(path, &error);
-        std::fprintf(stderr, "Qorvanet: the face animation %s %s; balls with that face stay still.\n", path,
-                     DescribeFileFault(fault, error).c_str());
-        m_face_unreadable[i] = true;
+    return ReadWhenFirstAsked(&m_face_clips[i], m_face_files[i], &m_face_unreadable[i], "face animation");
+}
+
+const OClip* CSrcStorage::BonusActiveClip(int kind)
+{
+    if (kind < 1 || kind > kBonusKinds)
         return nullptr;
-    }
-    m_face_clips[i] = clip.release();
-    return m_face_clips[i];
+    const size_t i = static_cast<size_t>(kind - 1);
+    return ReadWhenFirstAsked(&m_bonus_active_clips[i], m_bonus_active_files[i], &m_bonus_active_unreadable[i],
+                              "bonus animation");
 }
 
 void CSrcStorage::CopyParameters(const CSrcStorage* s)

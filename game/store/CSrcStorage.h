@@ -58,6 +58,8 @@ public:
     // most games show few of the faces for a long while. None when it cannot be read, which
     // is said once on stderr, naming the file.
     const OClip* FaceClip(int index);
+    // The same for the animation of a bonus kind (1-14), read when a bonus first plays it.
+    const OClip* BonusActiveClip(int kind);
 
     // Entry for n colours present (1-6) of a list by colours present; 0 for a missing list.
     static int ByColours(const std::vector<int>& list, int colours);
@@ -73,7 +75,10 @@ public:
     bool m_face_unreadable[kFaceClips] = {};
     OClip* m_splinter_clips[kBallColours] = {};
     OClip* m_bonus_clips[kBonusKinds] = {};
+    // Read from m_bonus_active_files when first asked for (BonusActiveClip), or set directly.
     OClip* m_bonus_active_clips[kBonusKinds] = {};
+    std::string m_bonus_active_files[kBonusKinds];
+    bool m_bonus_active_unreadable[kBonusKinds] = {};
     OClip* m_fuse_clip = nullptr;
     OClip* m_tank_clips[4] = {};
     OClip* m_bubble_clips[3] = {};
