@@ -137,55 +137,64 @@ bool CoversOpaquely(const OClip* clip, const RECT& d)
 }
 
 // A frame's sleep leaves the clips out of the processor's caches, and each lies elsewhere on
-// the heap: asking for what a clip's turn reads a few turns ahead lets the fetches overlap
-// instead of waiting for each in turn. A prefetch never faults: one for a clip that a hook
-// deletes before its turn costs nothing.
-constexpr size_t kPrefetchAhead = 4;
+// the heap. Walking them one by one waits for one memory fetch after another; a tight sweep
+// that only asks for them has nothing between its fetches, so many are under way at once.
+// The compiler drops a loop whose only effect is __builtin_prefetch.
+inline void Prefetch(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
 
+// The first line is read, not prefetched: a prefetch that misses the address translation
+// cache may be dropped, and a frame's sleep leaves that cold as well.
 inline void PrefetchLines(const void* p, size_t bytes)
 {
     const char* c = static_cast<const char*>(p);
-    for (size_t off = 0; off < bytes; off += 64)
-        __builtin_prefetch(c + off);
-    __builtin_prefetch(c + bytes - 1);
+    asm volatile("" : : "r"(*static_cast<const volatile char*>(c)));
+    for (size_t off = 64; off < bytes; off += 64)
+        Prefetch(c + off);
+    Prefetch(c + bytes - 1);
 }
 
-// What Move and Update read of the clip at index i of the list.
-inline void PrefetchForTick(const std::vector<OClip*>& clips, size_t i)
+// What Move and Update read of the clips. A prefetch never faults: one for a clip that a hook
+// deletes before its turn costs nothing.
+void PrefetchForTick(const std::vector<OClip*>& clips)
 {
-    if (i < clips.size())
-        PrefetchLines(clips[i], sizeof(OClip));
+    for (const OClip* c : clips)
+        PrefetchLines(c, sizeof(OClip));
 }
 
-// What UpdateDrawnState reads beyond the clip itself, which a tick has just read: its first
-// layer's bitmap, the bitmap's data and pixel section, and a current group. Each stage needs
-// the one before to have arrived, so they run at different distances ahead.
-inline void PrefetchForDrawnState(const std::vector<OClip*>& clips, size_t i)
+// What UpdateDrawnState and an animation step read beyond the clips themselves: the first
+// layer's bitmap, its data and pixel section, and a current group. Each sweep reads what the
+// one before fetched.
+void PrefetchForDrawnState(const std::vector<OClip*>& clips)
 {
-    const size_t n = clips.size();
-    if (i + 2 * kPrefetchAhead < n) {
-        const OClip* c = clips[i + 2 * kPrefetchAhead];
+    for (const OClip* c : clips) {
         if (!c->m_layers.empty())
-            __builtin_prefetch(c->m_layers.data());
+            Prefetch(c->m_layers.data());
         if (!c->m_groups.empty())
-            __builtin_prefetch(c->m_groups.data());
+            Prefetch(c->m_groups.data() + (c->m_cGroup > 0 ? c->m_cGroup : 0));
     }
-    if (i + kPrefetchAhead < n) {
-        const OClip* c = clips[i + kPrefetchAhead];
+    for (const OClip* c : clips) {
         if (!c->m_layers.empty() && c->m_layers[0])
             PrefetchLines(c->m_layers[0], sizeof(OBitmap));
         const int g = c->m_cGroup;
         if (c->m_frames.empty() && g >= 0 && g < static_cast<int>(c->m_groups.size()))
             PrefetchLines(c->m_groups[size_t(g)], sizeof(OClip));
     }
-    if (i + kPrefetchAhead / 2 < n) {
-        const OClip* c = clips[i + kPrefetchAhead / 2];
+    for (const OClip* c : clips) {
         const OBitmap* l0 = c->m_layers.empty() ? nullptr : c->m_layers[0];
-        if (l0 && l0->m_data) {
+        if (l0 && l0->m_data)
             PrefetchLines(l0->m_data, sizeof(OBitmapData));
-            if (l0->m_data->m_dib)
-                __builtin_prefetch(l0->m_data->m_dib);
-        }
+    }
+    for (const OClip* c : clips) {
+        const OBitmap* l0 = c->m_layers.empty() ? nullptr : c->m_layers[0];
+        if (l0 && l0->m_data && l0->m_data->m_dib)
+            Prefetch(l0->m_data->m_dib);
     }
 }
 
@@ -353,10 +362,11 @@ void OEngine::Tick(int elapsed_ms)
     const double steps = FrameSteps(elapsed_ms);
     m_ticking = true;
     m_tick_index = 0;
-    for (size_t i = 0; i < kPrefetchAhead; ++i)
-        PrefetchForTick(m_clips, i);
+    // What the walk below and the redraw after it read, asked for up front: the current frame
+    // that an animation step reads is the first layer's bitmap.
+    PrefetchForTick(m_clips);
+    PrefetchForDrawnState(m_clips);
     while (m_tick_index < m_clips.size()) {
-        PrefetchForTick(m_clips, m_tick_index + kPrefetchAhead);
         OClip* clip = m_clips[m_tick_index];
         m_tick_clip = clip;
         m_tick_clip_removed = false;
@@ -412,9 +422,7 @@ bool OEngine::AnythingChanged()
         !m_dirty.Empty())
         return true;
     // The first change is enough: the full redraw brings every clip's drawn state up to date.
-    for (size_t i = 0; i < m_clips.size(); ++i) {
-        PrefetchForDrawnState(m_clips, i);
-        OClip* clip = m_clips[i];
+    for (OClip* clip : m_clips) {
         PixelRect old_rect, new_rect;
         if (UpdateDrawnState(clip, &old_rect, &new_rect) != 0)
             return true;
@@ -675,9 +683,7 @@ void OEngine::RedrawDirty()
     for (const PixelRect& r : m_dirty.Rects())
         bound += PieceCost(r);
     m_changes.clear();
-    for (size_t i = 0; i < m_clips.size(); ++i) {
-        PrefetchForDrawnState(m_clips, i);
-        OClip* clip = m_clips[i];
+    for (OClip* clip : m_clips) {
         PixelRect old_rect, new_rect;
         const int n = UpdateDrawnState(clip, &old_rect, &new_rect);
         if (n == 0)
