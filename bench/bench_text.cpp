@@ -179,7 +179,8 @@ int Shot(const std::string& path, int scroll)
     scene.m_view->ScrollTo(scroll);
     screen.Tick(30);
     screen.Tick(30);
-    if (!screen.m_back_buffer || !WriteBmp(out, *screen.m_back_buffer)) {
+    const OBitmap* picture = screen.CurrentPicture();
+    if (!picture || !WriteBmp(out, *picture)) {
         std::fprintf(stderr, "cannot write %s\n", out.c_str());
         return 1;
     }

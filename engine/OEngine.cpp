@@ -27,6 +27,8 @@ constexpr int64_t kDenseTenths = 6;
 // clip list per rectangle (measured on the game screen, about 120 clips).
 constexpr int kClipCell = 64;
 constexpr size_t kPiecesForCells = 16;
+// The most pixels the buffer that dirty pieces are drawn in holds (48 KB).
+constexpr int64_t kPieceBufferPixels = 16384;
 
 // One rounding for every pixel position of a clip, for drawing and for the recorded
 // rectangles alike, so that what is cleared is exactly what was drawn. The position is
@@ -103,9 +105,10 @@ PixelRect ShownRect(const OClip* clip, const OBitmap* l0)
     return PixelRect{x + b.left, y + b.top, b.right - b.left, b.bottom - b.top};
 }
 
-// Draws one layer of a clip, clipped to d when given; mask_opaque as OBitmap::Draw has it.
+// Draws one layer of a clip, clipped to d when given, into a target whose top left corner
+// lies at (ox, oy) of the screen; mask_opaque as OBitmap::Draw has it.
 void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const RECT* d,
-               bool mask_opaque = false)
+               bool mask_opaque = false, int ox = 0, int oy = 0)
 {
     const int px = PixelPos(clip->m_pos[0], layer->m_offset_x);
     const int py = PixelPos(clip->m_pos[1], layer->m_offset_y);
@@ -118,9 +121,11 @@ void DrawLayer(OBitmap* target, const OClip* clip, const OBitmap* layer, const R
         src = RECT{j.left - px, j.top - py, j.right - px, j.bottom - py};
     }
     if (clip->m_subpixel)
-        target->DrawSubpixel(layer, SubpixelPos(clip->m_pos[0], px), SubpixelPos(clip->m_pos[1], py), &src);
+        // Whole pixels taken off the position leave its fraction exactly as it was.
+        target->DrawSubpixel(layer, SubpixelPos(clip->m_pos[0], px) - ox, SubpixelPos(clip->m_pos[1], py) - oy,
+                             &src);
     else
-        target->Draw(layer, px, py, &src, mask_opaque);
+        target->Draw(layer, px - ox, py - oy, &src, mask_opaque);
 }
 
 // The clip's picture replaces every pixel of d: one opaque layer over all of d, plain or
@@ -222,6 +227,8 @@ void OEngine::ResetFields()
     m_button_down = false;
     m_view_x = m_view_y = m_view_width = m_view_height = 0;
     m_back_buffer = nullptr;
+    m_window_has_picture = false;
+    m_window_behind = true;
     m_parent = nullptr;
     m_current_slot = nullptr;
     m_present = true;
@@ -239,6 +246,8 @@ bool OEngine::SetViewport(int x, int y, int width, int height)
     if (m_back_buffer) {
         delete m_back_buffer;
         m_back_buffer = new OBitmap(width, height, nullptr);
+        m_window_has_picture = false;
+        m_window_behind = true;
     }
     return true;
 }
@@ -459,6 +468,8 @@ void OEngine::RedrawAll()
     }
     m_dirty.Clear();
     m_redraw_due = false;
+    m_window_has_picture = false;
+    m_window_behind = !m_present;
     m_drawn_background = m_background_color;
     if (m_present)
         m_window->BlitToWindow(m_back_buffer, m_view_x, m_view_y, nullptr);
@@ -575,7 +586,7 @@ void OEngine::IndexDrawItems(bool with_cells, const RECT& reach)
     }
 }
 
-void OEngine::DrawClipsInto(const RECT& d)
+void OEngine::DrawClipsInto(const RECT& d, OBitmap* target, int ox, int oy)
 {
     // The clips near d, in list order.
     if (m_with_cells) {
@@ -604,26 +615,28 @@ void OEngine::DrawClipsInto(const RECT& d)
     while (first > 0 && !CoversOpaquely(m_draw_items[m_near_items[first - 1]].clip, d))
         --first;
     const bool covered = first > 0;
-    if (covered)
+    if (covered) {
         --first;
-    else
-        m_back_buffer->Fill(&d);
+    } else {
+        const RECT f{d.left - ox, d.top - oy, d.right - ox, d.bottom - oy};
+        target->Fill(&f);
+    }
     for (size_t k = first; k < m_near_items.size(); ++k) {
         const DrawItem& item = m_draw_items[m_near_items[k]];
         const OClip* clip = item.clip;
         // Every layer is cut to d: drawing a layer whole could paint over clips in front
         // of it inside a rectangle that was already finished. A lone layer is cut to the
-        // part of it that shows as well.
-        // The clip that covers d was found opaque there already.
+        // part of it that shows as well. The clip that covers d was found opaque there
+        // already.
         const bool opaque = covered && k == first;
         if (clip->m_layers.size() == 1) {
             const RECT cut = Intersect(d, item.rect);
-            DrawLayer(m_back_buffer, clip, clip->m_layers[0], &cut, opaque);
+            DrawLayer(target, clip, clip->m_layers[0], &cut, opaque, ox, oy);
             continue;
         }
         for (size_t l = 0; l < clip->m_layers.size(); ++l)
             if (clip->m_layers[l])
-                DrawLayer(m_back_buffer, clip, clip->m_layers[l], &d, opaque && l == 0);
+                DrawLayer(target, clip, clip->m_layers[l], &d, opaque && l == 0, ox, oy);
     }
 }
 
@@ -665,6 +678,40 @@ int64_t OEngine::PieceCost(const PixelRect& r) const
     return w * h + kRowCost * h + kPieceCost;
 }
 
+OBitmap* OEngine::PieceBuffer(int width, int height)
+{
+    // One for every screen: only one draws at a time. It grows to the widest and tallest
+    // pieces it has held, within a size that stays in the cache.
+    static std::unique_ptr<OBitmap> buffer;
+    const int w = std::max(width, buffer ? buffer->GetWidth() : 0);
+    const int h = std::max(height, buffer ? buffer->GetHeight() : 0);
+    if (buffer && w == buffer->GetWidth() && h == buffer->GetHeight())
+        return buffer.get();
+    if (int64_t(w) * h <= kPieceBufferPixels)
+        buffer = std::make_unique<OBitmap>(w, h, nullptr);
+    else if (int64_t(width) * height <= kPieceBufferPixels)
+        buffer = std::make_unique<OBitmap>(width, height, nullptr);
+    else
+        return nullptr;
+    return buffer->HasPixels() ? buffer.get() : nullptr;
+}
+
+OBitmap* OEngine::CurrentPicture()
+{
+    if (m_window_has_picture && m_back_buffer) {
+        // The window holds what the screen last sent; a screen not wholly in the window is
+        // drawn again as it is now.
+        m_window_has_picture = false;
+        if (!m_window || !m_window->ReadFromWindow(m_back_buffer, m_view_x, m_view_y)) {
+            const bool present = m_present;
+            m_present = false;
+            RedrawAll();
+            m_present = present;
+        }
+    }
+    return m_back_buffer;
+}
+
 void OEngine::RedrawDirty()
 {
     if (!m_window) {
@@ -675,6 +722,9 @@ void OEngine::RedrawDirty()
     if (!m_back_buffer)
         return;
     BeforeDrawing();
+    // Pieces drawn without being sent go into the back buffer, which must hold the rest.
+    if (!m_present)
+        CurrentPicture();
     // The changes are gathered in a plain list first: their summed cost is an upper bound of
     // what drawing them piece by piece costs. When that passes a full redraw's and they are
     // spread over most of the screen, the pieces are not worth working out.
@@ -718,9 +768,23 @@ void OEngine::RedrawDirty()
     m_back_buffer->m_fill_color = m_background_color;
     for (const PixelRect& p : m_dirty.Rects()) {
         const RECT d{p.x, p.y, p.x + p.w, p.y + p.h};
-        DrawClipsInto(d);
+        // A piece that is sent is drawn in a small buffer that stays in the processor's
+        // cache, not in the back buffer, which then lags behind the window (see
+        // CurrentPicture).
+        OBitmap* piece = m_present && !m_window_behind ? PieceBuffer(p.w, p.h) : nullptr;
+        if (piece) {
+            piece->m_fill_color = m_background_color;
+            DrawClipsInto(d, piece, d.left, d.top);
+            const RECT r{0, 0, p.w, p.h};
+            m_window->BlitToWindow(piece, m_view_x + d.left, m_view_y + d.top, &r);
+            m_window_has_picture = true;
+            continue;
+        }
+        DrawClipsInto(d, m_back_buffer, 0, 0);
         if (m_present)
             m_window->BlitToWindow(m_back_buffer, m_view_x, m_view_y, &d);
+        else
+            m_window_behind = true;
     }
     m_dirty.Clear();
 }
@@ -880,10 +944,14 @@ void OEngine::Show(OEngine** current_slot)
             // buffer, and it is drawn again when it is uncovered.
             offered = m_parent->m_back_buffer;
             m_parent->m_back_buffer = nullptr;
+            m_parent->m_window_has_picture = false;
+            m_parent->m_window_behind = true;
         }
     }
     delete m_back_buffer;
     m_back_buffer = nullptr;
+    m_window_has_picture = false;
+    m_window_behind = true;
     TakeBackBuffer(offered);
     if (!current_slot)
         return;
@@ -905,6 +973,8 @@ void OEngine::Close(int result)
 {
     std::unique_ptr<OBitmap> picture(m_back_buffer);
     m_back_buffer = nullptr;
+    m_window_has_picture = false;
+    m_window_behind = true;
     OnDeactivate();
     if (!m_parent || !m_current_slot)
         return;
@@ -968,7 +1038,7 @@ OBitmap* OEngine::DrawPicture()
     if (!m_window)
         return nullptr;
     OBitmap* own = m_back_buffer;
-    const bool present = m_present;
+    const bool present = m_present, own_lags = m_window_has_picture, window_behind = m_window_behind;
     m_back_buffer = nullptr;
     TakeBackBuffer(nullptr);
     m_present = false;
@@ -976,6 +1046,8 @@ OBitmap* OEngine::DrawPicture()
     m_present = present;
     OBitmap* picture = m_back_buffer;
     m_back_buffer = own;
+    m_window_has_picture = own_lags;
+    m_window_behind = window_behind;
     return picture;
 }
 
@@ -984,11 +1056,16 @@ void OEngine::TakeBackBuffer(OBitmap* offered)
     if (offered && offered->GetWidth() == m_view_width && offered->GetHeight() == m_view_height &&
         !m_back_buffer) {
         m_back_buffer = offered;
+        m_window_has_picture = false;
+        m_window_behind = true;
         return;
     }
     delete offered;
-    if (!m_back_buffer)
+    if (!m_back_buffer) {
         m_back_buffer = new OBitmap(m_view_width, m_view_height, nullptr);
+        m_window_has_picture = false;
+        m_window_behind = true;
+    }
 }
 
 bool OEngine::HiddenByScreensAbove() const

@@ -75,6 +75,10 @@ public:
     // The screen's picture as a full redraw makes it now, drawn without being sent; for a
     // covered screen, which keeps no back buffer. The caller owns it; null without a window.
     OBitmap* DrawPicture();
+    // The back buffer holding what the screen last drew (null without one). Pieces that a
+    // dirty redraw sends are drawn elsewhere, so the back buffer may lag behind the window:
+    // it is brought up to date from the window here first.
+    OBitmap* CurrentPicture();
     // Whether the screen is in the stack of the slot below its top: shown, but covered.
     bool IsCovered(OEngine* const* current_slot) const;
 
@@ -116,7 +120,10 @@ private:
     // when asked, files them by cells of the screen.
     void IndexDrawItems(bool with_cells, const RECT& reach);
     // Draws the visible clips that meet d (screen coordinates), in list order, cut to d.
-    void DrawClipsInto(const RECT& d);
+    void DrawClipsInto(const RECT& d, OBitmap* target, int ox, int oy);
+    // The buffer a dirty piece of the given size is drawn in before it is sent: null when
+    // the piece is too big for it.
+    static OBitmap* PieceBuffer(int width, int height);
     // Whether anything on the screen differs from what was drawn last (a full redraw follows).
     bool AnythingChanged();
     // Compares the clip with its drawn state and brings that up to date: 0 unchanged, 1 the
@@ -148,6 +155,12 @@ private:
     // the next full-redraw tick draws even when no clip changed.
     bool m_redraw_due = true;
     int m_drawn_background = -1;
+    // Pieces were sent from the piece buffer: the window holds what the screen last drew,
+    // the back buffer lags behind it.
+    bool m_window_has_picture = false;
+    // The other way round: the back buffer holds drawing that was not sent (or is new), so
+    // pieces are drawn in it until a full redraw is sent.
+    bool m_window_behind = true;
     // The visible clips of the pass, gathered once, and filed by cells of the screen so
     // that a dirty rectangle meets only the clips near it.
     std::vector<DrawItem> m_draw_items;

@@ -263,6 +263,14 @@ int OWindow::BlitToWindow(const OBitmap* bitmap, int x, int y, const RECT* sourc
     return 1;
 }
 
+bool OWindow::ReadFromWindow(OBitmap* bitmap, int x, int y)
+{
+    if (!bitmap || !m_window_exists || !bitmap->HasPixels())
+        return false;
+    return Platform().video->ReadBack(bitmap->GetRow(0), -bitmap->GetStride(), bitmap->GetWidth(),
+                                      bitmap->GetHeight(), x, y);
+}
+
 void OWindow::PresentIfPending()
 {
     if (m_dispatch_depth == 0 && m_present_pending) {

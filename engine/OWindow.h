@@ -35,6 +35,9 @@ public:
     void GetScreenSize(int* width, int* height);
     // Copies the bitmap, or its part, onto the window at (x, y). 0 when there is nothing to do.
     int BlitToWindow(const OBitmap* bitmap, int x, int y, const RECT* source_rect = nullptr);
+    // The other way: fills the whole bitmap from the window's picture at (x, y). False, with
+    // the bitmap untouched, when that part is not all in the window.
+    bool ReadFromWindow(OBitmap* bitmap, int x, int y);
     int GetModifierKeys();
     // Copies up to max single-byte characters of clipboard text and a terminating zero
     // (buffer holds max + 1 bytes). A clipboard without text leaves the buffer alone.

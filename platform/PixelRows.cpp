@@ -151,3 +151,12 @@ bool FindChangedSpan(const uint8_t* src, const uint32_t* words, int count, int* 
     *end = EndChangedPlain(src, words, i, count);
     return true;
 }
+
+void WordsToBgrRow(const uint32_t* words, uint8_t* dst, int count)
+{
+    for (int i = 0; i < count; ++i, dst += 3) {
+        dst[0] = uint8_t(words[i]);
+        dst[1] = uint8_t(words[i] >> 8);
+        dst[2] = uint8_t(words[i] >> 16);
+    }
+}

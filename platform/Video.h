@@ -27,6 +27,10 @@ public:
     // `top_row` is the block's top row; the next row down is at top_row + row_step
     // (negative for bottom-up memory). Parts outside the window are cut off.
     virtual void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) = 0;
+    // The other way: copies the window image's block at (x, y) into 24-bit rows laid out as
+    // Blit takes them. False, with nothing copied, when the block does not lie wholly in the
+    // image or there is no window.
+    virtual bool ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y) = 0;
     // Shows the window image.
     virtual void Present() = 0;
 };

@@ -277,7 +277,7 @@ void AFramedWnd::Show(OEngine** current_slot)
         parent = m_parent;
     DropShadows();
     // A screen shown again while on top stands on a covered parent, which keeps no back buffer.
-    const OBitmap* below = parent ? parent->m_back_buffer : nullptr;
+    const OBitmap* below = parent ? parent->CurrentPicture() : nullptr;
     std::unique_ptr<OBitmap> drawn;
     if (!below && parent && parent == m_parent && *current_slot == this) {
         drawn.reset(parent->DrawPicture());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -319,6 +320,62 @@ TEST_F(ScreenBasesTest, BackdropKeepsTheScreenBelowOnlyWhereTheFrameLetsItShow)
         screen.Close(1);
         EXPECT_TRUE(screen.m_backdrop.empty());
     }
+}
+
+// Under a screen redrawn by dirty pieces, whose back buffer lags behind the window, the
+// backdrop still holds what that screen last sent, not a change it has not drawn yet.
+TEST_F(ScreenBasesTest, BackdropOverAScreenRedrawnByPiecesHoldsWhatItLastSent)
+{
+    OEngine game(&m_env.m_window, 0, 0, 800, 600);
+    game.m_redraw_mode = OEngine::kRedrawDirty;
+    game.m_background_color = 0x336699;
+    const OClip* source = g_dialog_frames[1];
+    const int w = std::min(source->m_width + 5, 800), h = std::min(source->m_height + 5, 600);
+    const int x0 = (800 - w) / 2, y0 = (600 - h) / 2;
+    // Small squares all over, and a bar across the screen's top rows.
+    std::vector<OClip*> squares;
+    for (int i = 0; i < 60; ++i) {
+        OClip* c = SolidClip(12, 12, {(i * 0x0B1D2F) & 0xFFFFFF});
+        c->m_pos[0] = (i * 97) % 790;
+        c->m_pos[1] = (i * 61) % 590;
+        game.AddClip(c);
+        squares.push_back(c);
+    }
+    OClip* bar = SolidClip(800, 6, {0xF0E010});
+    bar->m_pos[1] = y0 + 1;
+    game.AddClip(bar);
+    game.Show(&g_current_screen);
+    for (int t = 0; t < 5; ++t) {
+        for (OClip* c : squares)
+            c->m_pos[0] += (t % 2) ? 2 : -1;
+        game.Tick(30);
+    }
+    const std::vector<uint32_t> sent = m_env.m_video.m_presented;
+    // Moved after the last tick: not drawn, so not under the screen either.
+    bar->m_pos[1] += 3;
+
+    TestFramed screen(&m_env.m_window, 0, 0, w, h);
+    screen.Build();
+    screen.m_frame->CopyFrom(source, 0);
+    screen.SetViewport(x0, y0, w, h);
+    screen.Show(&g_current_screen);
+    ASSERT_FALSE(screen.m_backdrop.empty());
+    long pixels = 0, bar_pixels = 0;
+    for (const OClip* piece : screen.m_backdrop) {
+        const OBitmap* b = piece->m_frames[0];
+        for (int py = 0; py < b->GetHeight(); ++py)
+            for (int px = 0; px < b->GetWidth(); ++px) {
+                const int x = x0 + static_cast<int>(piece->m_pos[0]) + px;
+                const int y = y0 + static_cast<int>(piece->m_pos[1]) + py;
+                const int expected = static_cast<int>(sent[static_cast<size_t>(y) * 800 + x]);
+                ASSERT_EQ(b->GetPixel(px, py), expected) << "game pixel " << x << "," << y;
+                ++pixels;
+                bar_pixels += expected == 0xF0E010;
+            }
+    }
+    EXPECT_GT(pixels, 0);
+    EXPECT_GT(bar_pixels, 0);  // the bar as sent lies under the screen's edge
+    screen.Close(1);
 }
 
 TEST_F(ScreenBasesTest, EnterAndEscReachOkAndCancel)

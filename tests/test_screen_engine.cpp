@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -702,6 +703,78 @@ TEST(ScreenEngine, DirtyRedrawSendsWhatAFullRedrawShows)
             EXPECT_LT(sent * 8, whole) << "tick " << t;  // a few changes send little
         }
         ASSERT_TRUE(PresentedAsAFullRedraw(screen, video)) << "tick " << t;
+    }
+}
+
+// Dirty pieces that are sent are drawn outside the back buffer, which then lags behind the
+// window. Asked for, it must hold what the screen last drew: read back from the window when
+// the screen lies in it, drawn again when it does not. Pieces drawn without being sent go
+// into a back buffer brought up to date first. Clips of every drawing rule move, small ones
+// and one too big for the piece buffer.
+TEST(ScreenEngine, TheBackBufferAskedForHoldsWhatTheScreenLastDrew)
+{
+    struct Case {
+        const char* name;
+        int x, y, w, h;  // the screen's place in a 400 x 300 window
+        bool read_back;
+    };
+    const Case cases[] = {{"filling the window", 0, 0, 400, 300, true},
+                          {"inside the window", 20, 10, 320, 240, true},
+                          {"partly outside", 200, -40, 320, 240, false}};
+    for (const Case& c : cases) {
+        ScreenEnv env(400, 300);
+        OEngine screen(&env.m_window, c.x, c.y, c.w, c.h);
+        screen.m_redraw_mode = OEngine::kRedrawDirty;
+        screen.m_background_color = 0x102030;
+        OEngine* slot = nullptr;
+        SeedRand(31);
+        std::vector<OClip*> clips;
+        for (int i = 0; i < 24; ++i) {
+            const int cw = 5 + Rand() % 25, ch = 5 + Rand() % 25;
+            OClip* clip = i % 3 == 0 ? Keyed(cw, ch, Rand() * 0x10101 & 0xFFFFFF, 0x00FF00)
+                                     : Masked(cw, ch, Rand() * 0x1010 & 0xFFFFFF);
+            clip->m_subpixel = i % 3 == 2;
+            clip->m_pos[0] = Rand() % c.w;
+            clip->m_pos[1] = Rand() % c.h;
+            screen.AddClip(clip);
+            clips.push_back(clip);
+        }
+        OClip* big = Masked(150, 130, 0xC08040);
+        screen.AddClip(big);
+        screen.Show(&slot);
+        for (int t = 0; t < 12; ++t) {
+            // Tick 6 draws without sending, and so does a full redraw before tick 8; the
+            // window lags until a full redraw is sent, before tick 10.
+            if (t == 8 || t == 10) {
+                screen.m_present = t == 10;
+                screen.RedrawAll();
+                screen.m_present = true;
+            }
+            // A few small clips a tick, and now and then the big one.
+            for (int k = 0; k < 3; ++k) {
+                OClip* clip = clips[size_t(Rand()) % clips.size()];
+                clip->m_pos[0] += clip->m_subpixel ? 0.37 : (Rand() % 5) - 2;
+                clip->m_pos[1] += clip->m_subpixel ? -0.61 : (Rand() % 5) - 2;
+            }
+            if (t % 4 == 2) {
+                big->m_pos[0] += 3;
+                big->SetTransparency(Rand() % 200);
+            }
+            screen.m_present = t != 6;
+            screen.Tick(30);
+            screen.m_present = true;
+            const int reads = env.m_video.m_read_back_count;
+            const OBitmap* current = screen.CurrentPicture();
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(env.m_video.m_read_back_count > reads, c.read_back && (t < 6 || t >= 10))
+                << c.name << ", tick " << t;
+            const std::unique_ptr<OBitmap> full(screen.DrawPicture());
+            ASSERT_NE(full, nullptr);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(current->GetPixel(x, y), full->GetPixel(x, y))
+                        << c.name << ", tick " << t << ", pixel " << x << "," << y;
+        }
     }
 }
 

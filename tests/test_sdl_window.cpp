@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,6 +120,41 @@ TEST(SdlWindow, WindowImageHoldsTheBlitAndFollowsFullScreen)
     EXPECT_FALSE(w.m_full_screen);
     int x = -1, y = -1;
     w.GetCursorPos(&x, &y);
+}
+
+// Reading the window's picture back gives what was blitted, wherever the picture is kept; a
+// block not wholly in the window is refused and the bitmap left alone.
+TEST(SdlWindow, ReadingBackGivesTheBlittedPixels)
+{
+    ResetPlatform();
+    for (bool on_surface : {true, false}) {
+        SmokeWindow w;
+        ASSERT_TRUE(w.Create("Qorvanet", "OMainWindow", 800, 600, 1));
+        auto* video = dynamic_cast<SdlVideo*>(Platform().video);
+        ASSERT_NE(video, nullptr);
+        video->AllowDrawingOnSurface(on_surface);
+        OBitmap picture(800, 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                picture.SetPixel(x, y, (x * 0x010203 + y * 0x030101) & 0xFFFFFF);
+        ASSERT_EQ(w.BlitToWindow(&picture, 0, 0), 1);
+        EXPECT_EQ(video->DrawsOnSurface(), on_surface);
+        struct Block {
+            int x, y, w, h;
+            bool inside;
+        };
+        for (const Block& b :
+             {Block{0, 0, 800, 600, true}, Block{13, 7, 31, 5, true}, Block{790, 0, 11, 3, false},
+              Block{-1, 10, 5, 5, false}, Block{5, 598, 4, 3, false}}) {
+            OBitmap back(b.w, b.h);
+            EXPECT_EQ(w.ReadFromWindow(&back, b.x, b.y), b.inside) << b.x << "," << b.y;
+            for (int y = 0; y < b.h; ++y)
+                for (int x = 0; x < b.w; ++x)
+                    ASSERT_EQ(back.GetPixel(x, y), b.inside ? picture.GetPixel(b.x + x, b.y + y) : 0xFFFFFF)
+                        << "surface " << on_surface << ", block at " << b.x << "," << b.y << ", pixel " << x
+                        << "," << y;
+        }
+    }
 }
 
 // What a blit draws again as it was is not sent again: only the parts whose pixels change.
@@ -235,8 +271,9 @@ OClip* AddSolid(OEngine* screen, int w, int h, int color, double x, double y, do
 
 // A screen redrawn by dirty rectangles: a square and a bar moving, a label jiggling, a
 // small clip sliding at subpixel places. After each tick's present the window surface must
-// show the screen's back buffer, scaled as the window's size asks, and the tick must have
-// sent only a small part of the window.
+// show what a full redraw of the screen draws, scaled as the window's size asks, the
+// screen's picture brought up to date from the window must be that too, and the tick must
+// have sent only a small part of the window.
 class SceneWindow : public OScreenWindow {
 public:
     static constexpr int kTicks = 10;
@@ -255,11 +292,19 @@ public:
     }
     void CheckSurface()
     {
-        const std::string mismatch = SurfaceMismatch(*m_screen->m_back_buffer);
+        const std::unique_ptr<OBitmap> full(m_screen->DrawPicture());
+        ASSERT_NE(full, nullptr);
+        const std::string mismatch = SurfaceMismatch(*full);
         if (!mismatch.empty()) {
             ADD_FAILURE() << "tick " << m_ticks << ": " << mismatch;
             return;
         }
+        const OBitmap* current = m_screen->CurrentPicture();
+        ASSERT_NE(current, nullptr);
+        for (int y = 0; y < full->GetHeight(); ++y)
+            for (int x = 0; x < full->GetWidth(); ++x)
+                ASSERT_EQ(current->GetPixel(x, y), full->GetPixel(x, y))
+                    << "tick " << m_ticks << ", pixel " << x << "," << y << " of the current picture";
         int sw = 0, sh = 0;
         SurfacePixels(&sw, &sh);
         m_drawn_on_surface.insert(Video()->DrawsOnSurface());

@@ -110,6 +110,17 @@ void FakeVideo::Blit(const uint8_t* top_row, int row_step, int width, int height
     m_dirty.Add({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
 }
 
+bool FakeVideo::ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y)
+{
+    if (!m_open || !top_row || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t(x) + width > m_width ||
+        int64_t(y) + height > m_height)
+        return false;
+    ++m_read_back_count;
+    for (int ty = 0; ty < height; ++ty)
+        WordsToBgrRow(m_image.data() + size_t(y + ty) * m_width + x, top_row + int64_t(ty) * row_step, width);
+    return true;
+}
+
 void FakeVideo::Present()
 {
     ++m_present_count;

@@ -22,6 +22,7 @@ public:
     void GetScreenSize(int* width, int* height) override;
     bool HasFocus() override { return m_open && m_focus; }
     void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
+    bool ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
     void Present() override;
 
     // 0xRRGGBB of a pixel of the picture; -1 outside.
@@ -45,6 +46,7 @@ public:
     std::vector<PixelRect> m_sent;      // rectangles the last Present sent (empty: nothing)
     int m_blit_count = 0;
     int m_present_count = 0;
+    int m_read_back_count = 0;       // read backs that copied something
     std::vector<std::string> m_log;  // "open 800x600", "rect 1,2,3,4", "full 1", ...
 
 private:

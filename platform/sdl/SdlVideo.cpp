@@ -378,6 +378,19 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
         m_dirty.Add({cx0, cy0, cx1 - cx0, cy1 - cy0});
 }
 
+bool SdlVideo::ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y)
+{
+    if (!m_window || !top_row || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t(x) + width > m_width ||
+        int64_t(y) + height > m_height)
+        return false;
+    TakeSurface();
+    int stride = 0;
+    const uint32_t* picture = Picture(&stride);
+    for (int ty = 0; ty < height; ++ty)
+        WordsToBgrRow(picture + int64_t(y + ty) * stride + x, top_row + int64_t(ty) * row_step, width);
+    return true;
+}
+
 PixelRect SdlVideo::CopyToSurface(SDL_Surface* s, const ScaledView& view, const PixelRect& r)
 {
     const int bpp = s->format->BytesPerPixel;

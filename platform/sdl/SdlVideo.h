@@ -28,6 +28,7 @@ public:
     void GetScreenSize(int* width, int* height) override;
     bool HasFocus() override;
     void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
+    bool ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
     void Present() override;
 
     // A copy of the window image (0x00RRGGBB per pixel, ImageWidth() a row), for tests and
