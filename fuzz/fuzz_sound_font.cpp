@@ -37,20 +37,16 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
 std::vector<unsigned char> ReadCopy(const SoundFontSubset& subset)
 {
     std::vector<unsigned char> copy(subset.Size());
-    std::FILE* f = std::fopen(subset.path.c_str(), "rb");
-    if (!f)
-        __builtin_trap();
     // In uneven pieces, as the loader reads it.
     for (uint64_t at = 0; at < copy.size();) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(copy.size() - at, 7 + at % 61));
-        if (!subset.Read(f, at, copy.data() + at, n))
+        if (!subset.Read(at, copy.data() + at, n))
             __builtin_trap();
         at += n;
     }
     unsigned char past[2];
-    if (subset.Read(f, subset.Size() - 1, past, 2))
+    if (subset.Read(subset.Size() - 1, past, 2))
         __builtin_trap();
-    std::fclose(f);
     return copy;
 }
 

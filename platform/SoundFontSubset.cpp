@@ -1,10 +1,13 @@
 #include "platform/SoundFontSubset.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,8 @@ bool ReadVarLen(const unsigned char*& p, const unsigned char* end, uint32_t* val
 }
 
 constexpr int kPercussionChannel = 9;
+// Most bytes of a font's headers before its samples that a copy holds.
+constexpr uint64_t kMaxFront = 64 * 1024;
 constexpr uint64_t kNever = UINT64_MAX;
 
 // What one track of a MIDI file does to the channels' programs.
@@ -276,20 +281,30 @@ bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs)
     return true;
 }
 
-bool SoundFontSubset::Read(std::FILE* file, uint64_t offset, void* buffer, size_t count) const
+bool SoundFontSubset::Read(uint64_t offset, void* buffer, size_t count) const
 {
     if (offset > Size() || count > Size() - offset)
         return false;
     auto* out = static_cast<unsigned char*>(buffer);
-    if (offset < head) {
+    if (offset < front.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, front.size() - offset));
+        std::memcpy(out, front.data() + offset, n);
+        offset += n;
+        out += n;
+        count -= n;
+    }
+    if (count > 0 && offset < head) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(count, head - offset));
-        if (!ReadAt(file, offset, out, n))
-            return false;
-        // The file's size field says the size of the copy.
-        unsigned char size_field[4];
-        PutLe32(size_field, static_cast<uint32_t>(Size() - 8));
-        for (uint64_t i = std::max<uint64_t>(offset, 4); i < std::min<uint64_t>(offset + n, 8); ++i)
-            out[i - offset] = size_field[i - 4];
+        size_t got = 0;
+        while (file && got < n) {
+            const ssize_t r = ::pread(fileno(file.get()), out + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += static_cast<size_t>(r);
+        }
+        std::memset(out + got, 0, n - got);
         offset += n;
         out += n;
         count -= n;
@@ -301,13 +316,13 @@ bool SoundFontSubset::Read(std::FILE* file, uint64_t offset, void* buffer, size_
 
 bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs, SoundFontSubset* subset)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::shared_ptr<std::FILE> held(std::fopen(path.c_str(), "rb"), [](std::FILE* f) {
+        if (f)
+            std::fclose(f);
+    });
+    std::FILE* file = held.get();
     if (!file)
         return false;
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
     unsigned char riff[12];
     if (!ReadAt(file, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "sfbk", 4) != 0)
@@ -321,6 +336,7 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
     uint64_t at = 12;
     uint64_t pdta = 0;
     uint32_t pdta_size = 0;
+    uint64_t samples = 0;  // where the sample data begins
     const char* const lists[] = {"INFO", "sdta", "pdta"};
     for (const char* expected : lists) {
         unsigned char list[12];
@@ -330,6 +346,13 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
         const uint32_t size = Le32(list + 4);
         if (size < 4 || at + 8 + size > riff_end)
             return false;
+        if (std::memcmp(expected, "sdta", 4) == 0) {
+            // Past the header of its first chunk, the samples.
+            samples = at + 12;
+            unsigned char chunk[8];
+            if (size >= 12 && ReadAt(file, samples, chunk, 8))
+                samples += 8;
+        }
         pdta = at;
         pdta_size = size;
         at += 8 + size + (size & 1);
@@ -338,6 +361,13 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
         return false;
     std::vector<unsigned char> data(pdta_size - 4);
     if (!ReadAt(file, pdta + 12, data.data(), data.size()))
+        return false;
+    // The headers before the samples are held; a font with more than a little there is not
+    // laid out as usual.
+    if (samples > kMaxFront)
+        return false;
+    std::vector<unsigned char> front(static_cast<size_t>(samples));
+    if (!ReadAt(file, 0, front.data(), front.size()))
         return false;
 
     Records r[9];
@@ -409,6 +439,10 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
     AppendChunk(&subset->tail, "LIST", body);
     subset->path = path;
     subset->head = pdta;
+    // The file's size field says the size of the copy.
+    PutLe32(front.data() + 4, static_cast<uint32_t>(subset->Size() - 8));
+    subset->front = std::move(front);
+    subset->file = std::move(held);
     subset->presets = static_cast<int>(kept_presets.size());
     subset->instruments = instrument_count;
     return true;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,16 +25,20 @@ constexpr int kPercussionDefault = 128;
 bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs);
 
 struct SoundFontSubset {
-    std::string path;                 // the original file
-    uint64_t head = 0;                // bytes of it kept: everything before its preset data
-    std::vector<unsigned char> tail;  // the new preset data, a whole LIST chunk
-    int presets = 0;                  // presets kept
-    int instruments = 0;              // instruments kept
+    std::string path;                  // the original file
+    uint64_t head = 0;                 // bytes of it kept: everything before its preset data
+    std::vector<unsigned char> front;  // the first of those, up to the sample data, held here
+    std::vector<unsigned char> tail;   // the new preset data, a whole LIST chunk
+    std::shared_ptr<std::FILE> file;   // the original, open: the rest of head is read from it
+    int presets = 0;                   // presets kept
+    int instruments = 0;               // instruments kept
 
     uint64_t Size() const { return head + tail.size(); }
-    // Copies count bytes of the copy from offset on; false past its end or when the file cannot
-    // be read.
-    bool Read(std::FILE* file, uint64_t offset, void* buffer, size_t count) const;
+    // Copies count bytes of the copy from offset on; false past its end. The synthesiser reads an
+    // instrument's samples each time a piece chooses it: the file stays open and the headers stay
+    // here, so that the copy holds together when the file is deleted, replaced or damaged later,
+    // and sample bytes the file no longer holds read as zeros, as silence.
+    bool Read(uint64_t offset, void* buffer, size_t count) const;
 };
 
 // Makes the copy of the sound font at path with every preset, in every bank, whose program is in

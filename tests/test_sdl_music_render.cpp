@@ -427,3 +427,73 @@ TEST(MusicRender, PiecesSoundTheSameFromCopiesOfTheFontWithTheirPresetsOnly)
     for (const std::string& name : names)
         ForgetSoundFontSubset(name);
 }
+
+// The synthesiser reads an instrument's samples from the font file each time a piece chooses it.
+// A font file deleted, replaced or damaged in place after its copy was loaded must not take the
+// samples with it: the copy reads the file it was made from, keeps its own headers, and a sample
+// the file no longer holds plays as silence, never as a sample without data. Each case plays the
+// piece beside a synthesiser whose file stays whole.
+TEST(MusicRender, FontFileBrokenAfterItsCopyWasMadeLeavesThePiecesPlayable)
+{
+    const std::string font = DefaultSoundFont();
+    ASSERT_FALSE(font.empty()) << "no General MIDI sound font installed";
+    const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
+    ASSERT_FALSE(pieces.empty());
+    std::ifstream piece(kData + "/music/" + pieces[0], std::ios::binary);
+    const std::string midi((std::istreambuf_iterator<char>(piece)), std::istreambuf_iterator<char>());
+    std::set<int> programs;
+    ASSERT_TRUE(ReadMidiPrograms(midi, &programs));
+    // The percussion kit is chosen as the copy is loaded, before the file breaks: without it every
+    // sample played is read after.
+    programs.erase(kPercussionDefault);
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*breaks)(const std::string& path);
+        bool same;  // plays as the whole file does; else silent
+    };
+    const Case cases[] =
+        {
+            {"deleted", [](const std::string& p) { fs::remove(p); }, true},
+            {"replaced by another file",
+             [](const std::string& p) {
+        std::ofstream(p + ".new", std::ios::binary) << "RIFF\4\0\0\0sfbk";
+        fs::rename(p + ".new", p);
+             },
+             true},
+            {"its headers overwritten in place",
+             [](const std::string& p) {
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        f.write(std::string(64, '\x5A').data(), 64);
+             },
+             true},
+               {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
+               };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeTempFolder();
+        ASSERT_FALSE(folder.empty());
+        Synth whole, broken;
+        std::vector<std::string> names;
+        for (Synth* synth : {&whole, &broken}) {
+            const std::string copy = folder + "/font" + std::to_string(names.size()) + ".sf2";
+            fs::copy_file(font, copy);
+            auto subset = std::make_shared<SoundFontSubset>();
+            ASSERT_TRUE(MakeSoundFontSubset(copy, programs, subset.get()));
+            names.push_back(RegisterSoundFontSubset(subset));
+            ASSERT_NE(fluid_synth_sfload(synth->synth, names.back().c_str(), 1), FLUID_FAILED);
+        }
+        c.breaks(folder + "/font1.sf2");
+        // The piece's program changes read the samples.
+        const std::vector<int16_t> expected = whole.Play(midi, 3);
+        const std::vector<int16_t> got = broken.Play(midi, 3);
+        EXPECT_GT(Rms16(expected), 50.0) << "not a comparison of silence";
+        if (c.same)
+            EXPECT_EQ(got, expected);
+        else
+            EXPECT_LT(Rms16(got), 1.0);
+        for (const std::string& name : names)
+            ForgetSoundFontSubset(name);
+        fs::remove_all(folder);
+    }
+}

@@ -216,12 +216,9 @@ protected:
     Bytes ReadCopy(const SoundFontSubset& subset)
     {
         Bytes copy(subset.Size());
-        std::FILE* f = std::fopen(subset.path.c_str(), "rb");
-        EXPECT_TRUE(f && subset.Read(f, 0, copy.data(), copy.size()));
+        EXPECT_TRUE(subset.Read(0, copy.data(), copy.size()));
         Bytes piece(10);
-        EXPECT_FALSE(f && subset.Read(f, subset.Size() - 5, piece.data(), piece.size())) << "past its end";
-        if (f)
-            std::fclose(f);
+        EXPECT_FALSE(subset.Read(subset.Size() - 5, piece.data(), piece.size())) << "past its end";
         return copy;
     }
     std::string folder;

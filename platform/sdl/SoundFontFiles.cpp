@@ -13,7 +13,7 @@ std::mutex g_subsets_lock;
 std::map<std::string, std::shared_ptr<const SoundFontSubset>> g_subsets;
 unsigned long long g_subset_count = 0;
 
-// An open font: a plain file, or a copy read through its original file.
+// An open font: a plain file, or a copy read through the original file it holds open.
 struct FontFile {
     std::FILE* file = nullptr;
     std::shared_ptr<const SoundFontSubset> subset;
@@ -29,12 +29,15 @@ void* OpenFont(const char* name)
         if (it != g_subsets.end())
             subset = it->second;
     }
-    std::FILE* file = std::fopen(subset ? subset->path.c_str() : name, "rb");
-    if (!file)
+    // A copy is not opened by its path again: the file there may have been deleted or replaced
+    // since the copy was made.
+    std::FILE* file = subset ? nullptr : std::fopen(name, "rb");
+    if (!subset && !file)
         return nullptr;
     auto* font = new (std::nothrow) FontFile;
     if (!font) {
-        std::fclose(file);
+        if (file)
+            std::fclose(file);
         return nullptr;
     }
     font->file = file;
@@ -51,7 +54,7 @@ int ReadFont(void* buffer, fluid_long_long_t count, void* handle)
         return std::fread(buffer, 1, static_cast<size_t>(count), font->file) == static_cast<size_t>(count)
                    ? FLUID_OK
                    : FLUID_FAILED;
-    if (!font->subset->Read(font->file, font->pos, buffer, static_cast<size_t>(count)))
+    if (!font->subset->Read(font->pos, buffer, static_cast<size_t>(count)))
         return FLUID_FAILED;
     font->pos += static_cast<uint64_t>(count);
     return FLUID_OK;
@@ -83,7 +86,7 @@ fluid_long_long_t TellFont(void* handle)
 int CloseFont(void* handle)
 {
     auto* font = static_cast<FontFile*>(handle);
-    const int closed = std::fclose(font->file);
+    const int closed = font->file ? std::fclose(font->file) : 0;
     delete font;
     return closed == 0 ? FLUID_OK : FLUID_FAILED;
 }
