@@ -17,22 +17,32 @@ CDemoNet::~CDemoNet()
 {
     if (m_spare_clips)
         for (auto& column : m_cells)
-            for (CBall*& ball : column) {
-                if (!ball)
-                    continue;
-                // Only a clip that never got pictures is as good as a new one once reset.
-                OClip* clip = ball->m_clp;
-                if (clip && clip->m_frames.empty() && clip->m_groups.empty()) {
-                    m_spare_clips->push_back(clip);
-                    ball->m_clp = nullptr;
-                }
-                DeleteClip(m_engine, ball->m_clp);
-                ball->m_clp = nullptr;
-                delete ball;
-                ball = nullptr;
-            }
+            for (CBall*& ball : column)
+                Drop(ball);
     // Empty every cell here, so that the grid's own destructor finds nothing to delete twice.
     DeleteAll();
+}
+
+void CDemoNet::Drop(CBall*& ball)
+{
+    if (!ball)
+        return;
+    // Only a clip that never got pictures is as good as a new one once reset.
+    OClip* clip = ball->m_clp;
+    if (m_spare_clips && clip && clip->m_frames.empty() && clip->m_groups.empty()) {
+        m_spare_clips->push_back(clip);
+        ball->m_clp = nullptr;
+    }
+    DeleteClip(m_engine, ball->m_clp);
+    ball->m_clp = nullptr;
+    delete ball;
+    ball = nullptr;
+}
+
+void CDemoNet::DropBall(int i, int j)
+{
+    if (IsInside(i, j))
+        Drop(m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)]);
 }
 
 void CDemoNet::FreeSpareClips(std::vector<OClip*>* spare_clips)

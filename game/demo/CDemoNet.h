@@ -19,6 +19,8 @@ public:
 
     // Empties the copy and refills it with copies of the source grid's balls.
     void CloneFrom(const CGameNet& source);
+    // Deletes the cell's ball, if any, handing its clip on as the copy's deletion does.
+    void DropBall(int i, int j);
 
     // A screen-less copy of the ball on this copy's store and grid: same code, face, place and
     // speed. Plain balls, sight balls and jokers keep their class; every other bonus is
@@ -31,6 +33,7 @@ public:
     static void FreeSpareClips(std::vector<OClip*>* spare_clips);
 
 private:
+    void Drop(CBall*& ball);
     // A bare clip in the state a new one has: a spare one when there is one.
     OClip* TakeClip();
 

@@ -124,6 +124,37 @@ void CStepGameDemo::MakeSharedCopy()
     m_shared_net->CloneFrom(*m_net);
     CDemoFallControl::Occupancy(*m_shared_net, &m_shared_cells);
     m_shared_held = CDemoFallControl::AllHeld(*m_shared_net, m_shared_cells);
+    m_shared_balls.clear();
+    for (const auto& column : m_shared_net->m_cells)
+        m_shared_balls.insert(m_shared_balls.end(), column.begin(), column.end());
+    m_shared_landed = false;
+}
+
+void CStepGameDemo::RestoreSharedCopy()
+{
+    CDemoNet& net = *m_shared_net;
+    auto params = std::make_unique<CSrcStorage>();
+    params->CopyParameters(m_params);
+    params->m_k_speed = m_params->m_k_speed;
+    net.m_params = params.get();
+    size_t k = 0;
+    for (int i = 0; i < net.m_width; ++i)
+        for (int j = 0; j < net.m_height; ++j, ++k) {
+            CBall*& ball = net.m_cells[size_t(i)][size_t(j)];
+            // A landing adds no ball but the shot and makes none new, so a ball still at the
+            // address it was made at is the one made.
+            if (ball != m_shared_balls[k] || (ball && ball->Kind() != kKindPlain)) {
+                net.DropBall(i, j);
+                if (m_shared_balls[k])
+                    ball = net.CloneBall(m_net->GetBall(i, j), nullptr);
+                m_shared_balls[k] = ball;
+            }
+            if (ball) {
+                ball->m_params = params.get();
+                ball->m_is_check = 0;
+            }
+        }
+    m_shared_params = std::move(params);
     m_shared_landed = false;
 }
 
@@ -135,8 +166,10 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
         m_shared_from.swap(m_state_now);
         m_landings.assign(size_t(m_net->m_width) * m_net->m_height, Landing{});
     }
-    if (!same_grid || m_shared_landed)
+    if (!same_grid)
         MakeSharedCopy();
+    else if (m_shared_landed)
+        RestoreSharedCopy();
     CSrcStorage& sim = *m_shared_params;
     CDemoNet* net = m_shared_net.get();
     // Fresh parameters for every shot, as a copy of its own would have.

@@ -19,6 +19,7 @@
 class CDemoExplodeControl;
 class CDemoFallControl;
 class CDemoFlyControl;
+class CBall;
 class CDemoNet;
 class CSrcStorage;
 class OClip;
@@ -89,11 +90,16 @@ private:
     };
     void TakeCopiedState(std::vector<CopiedState>* out) const;
     void MakeSharedCopy();
+    // Brings the shared copy back to the grid it was made from after a shot landed on it: the
+    // balls that changed cell or went are copied again, as is every bonus ball (a landing may
+    // have armed it); the parameters are fresh.
+    void RestoreSharedCopy();
 
     std::unique_ptr<CSrcStorage> m_shared_params;
     std::unique_ptr<CDemoNet> m_shared_net;
     std::vector<CopiedState> m_shared_from, m_state_now;
     bool m_shared_landed = false;
+    std::vector<CBall*> m_shared_balls;  // by cell, as the copy was made or restored
     std::vector<uint8_t> m_shared_cells;
     bool m_shared_held = false;
     // By cell, i * height + j, for the shared copy as it was made.
