@@ -17,6 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -296,6 +301,55 @@ TEST_F(SdlAudioTest, MidiSynthStartsNoThreadsAndIsSetUpForASmallSoundtrack)
     ASSERT_TRUE(audio.MidiPlay());
     EXPECT_EQ(ThreadCount(), threads_open);
     audio.Close();
+}
+
+// A piece is a few kilobytes. A file in a piece's place that is far larger, a pipe or a folder is
+// refused without being read: read whole, a huge one took the memory of the machine and held the
+// music worker past the program's end, and a pipe held it for good. Run where the process may take
+// only a little more memory than it has, and with an alarm for a hang.
+TEST_F(SdlAudioTest, MidiFileThatIsNoPlainSmallFileIsRefusedUnread)
+{
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    const std::vector<unsigned char> tune = MakeMidiFile({60, 64, 67}, 96);
+    ASSERT_TRUE(WriteFileBytes(folder + "/tune.mid", tune));
+    ASSERT_TRUE(WriteFileBytes(folder + "/huge.mid", tune));
+    std::filesystem::resize_file(folder + "/huge.mid", 1ull << 30);
+    ASSERT_EQ(mkfifo((folder + "/pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder + "/folder.mid");
+    const char* const refused[] = {"huge.mid", "pipe.mid", "folder.mid"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(120);  // only a broken build waits this long
+        unsigned long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+            _exit(2);
+        std::fclose(statm);
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             (256u << 20);
+        rlimit lim{bytes, bytes};
+        if (setrlimit(RLIMIT_AS, &lim) != 0)
+            _exit(2);
+        try {
+            SdlAudio audio;
+            if (!audio.Open(DefaultSoundFont()))
+                _exit(2);
+            for (int i = 0; i < 3; ++i)
+                if (audio.MidiOpen(folder + "/" + refused[i]))
+                    _exit(10 + i);
+            // A piece after them still plays.
+            _exit(audio.MidiOpen(folder + "/tune.mid") ? 0 : 4);
+        } catch (...) {
+            _exit(3);  // out of memory, not back into the test runner
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    const int code = WEXITSTATUS(status);
+    EXPECT_EQ(code, 0) << (code >= 10 && code < 13 ? std::string("opened ") + refused[code - 10]
+                           : code == 3             ? std::string("ran out of memory")
+                                                   : std::string("failed"));
 }
 
 // A track that reaches its end reads as stopped (the music worker then starts the next one);

@@ -7,15 +7,18 @@
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,44 @@ void LogSynthWarning(int level, const char* message, void* data)
         program == 0 && close == ']')
         return;
     fluid_default_log_function(level, message, data);
+}
+
+// A piece is a few kilobytes: a file far larger is damaged and is not read.
+constexpr off_t kMaxPieceBytes = 4 << 20;
+
+// The whole of a piece's file; false for anything but a plain file of a piece's size. The open
+// does not wait, so a pipe in the file's place cannot hold the music worker.
+bool ReadPiece(const std::string& path, std::string* bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > kMaxPieceBytes) {
+        std::fprintf(stderr, "audio: %s is %lld bytes, too large for a piece; not played\n", path.c_str(),
+                     static_cast<long long>(st.st_size));
+        ok = false;
+    }
+    if (ok) {
+        // One byte more than it says, to see it did not grow past the limit since.
+        bytes->resize(static_cast<size_t>(st.st_size) + 1);
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        ok = ok && got <= static_cast<size_t>(kMaxPieceBytes);
+        bytes->resize(got);
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -542,12 +583,9 @@ bool SdlAudio::MidiOpen(const std::string& path)
     MidiClose();
     if (!m_open)
         return false;
+    std::string bytes;
     // Only Standard MIDI Files: the player would otherwise guess at other formats.
-    if (!IsMidiFile(path))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof())
+    if (!ReadPiece(path, &bytes) || bytes.compare(0, 4, "MThd") != 0)
         return false;
     // Made on the first track, on this thread (the only one that makes it): a run without music
     // never reads the sound font.
