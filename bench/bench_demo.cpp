@@ -32,7 +32,11 @@ void BM_DemoDecision(benchmark::State& state)
                 const int colour = Rand() % 6;
                 demo.m_net->PutBall(new CSimpleBall(colour, 0, new OClip(), &store, demo.m_net), i, j);
             }
+    // A decision on a grid the player has not simulated shots on yet, as after every real shot:
+    // the depth of one ball's clip changes nothing a shot does, but the player sees a new grid.
+    OClip* marker = demo.m_net->GetBall(0, 0)->m_clp;
     for (auto _ : state) {
+        marker->m_pos[2] = marker->m_pos[2] == 0 ? 1 : 0;
         demo.m_scan_x = CStepGameDemo::kFirstX;
         demo.m_candidates.clear();
         while (demo.m_scan_x < CStepGameDemo::kEndX) {
