@@ -141,7 +141,15 @@ run_once() {
   [ "$music" = off ] && xdotool key F1
   sleep 3
   measure "game at rest" "$secs"
-  ( while :; do for x in 150 300 450 220 380; do click "$x" 250; sleep 0.9; done; done ) &
+  # The window and its size are looked up once: the five X clients a click took otherwise
+  # (two window searches, the geometry, the move, the click) cost the X server about 0.15 %
+  # of a core, which was counted as the game's.
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(window)")"
+  ( while :; do for x in 150 300 450 220 380; do
+      xdotool mousemove --window "$WINDOW" "$((x * WIDTH / 800))" "$((250 * HEIGHT / 600))" click 1
+      sleep 0.9
+    done; done ) &
   clicker=$!
   measure shooting "$secs"
   kill "$clicker"; wait "$clicker" 2>/dev/null || true; clicker=""
