@@ -1,6 +1,7 @@
 #include "platform/PixelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -121,35 +122,60 @@ bool HaveSsse3()
 }
 #endif
 
-}  // namespace
-
-void ConvertBgrRow(const uint8_t* src, uint32_t* dst, int count)
+bool FindChangedPlain(const uint8_t* src, const uint32_t* words, int count, int* first, int* end)
 {
-    if (count <= 0)
-        return;
-#ifdef QV_HAVE_SSSE3_ROWS
-    if (HaveSsse3()) {
-        ConvertSsse3(src, dst, count);
-        return;
-    }
-#endif
-    ConvertPlain(src, dst, count);
-}
-
-bool FindChangedSpan(const uint8_t* src, const uint32_t* words, int count, int* first, int* end)
-{
-    if (count <= 0)
-        return false;
-#ifdef QV_HAVE_SSSE3_ROWS
-    if (HaveSsse3())
-        return FindChangedSsse3(src, words, count, first, end);
-#endif
     const int i = FirstChangedPlain(src, words, 0, count);
     if (i == count)
         return false;
     *first = i;
     *end = EndChangedPlain(src, words, i, count);
     return true;
+}
+
+// The row functions are picked at the first call. A test in each call, or a guarded static,
+// kept the plain functions' register saves in every call: about twenty instructions, for
+// rows of a few dozen pixels.
+using ConvertRow = void (*)(const uint8_t*, uint32_t*, int);
+using FindChanged = bool (*)(const uint8_t*, const uint32_t*, int, int*, int*);
+
+void ConvertFirst(const uint8_t* src, uint32_t* dst, int count);
+bool FindChangedFirst(const uint8_t* src, const uint32_t* words, int count, int* first, int* end);
+std::atomic<ConvertRow> g_convert{ConvertFirst};
+std::atomic<FindChanged> g_find_changed{FindChangedFirst};
+
+void ConvertFirst(const uint8_t* src, uint32_t* dst, int count)
+{
+    ConvertRow convert = ConvertPlain;
+#ifdef QV_HAVE_SSSE3_ROWS
+    if (HaveSsse3())
+        convert = ConvertSsse3;
+#endif
+    g_convert.store(convert, std::memory_order_relaxed);
+    convert(src, dst, count);
+}
+
+bool FindChangedFirst(const uint8_t* src, const uint32_t* words, int count, int* first, int* end)
+{
+    FindChanged find = FindChangedPlain;
+#ifdef QV_HAVE_SSSE3_ROWS
+    if (HaveSsse3())
+        find = FindChangedSsse3;
+#endif
+    g_find_changed.store(find, std::memory_order_relaxed);
+    return find(src, words, count, first, end);
+}
+
+}  // namespace
+
+void ConvertBgrRow(const uint8_t* src, uint32_t* dst, int count)
+{
+    if (count > 0)
+        g_convert.load(std::memory_order_relaxed)(src, dst, count);
+}
+
+bool FindChangedSpan(const uint8_t* src, const uint32_t* words, int count, int* first, int* end)
+{
+    return count > 0 && g_find_changed.load(std::memory_order_relaxed)(src, words, count, first, end);
 }
 
 void WordsToBgrRow(const uint32_t* words, uint8_t* dst, int count)
