@@ -278,6 +278,8 @@ void BattleField::LoadGameResources()
 
 void BattleField::OnHidden()
 {
+    // The faces' and bonuses' animations are read again when the game next plays them.
+    m_params.ForgetReadTemplates();
     if (!m_background_clip || m_background_clip->m_frames.size() != 1 || m_background_let_go)
         return;
     // The frame keeps everything but its pixels.

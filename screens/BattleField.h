@@ -36,7 +36,8 @@ public:
 
     void Tick(int elapsed_ms) override;
     // While screens above hide the game, its background picture (1.4 MB) is let go; it is
-    // decoded again, about 3 ms, before the game next draws.
+    // decoded again, about 3 ms, before the game next draws. The animations read since
+    // start-up go too, to be read again when next played.
     void OnHidden() override;
     void BeforeDrawing() override;
     OClipControl* OnMouseMove(int x, int y) override;

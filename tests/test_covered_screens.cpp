@@ -294,9 +294,9 @@ bool GameOutOfSight()
 
 }  // namespace
 
-// The game's background picture is let go while screens above hide the whole game, and is
-// back, as it was read at start-up, when the game is drawn again (the uncovered pictures are
-// compared above).
+// The game's background picture, and the animations it read, are let go while screens above
+// hide the whole game; the background is back, as it was read at start-up, when the game is
+// drawn again (the uncovered pictures are compared above).
 TEST(CoveredScreens, TheGameHoldsItsBackgroundOnlyWhileInSight)
 {
     OClip file;
@@ -310,11 +310,15 @@ TEST(CoveredScreens, TheGameHoldsItsBackgroundOnlyWhileInSight)
         const OBitmap* background = GameBackground();
         ASSERT_NE(background, nullptr);
         const int key = background->m_color_key, alpha = background->m_alpha;
+        // A face's animation read in play goes with the background, to be read again.
+        auto* game = dynamic_cast<BattleField*>(g_battle_field);
+        ASSERT_NE(game->m_params.FaceClip(0), nullptr);
         for (void (*show)() : c.shows) {
             show();
             driver.Ticks(kSettleTicks);
             const bool out_of_sight = GameOutOfSight();
             EXPECT_EQ(background->HasPixels(), !out_of_sight) << ScreenName(g_current_screen) << " on top";
+            EXPECT_EQ(game->m_params.m_face_clips[0] != nullptr, !out_of_sight);
             ++(out_of_sight ? hidden : in_sight);
         }
         while (g_current_screen != g_battle_field)

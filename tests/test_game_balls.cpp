@@ -210,6 +210,18 @@ TEST(GameBall, FaceAnimationsReadWhenFirstShown)
     fs::remove(env.m_store.m_face_files[2]);
     EXPECT_EQ(env.m_store.FaceClip(2), kept);
 
+    // A game out of sight lets go of the animations it read, not of the stand-ins it was given;
+    // a clip copied before keeps its frames, and the next wink reads the file again.
+    const OClip* given = env.m_store.m_face_clips[0];
+    OClip copied(env.m_store.FaceClip(3), 0);
+    env.m_store.ForgetReadTemplates();
+    EXPECT_EQ(env.m_store.m_face_clips[2], nullptr);
+    EXPECT_EQ(env.m_store.m_face_clips[3], nullptr);
+    EXPECT_EQ(env.m_store.m_face_clips[0], given);
+    EXPECT_EQ(FramesOf(&copied), expected);
+    ASSERT_NE(env.m_store.FaceClip(3), nullptr);
+    EXPECT_EQ(FramesOf(env.m_store.FaceClip(3)), expected);
+
     testing::internal::CaptureStderr();
     for (unsigned seed = 1; seed <= 8; ++seed) {
         SeedRand(seed);

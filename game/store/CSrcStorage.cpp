@@ -105,6 +105,22 @@ const OClip* CSrcStorage::BonusActiveClip(int kind)
                               "bonus animation");
 }
 
+void CSrcStorage::ForgetReadTemplates()
+{
+    for (int i = 0; i < kFaceClips; ++i) {
+        if (!m_face_files[i].empty()) {
+            delete m_face_clips[i];
+            m_face_clips[i] = nullptr;
+        }
+    }
+    for (int i = 0; i < kBonusKinds; ++i) {
+        if (!m_bonus_active_files[i].empty()) {
+            delete m_bonus_active_clips[i];
+            m_bonus_active_clips[i] = nullptr;
+        }
+    }
+}
+
 void CSrcStorage::CopyParameters(const CSrcStorage* s)
 {
     m_is_copy = true;

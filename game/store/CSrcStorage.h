@@ -60,6 +60,9 @@ public:
     const OClip* FaceClip(int index);
     // The same for the animation of a bonus kind (1-14), read when a bonus first plays it.
     const OClip* BonusActiveClip(int kind);
+    // Lets go of the templates read from their files, for a game out of sight: they are read
+    // again when next asked for. Clips copied from them keep their pixels.
+    void ForgetReadTemplates();
 
     // Entry for n colours present (1-6) of a list by colours present; 0 for a missing list.
     static int ByColours(const std::vector<int>& list, int colours);
