@@ -72,22 +72,36 @@ void CGameNet::RemoveBall(int i, int j)
         m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)] = nullptr;
 }
 
+namespace {
+
+// Top-left of a ball sitting in the cell, for a grid at (x0, y0) with cells c wide and rows v
+// apart; one place for the arithmetic, so that every caller gets the same bits.
+inline dpoint PositionOf(int x0, int y0, double c, double v, int i, int j)
+{
+    dpoint p;
+    p.x = x0 + i * c + (j % 2 != 0 ? c / 2 : 0);
+    p.y = y0 + j * v;
+    return p;
+}
+
+inline dpoint CentreOf(int x0, int y0, double c, double v, int i, int j)
+{
+    dpoint p = PositionOf(x0, y0, c, v, i, j);
+    p.x += c / 2;
+    p.y += c / 2;
+    return p;
+}
+
+}  // namespace
+
 dpoint CGameNet::CellPosition(int i, int j) const
 {
-    const double c = m_params->cell_size;
-    dpoint p;
-    p.x = m_x0 + i * c + (j % 2 != 0 ? c / 2 : 0);
-    p.y = m_y0 + j * m_params->cell_size_v;
-    return p;
+    return PositionOf(m_x0, m_y0, m_params->cell_size, m_params->cell_size_v, i, j);
 }
 
 dpoint CGameNet::CellCentre(int i, int j) const
 {
-    const double c = m_params->cell_size;
-    dpoint p = CellPosition(i, j);
-    p.x += c / 2;
-    p.y += c / 2;
-    return p;
+    return CentreOf(m_x0, m_y0, m_params->cell_size, m_params->cell_size_v, i, j);
 }
 
 bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
@@ -110,7 +124,7 @@ bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
     double least = std::numeric_limits<double>::infinity();
     for (int i = is; i < ie; ++i)
         for (int j = js; j < je; ++j) {
-            const dpoint p = CellCentre(i, j);
+            const dpoint p = CentreOf(m_x0, m_y0, c, v, i, j);
             const double dx = x - p.x, dy = y - p.y;
             dxs[i - is][j - js] = dx;
             dys[i - is][j - js] = dy;
@@ -118,6 +132,20 @@ bool CGameNet::CellAt(int x, int y, int* out_i, int* out_j) const
             least = std::min(least, squares[i - is][j - js]);
         }
     const double bound = least * (1 + 1e-9);
+    int near = 0, near_i = is, near_j = js;
+    for (int i = is; i < ie; ++i)
+        for (int j = js; j < je; ++j)
+            if (squares[i - is][j - js] <= bound) {
+                ++near;
+                near_i = i;
+                near_j = j;
+            }
+    // A lone cell within the bound is the nearest by hypot as well.
+    if (near == 1) {
+        *out_i = near_i;
+        *out_j = near_j;
+        return true;
+    }
     int best_i = is;
     int best_j = js;
     double best = std::numeric_limits<double>::infinity();
