@@ -497,3 +497,38 @@ TEST(MusicRender, FontFileBrokenAfterItsCopyWasMadeLeavesThePiecesPlayable)
         fs::remove_all(folder);
     }
 }
+
+// A piece whose programs cannot be read gets every preset of the font, as a copy that holds the
+// font open like the others: the font deleted after it plays, the piece plays on.
+TEST(MusicRender, PieceWhoseProgramsCannotBeReadPlaysOnWhenTheFontGoes)
+{
+    ASSERT_FALSE(DefaultSoundFont().empty()) << "no General MIDI sound font installed";
+    const DiskRecording disk;
+    ASSERT_FALSE(disk.folder.empty());
+    const std::string font = disk.folder + "/font.sf2";
+    std::filesystem::copy_file(DefaultSoundFont(), font);
+    // A chunk after the only track, cut short: the player never reads it, the program scan does.
+    std::vector<unsigned char> bytes = MakeMidiFile({60, 64, 67, 72, 67, 64, 60, 64, 67, 72}, 96);
+    // On the violin, not the piano every channel is reset to: its samples are let go between.
+    ASSERT_EQ(bytes[23], 0xC0);
+    bytes[24] = 40;
+    bytes.insert(bytes.end(), {'X', 'X', 'X', 'X', 0, 0, 0x10, 0, 1, 2});
+    std::set<int> programs;
+    ASSERT_FALSE(ReadMidiPrograms(std::string(bytes.begin(), bytes.end()), &programs));
+    const std::string piece = disk.folder + "/piece.mid";
+    ASSERT_TRUE(WriteFileBytes(piece, bytes));
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(font));
+    const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the font in place" : "the font deleted");
+        ASSERT_TRUE(audio.MidiOpen(piece));
+        const size_t start = FileSize(disk.path);
+        ASSERT_TRUE(audio.MidiPlay());
+        ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
+        audio.MidiClose();
+        EXPECT_GT(Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond), 200.0);
+        std::filesystem::remove(font);
+    }
+    audio.Close();
+}

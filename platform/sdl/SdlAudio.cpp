@@ -466,27 +466,37 @@ bool SdlAudio::LoadPresetsFor(const std::string& midi, const std::string& font)
         return true;
     std::set<int> programs;
     const bool readable = ReadMidiPrograms(midi, &programs);
+    if (!readable) {
+        // A track we cannot read may choose any program: every one, still from a copy, which
+        // holds the font open for the samples it reads later.
+        for (int program = 0; program < 128; ++program)
+            programs.insert(program);
+        programs.insert(kPercussionDefault);
+    }
     std::set<int> missing;
     for (int program : programs)
         if (!m_font_programs.count(program))
             missing.insert(program);
-    if (readable && missing.empty())
+    if (missing.empty()) {
+        m_whole_font = !readable;
         return true;
+    }
     // The first font gives every channel its first preset.
     const int reset = m_font_names.empty() && m_font_programs.empty() ? 1 : 0;
     auto subset = std::make_shared<SoundFontSubset>();
-    if (readable && MakeSoundFontSubset(font, missing, subset.get())) {
+    if (MakeSoundFontSubset(font, missing, subset.get())) {
         // Another font on top of those loaded: their programs differ, so each preset is found
         // where it was in the whole font.
         const std::string name = RegisterSoundFontSubset(subset);
         if (fluid_synth_sfload(m_synth, name.c_str(), reset) != FLUID_FAILED) {
             m_font_names.push_back(name);
             m_font_programs.insert(missing.begin(), missing.end());
+            m_whole_font = !readable;
             return true;
         }
         ForgetSoundFontSubset(name);
     }
-    // A track we cannot read, or a font laid out otherwise: the whole font.
+    // A font laid out otherwise: the whole font, read by its path.
     if (fluid_synth_sfload(m_synth, font.c_str(), reset) == FLUID_FAILED)
         return false;
     m_whole_font = true;
