@@ -1,8 +1,9 @@
 // Program entry: finds the data set, opens the audio device, builds the main window and runs
 // the frame loop until the window closes. The command line is ignored.
 //
-// Exit codes: 0 after a normal close, 1 when the window cannot be created, 255 when a file of the
-// data set that the start-up needs is missing (its message also goes to standard error).
+// Exit codes: 0 after a normal close, 1 when the window cannot be created, 2 when the display
+// connection broke (what a close saves is saved first), 255 when a file of the data set that the
+// start-up needs is missing (its message also goes to standard error).
 #include <malloc.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/OAudioSystem.h"
+#include "platform/Platform.h"
 #include "screens/AppPaths.h"
 #include "screens/OMainWindow.h"
 #include "screens/UiResources.h"
@@ -37,6 +39,9 @@ int RunMainWindow()
     window.SetFrameInterval(30);
     if (!window.Create("Qorvanet", "OMainWindow", 800, 600, 1))
         return kWindowFailedExitCode;
+    // Only now is all there is to save loaded; a display lost before ends without saving,
+    // and the file keeps what it held.
+    Platform().video->SetDisplayLostHandler(&OMainWindow::SaveForShutDown);
     window.Show();
     return window.Run();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+// The exit code of a program whose display went away under it.
+constexpr int kDisplayLostExitCode = 2;
+
 // The one top-level window and the picture shown in it.
 class IVideo {
 public:
@@ -33,4 +36,7 @@ public:
     virtual bool ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y) = 0;
     // Shows the window image.
     virtual void Present() = 0;
+    // Called once when the connection to the display breaks, before the program ends with
+    // kDisplayLostExitCode: to save what a close saves. Video calls do nothing from then on.
+    virtual void SetDisplayLostHandler(void (*handler)()) { (void)handler; }
 };

@@ -180,7 +180,7 @@ void OMainWindow::OnKeyDown(int virtual_key, int modifiers)
     OScreenWindow::OnKeyDown(virtual_key, modifiers);
 }
 
-void OMainWindow::OnDestroy()
+void OMainWindow::SaveForShutDown()
 {
     if (AGameWnd* game = GameScreen()) {
         // The game the demo interrupted is the one to keep.
@@ -188,6 +188,11 @@ void OMainWindow::OnDestroy()
             game->StopDemo(true);
         game->SaveOptions();
     }
+}
+
+void OMainWindow::OnDestroy()
+{
+    SaveForShutDown();
     s_close_signalled = 0;
     DeleteEveryScreen();
 }

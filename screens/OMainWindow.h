@@ -25,6 +25,9 @@ public:
     static void RequestCloseFromSignal();
     // A quit signal came and the window has not closed for it yet.
     static bool CloseSignalled() { return s_close_signalled != 0; }
+    // What the window's close saves: the options, the top 10 and the unfinished game. Draws
+    // nothing on the display itself, so it also serves when the display has gone.
+    static void SaveForShutDown();
     // Deletes every screen in the shut-down's order and frees the shared pictures; also for a
     // start-up that ends on a missing file, so the program ends with nothing left behind.
     static void DeleteEveryScreen();

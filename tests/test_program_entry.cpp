@@ -1,7 +1,10 @@
 // The real program, run as a child process on SDL's dummy drivers: each file the start-up needs,
 // taken away, ends it with its message on standard error and exit code 255; a window that cannot
-// be made ends it with 1; SIGTERM and SIGINT close it the normal way (exit 0, options saved).
+// be made ends it with 1; SIGTERM and SIGINT close it the normal way (exit 0, options saved); on
+// an X server of its own that goes away, it saves and ends with its own exit code.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +22,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "DataKeys.h"
+#include "engine/EncipheredFile.h"
+#include "engine/OConfig.h"
+#include "platform/Video.h"
 
 extern char** environ;
 
@@ -362,5 +371,135 @@ TEST_P(QuitSignal, ClosesTheWindowNormallyAndSavesTheOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
+
+// An Xvfb on a display number it picks itself; Stop ends it as a killed server would.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_name = ":" + number;
+    }
+    ~OwnXServer() { Stop(); }
+    // Empty when the server did not start; IsMissing says whether Xvfb is not installed.
+    const std::string& Name() const { return m_name; }
+    bool IsMissing()
+    {
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return m_pid < 0;
+        m_pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 127;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+    // True once a mapped top-level window of the given size is on the server; false when none
+    // came within a generous while or the program ended.
+    bool WaitForWindow(int width, int height, pid_t program)
+    {
+        Display* display = XOpenDisplay(m_name.c_str());
+        if (!display)
+            return false;
+        bool found = false;
+        for (int i = 0; i < 6000 && !found && waitpid(program, nullptr, WNOHANG) == 0; ++i) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+                for (unsigned int k = 0; k < count && !found; ++k) {
+                    XWindowAttributes a;
+                    found = XGetWindowAttributes(display, children[k], &a) && a.map_state == IsViewable &&
+                            a.width == width && a.height == height;
+                }
+                XFree(children);
+            }
+            if (!found)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+TEST(ProgramEntry, LostDisplaySavesTheOptionsAndEndsWithItsExitCode)
+{
+    OwnXServer server;
+    if (server.Name().empty()) {
+        if (server.IsMissing())
+            GTEST_SKIP() << "Xvfb is not installed";
+        FAIL() << "Xvfb did not start";
+    }
+    ProgramRun run;
+    run.MakeDataSet({});
+    // A file as the program writes it (a first run closed normally), with chosen settings, none
+    // of them factory ones, that must come back from the save at the loss.
+    run.Start();
+    ASSERT_TRUE(run.WaitForOptionsFile());
+    kill(run.m_pid, SIGTERM);
+    ASSERT_EQ(run.Wait(), 0) << run.StdErr();
+    std::string first;
+    ASSERT_TRUE(ReadEncipheredFile(run.OptionsFile().c_str(), first, QV_KEY_OPTIONS,
+                                   static_cast<int>(std::strlen(QV_KEY_OPTIONS))));
+    OConfig chosen;
+    chosen.LoadFromString(first);
+    chosen.SetInt("Game.Options.Autosave", 1);
+    chosen.SetInt("Game.Options.Level", 2);
+    chosen.SetInt("Game.Options.GameSpeed", 4);
+    chosen.SetString("Game.Options.PlayerName", "Lost display");
+    ASSERT_TRUE(WriteEncipheredFile(run.OptionsFile().c_str(), chosen.ToText(), QV_KEY_OPTIONS,
+                                    static_cast<int>(std::strlen(QV_KEY_OPTIONS)), 0600));
+    run.Start("x11", server.Name().c_str());
+    // The game screen's window: the start-up is over and the frame loop runs.
+    ASSERT_TRUE(server.WaitForWindow(800, 600, run.m_pid)) << run.StdErr();
+    fs::remove(run.OptionsFile());
+    server.Stop();
+    // Before, the program spun for ever here; Wait fails a hang after its generous while.
+    EXPECT_EQ(run.Wait(), kDisplayLostExitCode) << run.StdErr();
+    const std::string err = run.StdErr();
+    EXPECT_NE(err.find("connection to the display " + server.Name() + " was lost"), std::string::npos) << err;
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile(run.OptionsFile().c_str(), text, QV_KEY_OPTIONS,
+                                   static_cast<int>(std::strlen(QV_KEY_OPTIONS))))
+        << err;
+    OConfig saved;
+    saved.LoadFromString(text);
+    EXPECT_EQ(saved.GetInt("Game.Options.Autosave", 0), 1);
+    EXPECT_EQ(saved.GetInt("Game.Options.Level", 0), 2);
+    EXPECT_EQ(saved.GetInt("Game.Options.GameSpeed", 0), 4);
+    EXPECT_EQ(saved.GetString("Game.Options.PlayerName", ""), "Lost display");
+    // No temporary of the save is left beside it.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(run.OptionsFile().parent_path()))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"qorvanet.dat"});
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/sdl/SdlVideo.h"
+
 int SdlMessageBox::Show(const char* caption, const char* text)
 {
     // Headless runs (tests, the dummy driver) have nobody to press OK.
@@ -15,6 +17,8 @@ int SdlMessageBox::Show(const char* caption, const char* text)
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
         return 0;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return 0;
+    if (SdlVideo::DisplayLost())
         return 0;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption ? caption : "", text ? text : "", nullptr) ==
                    0

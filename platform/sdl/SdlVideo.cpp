@@ -1,4 +1,7 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +30,10 @@ void CopyRows(void* to, int to_pitch, const void* from, int from_pitch, int widt
 }
 
 }  // namespace
+
+SdlVideo* SdlVideo::s_lost_window_owner = nullptr;
+void (*SdlVideo::s_lost_handler)() = nullptr;
+bool SdlVideo::s_display_lost = false;
 
 SdlVideo::~SdlVideo()
 {
@@ -74,11 +81,44 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     // the program loads what it draws.
     TakeSurface();
     m_stats.Open(std::getenv("QV_PRESENT_STATS"));
+    InstallLostDisplayHandler();
     return true;
+}
+
+void SdlVideo::InstallLostDisplayHandler()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    s_lost_window_owner = this;
+    XSetIOErrorHandler(&SdlVideo::OnDisplayLost);
+}
+
+int SdlVideo::OnDisplayLost(Display* display)
+{
+    if (s_display_lost)
+        _exit(kDisplayLostExitCode);  // broke again inside the hook: it touched the display
+    s_display_lost = true;
+    std::fprintf(stderr, "qorvanet: the connection to the display %s was lost (server ended); the game ends.\n",
+                 display ? DisplayString(display) : "");
+    // Forgotten, never destroyed: every video call after this does nothing.
+    if (SdlVideo* owner = s_lost_window_owner) {
+        owner->m_window = nullptr;
+        owner->m_window_id = 0;
+        owner->m_watching = false;
+    }
+    if (s_lost_handler)
+        s_lost_handler();
+    // Neither exit() nor a return (after which Xlib exits): static destructors would close the
+    // window on the broken connection and spin there.
+    _exit(kDisplayLostExitCode);
 }
 
 void SdlVideo::CloseWindow()
 {
+    if (s_lost_window_owner == this)
+        s_lost_window_owner = nullptr;
     m_stats.Write();
     if (m_watching)
         SDL_DelEventWatch(&SdlVideo::WatchEvent, this);

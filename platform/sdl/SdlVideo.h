@@ -30,6 +30,9 @@ public:
     void Blit(const uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
     bool ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y) override;
     void Present() override;
+    void SetDisplayLostHandler(void (*handler)()) override { s_lost_handler = handler; }
+    // The connection to the display broke; nothing may call SDL video or X any more.
+    static bool DisplayLost() { return s_display_lost; }
 
     // A copy of the window image (0x00RRGGBB per pixel, ImageWidth() a row), for tests and
     // screenshots.
@@ -49,6 +52,10 @@ public:
 
 private:
     static int SDLCALL WatchEvent(void* self, SDL_Event* event);
+    // Xlib's I/O error handler: any further call on the broken connection spins or exits
+    // through static destructors that call it again, so it ends the program itself.
+    static int OnDisplayLost(struct _XDisplay* display);
+    void InstallLostDisplayHandler();
     void OnWatchedEvent(SDL_Event* event);
     ScaledView CurrentView() const;
     bool ResizeImage(int width, int height);
@@ -92,4 +99,8 @@ private:
     std::vector<uint32_t> m_row;
     // Pixels sent and changed, counted for benchmarks when QV_PRESENT_STATS names a file.
     PresentStats m_stats;
+    // The window the display-lost handler forgets; the handler's hook and state.
+    static SdlVideo* s_lost_window_owner;
+    static void (*s_lost_handler)();
+    static bool s_display_lost;
 };
