@@ -27,6 +27,7 @@
 #include "engine/EncipheredFile.h"
 #include "engine/OConfig.h"
 #include "platform/Video.h"
+#include "tests/support/OwnXServer.h"
 
 extern char** environ;
 
@@ -372,81 +373,31 @@ TEST_P(QuitSignal, ClosesTheWindowNormallyAndSavesTheOptions)
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, QuitSignal, ::testing::Values(SIGTERM, SIGINT));
 
-// An Xvfb on a display number it picks itself; Stop ends it as a killed server would.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~OwnXServer() { Stop(); }
-    // Empty when the server did not start; IsMissing says whether Xvfb is not installed.
-    const std::string& Name() const { return m_name; }
-    bool IsMissing()
-    {
-        int status = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid)
-            return m_pid < 0;
-        m_pid = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 127;
-    }
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
-
-    // True once a mapped top-level window of the given size is on the server; false when none
-    // came within a generous while or the program ended.
-    bool WaitForWindow(int width, int height, pid_t program)
-    {
-        Display* display = XOpenDisplay(m_name.c_str());
-        if (!display)
-            return false;
-        bool found = false;
-        for (int i = 0; i < 6000 && !found && waitpid(program, nullptr, WNOHANG) == 0; ++i) {
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-                for (unsigned int k = 0; k < count && !found; ++k) {
-                    XWindowAttributes a;
-                    found = XGetWindowAttributes(display, children[k], &a) && a.map_state == IsViewable &&
-                            a.width == width && a.height == height;
-                }
-                XFree(children);
+// True once a mapped top-level window of the given size is on the display; false when none came
+// within a generous while or the program ended.
+bool WaitForWindow(const std::string& display_name, int width, int height, pid_t program)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display)
+        return false;
+    bool found = false;
+    for (int i = 0; i < 6000 && !found && waitpid(program, nullptr, WNOHANG) == 0; ++i) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int k = 0; k < count && !found; ++k) {
+                XWindowAttributes a;
+                found = XGetWindowAttributes(display, children[k], &a) && a.map_state == IsViewable &&
+                        a.width == width && a.height == height;
             }
-            if (!found)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            XFree(children);
         }
-        XCloseDisplay(display);
-        return found;
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
+    XCloseDisplay(display);
+    return found;
+}
 
 TEST(ProgramEntry, LostDisplaySavesTheOptionsAndEndsWithItsExitCode)
 {
@@ -477,7 +428,7 @@ TEST(ProgramEntry, LostDisplaySavesTheOptionsAndEndsWithItsExitCode)
                                     static_cast<int>(std::strlen(QV_KEY_OPTIONS)), 0600));
     run.Start("x11", server.Name().c_str());
     // The game screen's window: the start-up is over and the frame loop runs.
-    ASSERT_TRUE(server.WaitForWindow(800, 600, run.m_pid)) << run.StdErr();
+    ASSERT_TRUE(WaitForWindow(server.Name(), 800, 600, run.m_pid)) << run.StdErr();
     fs::remove(run.OptionsFile());
     server.Stop();
     // Before, the program spun for ever here; Wait fails a hang after its generous while.

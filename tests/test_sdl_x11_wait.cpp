@@ -7,48 +7,26 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlVideo.h"
+#include "tests/support/OwnXServer.h"
 
 namespace {
 
-// An Xvfb on a display number it picks itself, ended with the fixture.
+// A window on an Xvfb of the fixture's own.
 class X11Wait : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_server = fork();
-        ASSERT_GE(m_server, 0);
-        if (m_server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            int status = 0;
-            waitpid(m_server, &status, 0);
-            m_server = -1;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        if (m_server.Name().empty()) {
+            if (m_server.IsMissing())
                 GTEST_SKIP() << "Xvfb is not installed";
             FAIL() << "Xvfb did not start";
         }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", m_server.Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         ASSERT_TRUE(m_video.OpenWindow("wait", 320, 240, 0));
         m_video.ShowWindow();
@@ -71,10 +49,7 @@ protected:
             XCloseDisplay(m_other);
         m_video.CloseWindow();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
+        m_server.Stop();
     }
 
     // Takes every event waiting; their number.
@@ -96,7 +71,7 @@ protected:
         XSync(m_other, False);
     }
 
-    pid_t m_server = -1;
+    OwnXServer m_server;
     SdlVideo m_video;
     SdlEvents m_events{&m_video};
     Display* m_display = nullptr;

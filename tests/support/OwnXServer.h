@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// An Xvfb on a display number it picks itself, for tests that need a real X display. It ends
+// with the object, or earlier by Stop, as a killed server would.
+class OwnXServer {
+public:
+    OwnXServer();
+    ~OwnXServer();
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // ":N", or empty when the server did not start; IsMissing then says whether Xvfb is not
+    // installed.
+    const std::string& Name() const { return m_name; }
+    bool IsMissing();
+    void Stop();
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
