@@ -17,9 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,43 @@ void StartAtRest(ProgramDriver& driver)
     // Past the level's opening label.
     driver.Ticks(300);
 }
+
+// The two ways a data file can break after start-up.
+struct BrokenFile {
+    const char* name;
+    const char* content;  // null: the file is missing
+    const char* fault;    // what standard error says of it
+};
+const BrokenFile kBrokenFiles[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
+
+// A data folder of its own holding only clp/<file>, broken as the case says; removed with the
+// object, also when an assertion ends the test early.
+class BrokenDataFolder {
+public:
+    BrokenDataFolder(const BrokenFile& c, const std::string& file)
+    {
+        char dir[] = "/tmp/qv_broken_XXXXXX";
+        if (!mkdtemp(dir))
+            return;
+        m_folder = dir;
+        std::filesystem::create_directory(m_folder + "/clp");
+        if (c.content) {
+            std::ofstream out(m_folder + "/clp/" + file, std::ios::binary);
+            out << c.content;
+        }
+    }
+    ~BrokenDataFolder()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+    // Empty when the folder could not be made.
+    const std::string& Path() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
 
 }  // namespace
 
@@ -233,25 +271,12 @@ TEST(CoveredScreens, DialogFramesAreReadWhenFirstShownThenShared)
 // frame: they still open and answer, and standard error names the file and what is wrong with it.
 TEST(CoveredScreens, DialogFrameBrokenSinceStartUpIsNamedAndTheScreenStillOpens)
 {
-    struct Case {
-        const char* name;
-        const char* content;  // null: the file is missing
-        const char* fault;
-    };
-    const Case cases[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
     const std::string real_folder = g_data_folder;
-    for (const Case& c : cases) {
+    for (const BrokenFile& c : kBrokenFiles) {
         SCOPED_TRACE(c.name);
-        char dir[] = "/tmp/qv_frames_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        const std::string folder = dir;
-        ASSERT_EQ(std::system(("mkdir -p '" + folder + "/clp'").c_str()), 0);
-        if (c.content) {
-            FILE* f = std::fopen((folder + "/clp/jp0.clp").c_str(), "wb");
-            ASSERT_NE(f, nullptr);
-            std::fputs(c.content, f);
-            std::fclose(f);
-        }
+        const BrokenDataFolder broken(c, "jp0.clp");
+        const std::string& folder = broken.Path();
+        ASSERT_FALSE(folder.empty());
         ProgramDriver driver;
         StartAtRest(driver);
         g_data_folder = folder;
@@ -266,7 +291,6 @@ TEST(CoveredScreens, DialogFrameBrokenSinceStartUpIsNamedAndTheScreenStillOpens)
         driver.Click(400, 479);
         driver.Ticks(kSettleTicks);
         EXPECT_EQ(StackText(), "game");
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 }
 
@@ -343,25 +367,12 @@ TEST(CoveredScreens, TheGameHoldsItsBackgroundOnlyWhileInSight)
 // game comes back and answers, and standard error names the file and what is wrong with it.
 TEST(CoveredScreens, GameBackgroundBrokenWhileOutOfSightIsNamedAndTheGameGoesOn)
 {
-    struct Case {
-        const char* name;
-        const char* content;  // null: the file is missing
-        const char* fault;
-    };
-    const Case cases[] = {{"missing", nullptr, "not found"}, {"damaged", "not a clip", "is damaged"}};
     const std::string real_folder = g_data_folder;
-    for (const Case& c : cases) {
+    for (const BrokenFile& c : kBrokenFiles) {
         SCOPED_TRACE(c.name);
-        char dir[] = "/tmp/qv_background_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        const std::string folder = dir;
-        ASSERT_EQ(std::system(("mkdir -p '" + folder + "/clp'").c_str()), 0);
-        if (c.content) {
-            FILE* f = std::fopen((folder + "/clp/10.clp").c_str(), "wb");
-            ASSERT_NE(f, nullptr);
-            std::fputs(c.content, f);
-            std::fclose(f);
-        }
+        const BrokenDataFolder broken(c, "10.clp");
+        const std::string& folder = broken.Path();
+        ASSERT_FALSE(folder.empty());
         ProgramDriver driver;
         StartAtRest(driver);
         ShowMenuWnd();
@@ -382,6 +393,5 @@ TEST(CoveredScreens, GameBackgroundBrokenWhileOutOfSightIsNamedAndTheGameGoesOn)
         driver.Click(698, 86);
         driver.Ticks(kSettleTicks);
         EXPECT_EQ(StackText(), "menu game");
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 }
