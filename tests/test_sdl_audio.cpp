@@ -8,6 +8,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
+#include "tests/support/MemoryCap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,15 +320,7 @@ TEST_F(SdlAudioTest, MidiFileThatIsNoPlainSmallFileIsRefusedUnread)
     const pid_t pid = fork();
     if (pid == 0) {
         alarm(120);  // only a broken build waits this long
-        unsigned long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-            _exit(2);
-        std::fclose(statm);
-        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                             (256u << 20);
-        rlimit lim{bytes, bytes};
-        if (setrlimit(RLIMIT_AS, &lim) != 0)
+        if (!CapAddressSpace(256u << 20))
             _exit(2);
         try {
             SdlAudio audio;

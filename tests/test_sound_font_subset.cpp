@@ -1,6 +1,7 @@
 // Copies of a sound font with some presets only, and the programs a MIDI file chooses.
 #include "platform/SoundFontSubset.h"
 #include "tests/support/AudioFiles.h"
+#include "tests/support/MemoryCap.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,15 +177,7 @@ bool RefusedWithLittleMemory(const std::string& path, const std::set<int>& progr
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        unsigned long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
-            _exit(2);
-        std::fclose(statm);
-        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                             (256u << 20);
-        rlimit lim{bytes, bytes};
-        if (setrlimit(RLIMIT_AS, &lim) != 0)
+        if (!CapAddressSpace(256u << 20))
             _exit(2);
         try {
             SoundFontSubset subset;
