@@ -4,7 +4,7 @@
 // This is obfuscation plus an integrity check, not secrecy.
 
 #include "engine/Crc32.h"
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 
 #include <cstdint>
 #include <string>

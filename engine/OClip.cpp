@@ -2,7 +2,7 @@
 
 #include "DataKeys.h"
 #include "engine/ClipFile.h"
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/Resample.h"
 

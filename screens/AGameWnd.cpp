@@ -4,7 +4,7 @@
 #include "engine/CBubleButton.h"
 #include "engine/CLabel.h"
 #include "engine/EncipheredFile.h"
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OClipButton.h"
 #include "engine/OMusic.h"
 #include "engine/OSound.h"

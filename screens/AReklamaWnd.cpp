@@ -1,6 +1,6 @@
 #include "screens/AReklamaWnd.h"
 
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OClipButton.h"
 #include "engine/OSound.h"
 #include "engine/OWindow.h"

@@ -1,7 +1,7 @@
 #include "screens/BattleField.h"
 
 #include "engine/CBubleButton.h"
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"

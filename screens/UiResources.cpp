@@ -1,6 +1,6 @@
 #include "screens/UiResources.h"
 
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OClipButton.h"

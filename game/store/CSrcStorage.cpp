@@ -2,7 +2,7 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 

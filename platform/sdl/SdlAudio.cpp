@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlAudio.h"
 
+#include "platform/FileFault.h"
 #include "platform/SoundFontSubset.h"
 #include "platform/sdl/SoundFontFiles.h"
 
@@ -7,7 +8,6 @@
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +15,6 @@
 #include <memory>
 #include <new>
 #include <set>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -112,41 +108,21 @@ void LogSynthWarning(int level, const char* message, void* data)
 }
 
 // A piece is a few kilobytes: a file far larger is damaged and is not read.
-constexpr off_t kMaxPieceBytes = 4 << 20;
+constexpr size_t kMaxPieceBytes = 4 << 20;
 
-// The whole of a piece's file; false for anything but a plain file of a piece's size. The open
+// The whole of a piece's file; false for anything but a plain file of a piece's size. The read
 // does not wait, so a pipe in the file's place cannot hold the music worker.
 bool ReadPiece(const std::string& path, std::string* bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size > kMaxPieceBytes) {
-        std::fprintf(stderr, "audio: %s is %lld bytes, too large for a piece; not played\n", path.c_str(),
-                     static_cast<long long>(st.st_size));
-        ok = false;
+    std::vector<uint8_t> read;
+    FileFault fault = kFileFine;
+    if (ReadWholeFile(path.c_str(), read, kMaxPieceBytes, &fault, nullptr)) {
+        bytes->assign(read.begin(), read.end());
+        return true;
     }
-    if (ok) {
-        // One byte more than it says, to see it did not grow past the limit since.
-        bytes->resize(static_cast<size_t>(st.st_size) + 1);
-        size_t got = 0;
-        while (got < bytes->size()) {
-            const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += static_cast<size_t>(n);
-        }
-        ok = ok && got <= static_cast<size_t>(kMaxPieceBytes);
-        bytes->resize(got);
-    }
-    ::close(fd);
-    return ok;
+    if (fault == kFileDamaged)
+        std::fprintf(stderr, "audio: %s is too large for a piece; not played\n", path.c_str());
+    return false;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/FileFault.h"
+#include "platform/FileFault.h"
 
 #include <cerrno>
 #include <cstring>
