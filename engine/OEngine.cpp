@@ -227,8 +227,7 @@ void OEngine::ResetFields()
     m_button_down = false;
     m_view_x = m_view_y = m_view_width = m_view_height = 0;
     m_back_buffer = nullptr;
-    m_window_has_picture = false;
-    m_window_behind = true;
+    ForgetDrawnPicture();
     m_parent = nullptr;
     m_current_slot = nullptr;
     m_present = true;
@@ -246,8 +245,7 @@ bool OEngine::SetViewport(int x, int y, int width, int height)
     if (m_back_buffer) {
         delete m_back_buffer;
         m_back_buffer = new OBitmap(width, height, nullptr);
-        m_window_has_picture = false;
-        m_window_behind = true;
+        ForgetDrawnPicture();
     }
     return true;
 }
@@ -944,14 +942,12 @@ void OEngine::Show(OEngine** current_slot)
             // buffer, and it is drawn again when it is uncovered.
             offered = m_parent->m_back_buffer;
             m_parent->m_back_buffer = nullptr;
-            m_parent->m_window_has_picture = false;
-            m_parent->m_window_behind = true;
+            m_parent->ForgetDrawnPicture();
         }
     }
     delete m_back_buffer;
     m_back_buffer = nullptr;
-    m_window_has_picture = false;
-    m_window_behind = true;
+    ForgetDrawnPicture();
     TakeBackBuffer(offered);
     if (!current_slot)
         return;
@@ -973,8 +969,7 @@ void OEngine::Close(int result)
 {
     std::unique_ptr<OBitmap> picture(m_back_buffer);
     m_back_buffer = nullptr;
-    m_window_has_picture = false;
-    m_window_behind = true;
+    ForgetDrawnPicture();
     OnDeactivate();
     if (!m_parent || !m_current_slot)
         return;
@@ -1056,16 +1051,20 @@ void OEngine::TakeBackBuffer(OBitmap* offered)
     if (offered && offered->GetWidth() == m_view_width && offered->GetHeight() == m_view_height &&
         !m_back_buffer) {
         m_back_buffer = offered;
-        m_window_has_picture = false;
-        m_window_behind = true;
+        ForgetDrawnPicture();
         return;
     }
     delete offered;
     if (!m_back_buffer) {
         m_back_buffer = new OBitmap(m_view_width, m_view_height, nullptr);
-        m_window_has_picture = false;
-        m_window_behind = true;
+        ForgetDrawnPicture();
     }
+}
+
+void OEngine::ForgetDrawnPicture()
+{
+    m_window_has_picture = false;
+    m_window_behind = true;
 }
 
 bool OEngine::HiddenByScreensAbove() const

@@ -124,6 +124,9 @@ private:
     // The buffer a dirty piece of the given size is drawn in before it is sent: null when
     // the piece is too big for it.
     static OBitmap* PieceBuffer(int width, int height);
+    // The back buffer is new, gone or handed on: neither it nor the window is known to hold
+    // what the screen drew, so pieces are drawn in it until a full redraw is sent.
+    void ForgetDrawnPicture();
     // Whether anything on the screen differs from what was drawn last (a full redraw follows).
     bool AnythingChanged();
     // Compares the clip with its drawn state and brings that up to date: 0 unchanged, 1 the
