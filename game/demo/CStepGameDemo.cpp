@@ -13,6 +13,18 @@
 #include "game/grid/CGameNet.h"
 #include "game/store/CSrcStorage.h"
 
+namespace {
+
+// A simulation's parameters are the game's, at the game's speed: the simulated glide then runs
+// like the real one, so that a still launcher ball lands where the simulation said.
+void CopySimParameters(CSrcStorage* sim, const CSrcStorage* game)
+{
+    sim->CopyParameters(game);
+    sim->m_k_speed = game->m_k_speed;
+}
+
+}  // namespace
+
 CStepGameDemo::CStepGameDemo(OEngine* engine, CSrcStorage* params, const std::string& difficulty,
                              bool keep_progress, bool arcade)
     : CGame(engine, params, difficulty, keep_progress)
@@ -118,8 +130,7 @@ void CStepGameDemo::MakeSharedCopy()
 {
     m_shared_net.reset();
     m_shared_params = std::make_unique<CSrcStorage>();
-    m_shared_params->CopyParameters(m_params);
-    m_shared_params->m_k_speed = m_params->m_k_speed;
+    CopySimParameters(m_shared_params.get(), m_params);
     m_shared_net = std::make_unique<CDemoNet>(m_shared_params.get(), &m_spare_clips);
     m_shared_net->CloneFrom(*m_net);
     CDemoFallControl::Occupancy(*m_shared_net, &m_shared_cells);
@@ -134,8 +145,7 @@ void CStepGameDemo::RestoreSharedCopy()
 {
     CDemoNet& net = *m_shared_net;
     auto params = std::make_unique<CSrcStorage>();
-    params->CopyParameters(m_params);
-    params->m_k_speed = m_params->m_k_speed;
+    CopySimParameters(params.get(), m_params);
     net.m_params = params.get();
     size_t k = 0;
     for (int i = 0; i < net.m_width; ++i)
@@ -165,16 +175,14 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
     if (!same_grid) {
         m_shared_from.swap(m_state_now);
         m_landings.assign(size_t(m_net->m_width) * m_net->m_height, Landing{});
-    }
-    if (!same_grid)
         MakeSharedCopy();
-    else if (m_shared_landed)
+    } else if (m_shared_landed) {
         RestoreSharedCopy();
+    }
     CSrcStorage& sim = *m_shared_params;
     CDemoNet* net = m_shared_net.get();
     // Fresh parameters for every shot, as a copy of its own would have.
-    sim.CopyParameters(m_params);
-    sim.m_k_speed = m_params->m_k_speed;
+    CopySimParameters(&sim, m_params);
     CDemoFallControl fall(&sim, net);
     fall.SetStart(&m_shared_cells, m_shared_held);
     CDemoExplodeControl explode(&sim, net, &fall);
@@ -236,10 +244,7 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
 int CStepGameDemo::SimulateOnOwnCopy(int x)
 {
     CSrcStorage sim;
-    sim.CopyParameters(m_params);
-    // The simulated glide runs at the game's speed like the real one, so that a still launcher
-    // ball lands where the simulation said.
-    sim.m_k_speed = m_params->m_k_speed;
+    CopySimParameters(&sim, m_params);
     m_sim_net = new CDemoNet(&sim, &m_spare_clips);
     m_sim_net->CloneFrom(*m_net);
     m_sim_fall = new CDemoFallControl(&sim, m_sim_net);
