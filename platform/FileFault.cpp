@@ -72,6 +72,13 @@ FileFault CheckFileFault(const char* path, int* error_number)
     return fault;
 }
 
+std::string DescribeLoadFailure(const std::string& path)
+{
+    int error = 0;
+    const FileFault fault = CheckFileFault(path.c_str(), &error);
+    return DescribeFileFault(fault, error);
+}
+
 std::string DescribeFileFault(FileFault fault, int error_number)
 {
     switch (fault) {

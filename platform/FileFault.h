@@ -23,6 +23,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t max_siz
 
 // After a load failed for a reason it did not keep: missing, unreadable, or (read well) damaged.
 FileFault CheckFileFault(const char* path, int* error_number);
+// The same in the words of DescribeFileFault, for a message.
+std::string DescribeLoadFailure(const std::string& path);
 
 // How a message says it: "not found", "is damaged", "cannot be read (Permission denied)".
 std::string DescribeFileFault(FileFault fault, int error_number);

@@ -100,10 +100,8 @@ void AReklamaWnd::Show(OEngine** current_slot)
             delete m_background;
             m_background = nullptr;
             const std::string path = DataFile("clp/bck.clp");
-            int error = 0;
-            const FileFault fault = CheckFileFault(path.c_str(), &error);
             std::fprintf(stderr, "Qorvanet: the picture %s %s; the screen is shown without it.\n", path.c_str(),
-                         DescribeFileFault(fault, error).c_str());
+                         DescribeLoadFailure(path).c_str());
         }
     }
     if (m_close_button)

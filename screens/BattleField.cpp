@@ -101,11 +101,8 @@ void BattleField::NoteFailedPicture(const std::string& relative, const std::stri
         return;
     m_failed_picture = DataFile(relative);
     m_failed_picture_fault = fault;
-    if (fault.empty()) {
-        int error = 0;
-        const FileFault why = CheckFileFault(m_failed_picture.c_str(), &error);
-        m_failed_picture_fault = DescribeFileFault(why, error);
-    }
+    if (fault.empty())
+        m_failed_picture_fault = DescribeLoadFailure(m_failed_picture);
 }
 
 OClip* BattleField::LoadClip(const std::string& relative, bool* ok)
@@ -302,10 +299,9 @@ void BattleField::BeforeDrawing()
     const bool read = file.LoadFromFile(path.c_str());
     if (!read || file.m_frames.size() != 1 || file.m_width != m_background_clip->m_width ||
         file.m_height != m_background_clip->m_height) {
-        int error = 0;
-        const FileFault fault = read ? kFileDamaged : CheckFileFault(path.c_str(), &error);
+        const std::string why = read ? DescribeFileFault(kFileDamaged, 0) : DescribeLoadFailure(path);
         std::fprintf(stderr, "Qorvanet: the game's background %s %s; the game is shown without it.\n",
-                     path.c_str(), DescribeFileFault(fault, error).c_str());
+                     path.c_str(), why.c_str());
         return;
     }
     OBitmap* picture = m_background_clip->m_frames[0];

@@ -86,9 +86,7 @@ void FatalError(const char* format, ...)
 
 void FatalFileError(const char* before, const std::string& path, const char* after)
 {
-    int error = 0;
-    const FileFault fault = CheckFileFault(path.c_str(), &error);
-    FatalFileError(before, path, DescribeFileFault(fault, error), after);
+    FatalFileError(before, path, DescribeLoadFailure(path), after);
 }
 
 void FatalFileError(const char* before, const std::string& path, const std::string& fault, const char* after)
@@ -173,10 +171,9 @@ const OClip* DialogFrame(int index)
     const bool read = file.LoadFromFile(path.c_str());
     if (!read || file.m_frames.size() != frame->m_frames.size() || file.m_width != frame->m_width ||
         file.m_height != frame->m_height) {
-        int error = 0;
-        const FileFault fault = read ? kFileDamaged : CheckFileFault(path.c_str(), &error);
+        const std::string why = read ? DescribeFileFault(kFileDamaged, 0) : DescribeLoadFailure(path);
         std::fprintf(stderr, "Qorvanet: the dialog frame %s %s; the screen is shown without it.\n",
-                     path.c_str(), DescribeFileFault(fault, error).c_str());
+                     path.c_str(), why.c_str());
         return frame;
     }
     for (size_t k = 0; k < frame->m_frames.size(); ++k) {

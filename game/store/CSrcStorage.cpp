@@ -75,10 +75,8 @@ const OClip* ReadWhenFirstAsked(OClip** slot, const std::string& path, bool* unr
         return *slot;
     auto clip = std::make_unique<OClip>();
     if (!clip->LoadFromFile(path.c_str())) {
-        int error = 0;
-        const FileFault fault = CheckFileFault(path.c_str(), &error);
         std::fprintf(stderr, "Qorvanet: the %s %s %s; the game goes on without it.\n", what, path.c_str(),
-                     DescribeFileFault(fault, error).c_str());
+                     DescribeLoadFailure(path).c_str());
         *unreadable = true;
         return nullptr;
     }
