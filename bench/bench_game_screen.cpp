@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,26 @@ namespace {
 class BenchWindow : public OScreenWindow {
 public:
     bool OnCreate() override { return true; }
+};
+
+// So many megabytes written outside the timed part before each tick, as the real program's
+// sleep of a frame and the other programs leave the caches. None with 0.
+class ColdCaches {
+public:
+    explicit ColdCaches(int64_t megabytes) : m_elsewhere(size_t(megabytes) << 20) {}
+    void Before(benchmark::State& state)
+    {
+        if (m_elsewhere.empty())
+            return;
+        state.PauseTiming();
+        std::memset(m_elsewhere.data(), ++m_round, m_elsewhere.size());
+        benchmark::DoNotOptimize(m_elsewhere.data());
+        state.ResumeTiming();
+    }
+
+private:
+    std::vector<uint8_t> m_elsewhere;
+    uint8_t m_round = 0;
 };
 
 // The fake platform, a window on it, the data set and a save folder of its own. With
@@ -150,15 +171,9 @@ void BM_GameScreenTickAtRest(benchmark::State& state)
     for (int t = 0; t < 100; ++t)
         scene.m_window.OnTimer(30);
     state.counters["clips"] = static_cast<double>(field.m_clips.size());
-    std::vector<uint8_t> elsewhere(size_t(state.range(0)) << 20);
-    uint8_t round = 0;
+    ColdCaches cold(state.range(0));
     for (auto _ : state) {
-        if (!elsewhere.empty()) {
-            state.PauseTiming();
-            std::memset(elsewhere.data(), ++round, elsewhere.size());
-            benchmark::DoNotOptimize(elsewhere.data());
-            state.ResumeTiming();
-        }
+        cold.Before(state);
         scene.m_window.OnTimer(30);
     }
     scene.Stop();
@@ -217,16 +232,10 @@ void RunShooting(benchmark::State& state, int cold_mb)
         scene.m_window.OnTimer(30);
     SeedRand(21);
     static constexpr int kAimX[] = {150, 300, 450, 220, 380};
-    std::vector<uint8_t> elsewhere(size_t(cold_mb) << 20);
-    uint8_t round = 0;
+    ColdCaches cold(cold_mb);
     int64_t tick = 0;
     for (auto _ : state) {
-        if (cold_mb > 0) {
-            state.PauseTiming();
-            std::memset(elsewhere.data(), ++round, elsewhere.size());
-            benchmark::DoNotOptimize(elsewhere.data());
-            state.ResumeTiming();
-        }
+        cold.Before(state);
         if (tick % 30 == 0) {
             const int x = kAimX[(tick / 30) % 5];
             scene.m_platform.video.m_cursor_x = x;
@@ -313,13 +322,9 @@ void BM_MenuTickRisingBallsCold(benchmark::State& state)
         state.SkipWithError("the data set did not load");
         return;
     }
-    std::vector<uint8_t> elsewhere(size_t(state.range(1)) << 20);
-    uint8_t round = 0;
+    ColdCaches cold(state.range(1));
     for (auto _ : state) {
-        state.PauseTiming();
-        std::memset(elsewhere.data(), ++round, elsewhere.size());
-        benchmark::DoNotOptimize(elsewhere.data());
-        state.ResumeTiming();
+        cold.Before(state);
         scene.m_window.OnTimer(30);
     }
     scene.StopMenu();
