@@ -102,12 +102,7 @@ TEST_F(SdlAudioTest, SoundTooLongToConvertGetsNoVoice)
     };
     for (const Case& c : {Case{1, 100}, Case{2, 200}}) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
-        AudioPcm pcm;
-        pcm.channels = c.channels;
-        pcm.bits = 8;
-        pcm.rate = c.rate;
-        pcm.data = samples.data();
-        pcm.size = samples.size();
+        AudioPcm pcm = PcmOf(samples, c.channels, 8, c.rate);
         EXPECT_EQ(audio.CreateVoice(pcm), -1);
         pcm.size = 4000;  // a few seconds convert fine
         const int voice = audio.CreateVoice(pcm);
@@ -137,13 +132,7 @@ TEST_F(SdlAudioTest, VoiceHoldsOnlyItsConvertedSamples)
         const double expected = audio.DeviceRate() / 2.0 * 2 * c.channels;
         const int frames = c.rate / 2;  // half a second
         const std::vector<unsigned char> samples(static_cast<size_t>(frames * c.channels * c.bits / 8), 100);
-        AudioPcm pcm;
-        pcm.channels = c.channels;
-        pcm.bits = c.bits;
-        pcm.rate = c.rate;
-        pcm.data = samples.data();
-        pcm.size = samples.size();
-        const int voice = audio.CreateVoice(pcm);
+        const int voice = audio.CreateVoice(PcmOf(samples, c.channels, c.bits, c.rate));
         ASSERT_GE(voice, 0);
         // Give or take the resampler's edge.
         EXPECT_NEAR(static_cast<double>(audio.VoiceBytes(voice)), expected, expected * 0.01);
@@ -163,13 +152,7 @@ TEST_F(SdlAudioTest, AMonoSoundHoldsBothChannelsOnlyWhilePlaying)
     ASSERT_EQ(audio.DeviceChannels(), 2);
     const auto mono = [&](int frames) {
         const std::vector<unsigned char> samples(static_cast<size_t>(frames) * 2, 60);
-        AudioPcm pcm;
-        pcm.channels = 1;
-        pcm.bits = 16;
-        pcm.rate = audio.DeviceRate();
-        pcm.data = samples.data();
-        pcm.size = samples.size();
-        return audio.CreateVoice(pcm);
+        return audio.CreateVoice(PcmOf(samples, 1, 16, audio.DeviceRate()));
     };
     const int blip = mono(audio.DeviceRate() / 50);      // 20 ms
     const int long_one = mono(audio.DeviceRate() * 20);  // outlasts the test
@@ -213,12 +196,7 @@ TEST_F(SdlAudioTest, VoicesPlayOnChannelsOfTheirOwnBesideTheProgramVoice)
     ASSERT_TRUE(audio.Open(DefaultSoundFont()));
     // Ten seconds each: none ends while the test looks.
     const std::vector<unsigned char> samples(8000 * 10, 200);
-    AudioPcm pcm;
-    pcm.channels = 1;
-    pcm.bits = 8;
-    pcm.rate = 8000;
-    pcm.data = samples.data();
-    pcm.size = samples.size();
+    const AudioPcm pcm = PcmOf(samples, 1, 8, 8000);
     std::vector<int> voices;
     for (int i = 0; i < 12; ++i) {
         voices.push_back(audio.CreateVoice(pcm));

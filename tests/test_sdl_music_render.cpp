@@ -213,13 +213,7 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
         ASSERT_FALSE(expected.empty());
         ASSERT_NE(expected[0], 0);
 
-        AudioPcm pcm;
-        pcm.channels = c.channels;
-        pcm.bits = c.bits;
-        pcm.rate = c.rate;
-        pcm.data = bytes.data();
-        pcm.size = bytes.size();
-        const int voice = audio.CreateVoice(pcm);
+        const int voice = audio.CreateVoice(PcmOf(bytes, c.channels, c.bits, c.rate));
         ASSERT_GE(voice, 0);
         // A mono effect rests in one channel and is doubled only to play.
         const size_t device_bytes = expected.size() * 2;
@@ -277,12 +271,7 @@ TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
         }
     for (const Level& level : levels) {
         SCOPED_TRACE(level.value);
-        AudioPcm pcm;
-        pcm.channels = 1;
-        pcm.bits = 16;
-        pcm.rate = 22050;
-        pcm.data = level.bytes.data();
-        pcm.size = level.bytes.size();
+        const AudioPcm pcm = PcmOf(level.bytes, 1, 16, 22050);
         std::vector<int> voices = {audio.CreateVoice(pcm), audio.CreateVoice(pcm)};
         ASSERT_GE(voices[0], 0);
         ASSERT_GE(voices[1], 0);

@@ -37,6 +37,17 @@ void PutVarLen(std::vector<unsigned char>& v, unsigned int x)
 
 }  // namespace
 
+AudioPcm PcmOf(const std::vector<unsigned char>& samples, int channels, int bits, int rate)
+{
+    AudioPcm pcm;
+    pcm.channels = channels;
+    pcm.bits = bits;
+    pcm.rate = rate;
+    pcm.data = samples.data();
+    pcm.size = samples.size();
+    return pcm;
+}
+
 std::vector<unsigned char> MakeWavImage(int channels, int bits, int rate,
                                         const std::vector<unsigned char>& samples)
 {

@@ -1,9 +1,13 @@
 #pragma once
 // Sound and music files for tests, made in memory.
 
+#include "platform/Audio.h"
+
 #include <string>
 #include <vector>
 
+// Raw samples as a sound to hand to CreateVoice; samples must outlive it.
+AudioPcm PcmOf(const std::vector<unsigned char>& samples, int channels, int bits, int rate);
 // A canonical 44-byte-header PCM WAV image around the given sample bytes.
 std::vector<unsigned char> MakeWavImage(int channels, int bits, int rate,
                                         const std::vector<unsigned char>& samples);
