@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,17 +144,6 @@ std::string FramesOf(const OClip* clip)
     return out;
 }
 
-std::vector<char> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<char>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 // A face's animations are read from their files when a ball first winks with them, and then
@@ -168,14 +155,14 @@ TEST(GameBall, FaceAnimationsReadWhenFirstShown)
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
     GameEnv env;
-    const std::vector<char> good = FileBytes(real_data::DataPath("clp/b0/21a.clp"));
+    const std::vector<unsigned char> good = ReadFileBytes(real_data::DataPath("clp/b0/21a.clp"));
     ASSERT_GT(good.size(), 1000u);
-    std::vector<char> damaged = good;
+    std::vector<unsigned char> damaged = good;
     damaged.resize(damaged.size() / 2);
     const struct {
         int index;
         const char* file;  // in the folder; none written for a missing one
-        const std::vector<char>* bytes;
+        const std::vector<unsigned char>* bytes;
     } files[] = {
         {2, "21a.clp", &good},
         {3, "22a.clp", &good},     // face 2: both variants read well
@@ -186,8 +173,9 @@ TEST(GameBall, FaceAnimationsReadWhenFirstShown)
         delete env.m_store.m_face_clips[f.index];
         env.m_store.m_face_clips[f.index] = nullptr;
         env.m_store.m_face_files[f.index] = folder + "/" + f.file;
-        if (f.bytes)
-            WriteBytes(env.m_store.m_face_files[f.index], *f.bytes);
+        if (f.bytes) {
+            ASSERT_TRUE(WriteFileBytes(env.m_store.m_face_files[f.index], *f.bytes));
+        }
     }
     OClip eager;
     ASSERT_TRUE(eager.LoadFromFile(real_data::DataPath("clp/b0/21a.clp").c_str()));
@@ -254,20 +242,21 @@ TEST(GameBall, BonusAnimationsReadWhenFirstPlayed)
     const std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
     GameEnv env;
-    const std::vector<char> good = FileBytes(real_data::DataPath("clp/b1/5a.clp"));
+    const std::vector<unsigned char> good = ReadFileBytes(real_data::DataPath("clp/b1/5a.clp"));
     ASSERT_GT(good.size(), 1000u);
-    const std::vector<char> damaged(good.begin(), good.begin() + static_cast<long>(good.size() / 3));
+    const std::vector<unsigned char> damaged(good.begin(), good.begin() + static_cast<long>(good.size() / 3));
     const struct {
         int kind;
         const char* file;
-        const std::vector<char>* bytes;  // none: no file
+        const std::vector<unsigned char>* bytes;  // none: no file
     } files[] = {{5, "5a.clp", &good}, {7, "gone.clp", nullptr}, {8, "third.clp", &damaged}};
     for (const auto& f : files) {
         delete env.m_store.m_bonus_active_clips[f.kind - 1];
         env.m_store.m_bonus_active_clips[f.kind - 1] = nullptr;
         env.m_store.m_bonus_active_files[f.kind - 1] = folder + "/" + f.file;
-        if (f.bytes)
-            WriteBytes(env.m_store.m_bonus_active_files[f.kind - 1], *f.bytes);
+        if (f.bytes) {
+            ASSERT_TRUE(WriteFileBytes(env.m_store.m_bonus_active_files[f.kind - 1], *f.bytes));
+        }
     }
     OClip eager;
     ASSERT_TRUE(eager.LoadFromFile(real_data::DataPath("clp/b1/5a.clp").c_str()));

@@ -16,20 +16,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using real_data::DataPath;
 
 namespace {
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-}
 
 // Every sound of the data set: the effects in wav/ and the voice comments in wav/1..3.
 std::vector<std::string> AllSoundPaths()
@@ -63,7 +55,7 @@ TEST(IntegrationAudio, EverySoundLoadsAndPlaysItsOwnSamplesInBothModes)
             EXPECT_EQ(plays.back().result, VoicePlay::Started) << paths[id];
             EXPECT_EQ(plays.back().program, mode == 0) << paths[id];
             // The device gets the file's samples: everything after the 44-byte header.
-            const auto file = FileBytes(paths[id]);
+            const auto file = ReadFileBytes(paths[id]);
             const std::vector<unsigned char> samples(file.begin() + 44, file.end());
             EXPECT_EQ(fake.VoiceData(plays.back().voice), samples) << paths[id];
             EXPECT_EQ(fake.VoiceBits(plays.back().voice), 16) << paths[id];

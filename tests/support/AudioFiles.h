@@ -19,3 +19,5 @@ std::vector<unsigned char> MakeMidiFile(const std::vector<int>& notes, int ticks
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempFolder();
 bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+// The whole file; empty when it cannot be read.
+std::vector<unsigned char> ReadFileBytes(const std::string& path);
