@@ -9,6 +9,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/MemoryCap.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How long a test waits for the device to get somewhere: only a broken build waits this long.
-constexpr int kPatienceMs = 60000;
-
-// Waits up to timeout_ms for the condition.
-template <typename F> bool WaitFor(F condition, int timeout_ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class SdlAudioTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/sdl/SoundFontFiles.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
+#include "tests/support/WaitFor.h"
 
 #include <SDL.h>
 #include <fluidsynth.h>
@@ -72,18 +73,6 @@ std::vector<int16_t> ReadSamples(const std::string& path, size_t from)
     return samples;
 }
 
-// Waits until done() holds; only a broken build waits a minute.
-template <typename F> bool WaitUntil(F done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Records to a fresh file through SDL's disk driver, as fast as it can unless told to keep time.
 class DiskRecording {
 public:
@@ -100,7 +89,7 @@ public:
     // Waits until the recording has grown to at least bytes.
     bool WaitForSize(size_t bytes) const
     {
-        return WaitUntil([&] { return FileSize(path) >= bytes; });
+        return WaitFor([&] { return FileSize(path) >= bytes; });
     }
     const std::string folder;
     const std::string path;
@@ -279,7 +268,7 @@ TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
         const size_t start = FileSize(disk.path) & ~size_t(3);
         ASSERT_EQ(audio.PlayVoice(voices[0], false), VoicePlay::Started);
         ASSERT_EQ(audio.PlayOnProgramVoice(voices[1], false), VoicePlay::Started);
-        ASSERT_TRUE(WaitUntil([&] { return !audio.IsVoicePlaying(voices[0]); }));
+        ASSERT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voices[0]); }));
         ASSERT_TRUE(disk.WaitForSize(FileSize(disk.path) + 22050 * 4));
         const std::vector<int16_t> out = ReadSamples(disk.path, start);
         const int16_t clipped = level.value > 0 ? 32767 : -32768;
