@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +24,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -113,10 +111,8 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
         ASSERT_TRUE(audio.MidiOpen(kData + "/music/" + name));
         const size_t start = FileSize(recording);
         ASSERT_TRUE(audio.MidiPlay());
-        // Four seconds of the piece; only a broken build waits a whole minute.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (FileSize(recording) < start + 4 * kBytesPerSecond && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Four seconds of the piece.
+        EXPECT_TRUE(disk.WaitForSize(start + 4 * kBytesPerSecond));
         EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
         audio.MidiClose();
         const size_t stop = FileSize(recording);
@@ -126,8 +122,7 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
     }
     // And silence once the track is closed.
     const size_t after = FileSize(recording);
-    while (FileSize(recording) < after + 2 * kBytesPerSecond)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(disk.WaitForSize(after + 2 * kBytesPerSecond));
     EXPECT_LT(Rms(recording, after + kBytesPerSecond, after + 2 * kBytesPerSecond), 1.0);
     audio.Close();
 }
