@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,10 @@ AManualWnd::AManualWnd(OWindow* window, int x, int y, int width, int height)
     m_view = new AFileView(this, kPanelX, kPanelY, kPanelDepth, view_width, up, down, ButtonClip(6), track,
                            nullptr, DataFile("qorvanet.hhh"), QV_KEY_HELP, &style, 1, true, 0, 5, 5, 5, 10,
                            true);
+    // The game goes on without its help, but the file is named as every other bad one is.
+    if (!m_view->m_fault.empty())
+        std::fprintf(stderr, "Qorvanet: the help text %s %s; the help screen says so instead.\n",
+                     m_view->m_file_name.c_str(), m_view->m_fault.c_str());
     m_view->m_step = kScrollStep;
     m_view->m_pixel_mode = true;
 }

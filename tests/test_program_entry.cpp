@@ -356,6 +356,50 @@ TEST(ProgramEntry, DamagedOptionsFileIsKeptAndTheGameStartsWithFactorySettings)
     EXPECT_EQ(err.find("kept as"), err.rfind("kept as")) << "said once: " << err;
 }
 
+// The help text is read at start-up but the game can do without it: a bad one is named on
+// standard error, as every other bad file is, and the game plays on.
+TEST(ProgramEntry, BadHelpTextIsNamedAndTheGamePlaysOn)
+{
+    const char* const kHelp = "qorvanet.hhh";
+    struct Case {
+        const char* name;
+        std::function<void(ProgramRun&)> damage;
+        const char* fault;
+    };
+    const Case cases[] =
+        {
+            {"missing", [&](ProgramRun& run) { run.Replace(kHelp); }, "not found"},
+            {"cut short",
+             [&](ProgramRun& run) {
+        const std::string bytes = run.Bytes(kHelp);
+        run.Write(kHelp, bytes.substr(0, bytes.size() / 2));
+             },
+             "is damaged"},
+            {"garbled",
+             [&](ProgramRun& run) {
+        std::string bytes = run.Bytes(kHelp);
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 16; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        run.Write(kHelp, bytes);
+             },
+             "is damaged"},
+               };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.MakeDataSet({});
+        c.damage(run);
+        run.Start();
+        ASSERT_TRUE(run.WaitForOptionsFile());
+        kill(run.m_pid, SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.StdErr();
+        const std::string err = run.StdErr();
+        const std::string named = (run.DataFolder() / kHelp).string() + " " + c.fault;
+        EXPECT_NE(err.find("help text " + named), std::string::npos) << err;
+        EXPECT_EQ(err.find(named), err.rfind(named)) << "said once: " << err;
+    }
+}
+
 class QuitSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(QuitSignal, ClosesTheWindowNormallyAndSavesTheOptions)

@@ -33,9 +33,12 @@ void AFileView::LoadEncipheredFile(const std::string& file_name, const std::stri
     std::string text;
     FileFault fault = kFileFine;
     int error = 0;
+    m_fault.clear();
     if (!ReadEncipheredFile(m_file_name.c_str(), text, m_key.c_str(), static_cast<int>(m_key.size()), &fault,
-                            &error))
-        text = "Invalid file: " + m_file_name + " " + DescribeFileFault(fault, error);
+                            &error)) {
+        m_fault = DescribeFileFault(fault, error);
+        text = "Invalid file: " + m_file_name + " " + m_fault;
+    }
     // Paragraphs end with the break tag, not with the file's lines.
     std::replace(text.begin(), text.end(), '\n', ' ');
     ShowText(std::move(text));

@@ -31,6 +31,7 @@ public:
     std::string m_file_name;
     std::string m_key;
     std::string m_text;       // as last shown
+    std::string m_fault;      // what is wrong with the enciphered file last read; empty when fine
     bool m_released = false;  // the text is kept but not laid out
 
 private:
