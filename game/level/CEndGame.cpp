@@ -113,12 +113,7 @@ void CEndGame::MoveFragments()
         ShowLabel(10);
     }
     ++g_fragment_step;
-    const double gravity = 2 * m_params->gravity_vector * m_params->m_k_speed;
-    for (OClip* f : m_fragments) {
-        f->m_vel[1] += gravity;
-        for (int k = 0; k < 3; ++k)
-            f->m_pos[k] += f->m_vel[k];
-    }
+    MoveSplinters(m_fragments, 2 * m_params->gravity_vector * m_params->m_k_speed);
     if (g_fragment_step < kFragmentFrameTicks)
         return;
     g_fragment_step = 0;

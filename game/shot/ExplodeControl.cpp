@@ -85,8 +85,8 @@ void ExplodeControl::AddSplinters(const CBall* ball, SplinterSpeed speed)
 void ExplodeControl::StartTiming(int explode_time)
 {
     m_explode_time = explode_time;
-    m_explode_step = 4;
-    m_explode_current_step = 4;
+    m_explode_step = kSplinterFrameTicks;
+    m_explode_current_step = kSplinterFrameTicks;
 }
 
 void ExplodeControl::ExplodeGroup(CBall* ball, int i, int j)
@@ -206,13 +206,8 @@ void ExplodeControl::DeleteParticles()
 bool ExplodeControl::TickSplinterTiming()
 {
     --m_explode_time;
-    --m_explode_current_step;
-    MoveSplinters(m_particles, m_params->gravity_vector * m_params->m_k_speed);
-    if (m_explode_current_step > 0)
-        return false;
-    m_explode_current_step = m_explode_step;
-    StepSplintersBack(m_particles);
-    return true;
+    return AdvanceSplinters(m_particles, m_params->gravity_vector * m_params->m_k_speed, m_explode_step,
+                            &m_explode_current_step);
 }
 
 void ExplodeControl::TickBurst()
@@ -237,8 +232,7 @@ void ExplodeControl::TickOneByOne()
             CBall* b = m_net->GetBall(cell.i, cell.j);
             AddSplinters(b, SplinterSpeed::kSlow);
             RemoveBurstBall(b, cell.i, cell.j);
-            m_explode_time = m_params->explode_time + 20;
-            m_explode_step = m_explode_current_step = 4;
+            StartTiming(m_params->explode_time + 20);
             m_points.erase(m_points.begin());
         }
     }

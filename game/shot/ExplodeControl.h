@@ -62,8 +62,8 @@ public:
     std::vector<OClip*> m_particles;  // owned
     std::vector<int> m_particle_colours;
     int m_explode_time = 0;
-    int m_explode_step = 4;
-    int m_explode_current_step = 4;
+    int m_explode_step = kSplinterFrameTicks;
+    int m_explode_current_step = kSplinterFrameTicks;
     double m_wave_radius = 0;
     FallControl* m_fall_control = nullptr;
     unsigned char m_together = 1;

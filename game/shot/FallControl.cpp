@@ -98,7 +98,7 @@ void FallControl::TickLanding()
             const size_t before = m_splinters.size();
             MakeSplinters(m_params, ball, SplinterSpeed::kFall, &m_splinters);
             if (m_splinters.size() != before)
-                m_splinter_step = m_splinter_current_step = 4;
+                m_splinter_step = m_splinter_current_step = kSplinterFrameTicks;
         }
     }
     for (size_t k = 0; k < m_falling.size();) {
@@ -124,12 +124,8 @@ void FallControl::TickLanding()
 
 void FallControl::TickSplinters()
 {
-    --m_splinter_current_step;
-    MoveSplinters(m_splinters, m_params->gravity_vector * m_params->m_k_speed);
-    if (m_splinter_current_step <= 0) {
-        m_splinter_current_step = m_splinter_step;
-        StepSplintersBack(m_splinters);
-    }
+    AdvanceSplinters(m_splinters, m_params->gravity_vector * m_params->m_k_speed, m_splinter_step,
+                     &m_splinter_current_step);
     for (size_t k = 0; k < m_splinters.size();) {
         if (m_splinters[k]->m_Visible) {
             ++k;

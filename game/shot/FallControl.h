@@ -8,6 +8,7 @@
 // nothing moves it and it never lands, so a simulation deletes its falling balls itself.
 
 #include "game/grid/spoint.h"
+#include "game/shot/Splinters.h"
 
 #include <vector>
 
@@ -45,8 +46,8 @@ public:
     std::vector<CBall*> m_falling;     // owned
     std::vector<OClip*> m_splinters;   // owned
     std::vector<spoint> m_mark_stack;  // cells still to look around while marking
-    int m_splinter_step = 4;
-    int m_splinter_current_step = 4;
+    int m_splinter_step = kSplinterFrameTicks;
+    int m_splinter_current_step = kSplinterFrameTicks;
     // Told when a landed ball is deleted, so that no armed-bomb list keeps it. Set by the burst
     // control of the same level.
     ExplodeControl* m_explode_control = nullptr;

@@ -90,3 +90,14 @@ void StepSplintersBack(const std::vector<OClip*>& splinters)
             s->SetFrame(s->m_cFrame - 1, -1);
     }
 }
+
+bool AdvanceSplinters(const std::vector<OClip*>& splinters, double gravity, int frame_ticks, int* ticks_left)
+{
+    --*ticks_left;
+    MoveSplinters(splinters, gravity);
+    if (*ticks_left > 0)
+        return false;
+    *ticks_left = frame_ticks;
+    StepSplintersBack(splinters);
+    return true;
+}

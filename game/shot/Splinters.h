@@ -8,6 +8,9 @@ class CBall;
 class CSrcStorage;
 class OClip;
 
+// Splinters step one frame back every this many ticks.
+constexpr int kSplinterFrameTicks = 4;
+
 enum class SplinterSpeed {
     kBurst,  // a group burst or a bonus effect
     kSlow,   // a ball that bursts alone
@@ -28,3 +31,6 @@ bool SplinterFits(const OClip* splinter, const OClip* ball);
 void MoveSplinters(const std::vector<OClip*>& splinters, double gravity);
 // Every splinter steps one frame back, or is hidden when it shows frame 0.
 void StepSplintersBack(const std::vector<OClip*>& splinters);
+// One tick of a group of splinters: their motion, then *ticks_left counted down; when it runs
+// out it starts again at frame_ticks and the splinters step a frame back. True on that step.
+bool AdvanceSplinters(const std::vector<OClip*>& splinters, double gravity, int frame_ticks, int* ticks_left);
