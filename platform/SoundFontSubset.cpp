@@ -56,8 +56,6 @@ bool ReadVarLen(const unsigned char*& p, const unsigned char* end, uint32_t* val
 }
 
 constexpr int kPercussionChannel = 9;
-// Most bytes of a font's headers before its samples that a copy holds.
-constexpr uint64_t kMaxFront = 64 * 1024;
 constexpr uint64_t kNever = UINT64_MAX;
 
 // What one track of a MIDI file does to the channels' programs.
@@ -240,6 +238,61 @@ bool ReadAt(std::FILE* file, uint64_t offset, void* buffer, size_t count)
            std::fread(buffer, 1, count, file) == count;
 }
 
+// Where a font's parts lie, with everything before its samples.
+struct FontLayout {
+    uint64_t riff_end = 0;
+    uint64_t samples = 0;  // where the sample data begins
+    uint64_t pdta = 0;     // the preset data list, after the samples
+    uint32_t pdta_size = 0;
+    std::vector<unsigned char> front;  // the file up to samples
+};
+
+// The layout of a sound font laid out as usual: information, samples, then preset data.
+bool ReadLayout(std::FILE* file, FontLayout* layout)
+{
+    unsigned char riff[12];
+    if (!ReadAt(file, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "sfbk", 4) != 0)
+        return false;
+    const uint64_t riff_end = 8 + static_cast<uint64_t>(Le32(riff + 4));
+    // What is held is read whole, so no size field may claim more than the file holds.
+    const off_t file_size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+    if (file_size < 0 || riff_end > static_cast<uint64_t>(file_size))
+        return false;
+    uint64_t at = 12;
+    uint64_t pdta = 0;
+    uint32_t pdta_size = 0;
+    uint64_t samples = 0;
+    const char* const lists[] = {"INFO", "sdta", "pdta"};
+    for (const char* expected : lists) {
+        unsigned char list[12];
+        if (at + 12 > riff_end || !ReadAt(file, at, list, 12) || std::memcmp(list, "LIST", 4) != 0 ||
+            std::memcmp(list + 8, expected, 4) != 0)
+            return false;
+        const uint32_t size = Le32(list + 4);
+        if (size < 4 || at + 8 + size > riff_end)
+            return false;
+        if (std::memcmp(expected, "sdta", 4) == 0) {
+            // Past the header of its first chunk, the samples.
+            samples = at + 12;
+            unsigned char chunk[8];
+            if (size >= 12 && ReadAt(file, samples, chunk, 8))
+                samples += 8;
+        }
+        pdta = at;
+        pdta_size = size;
+        at += 8 + size + (size & 1);
+    }
+    layout->front.resize(static_cast<size_t>(samples));
+    if (!ReadAt(file, 0, layout->front.data(), layout->front.size()))
+        return false;
+    layout->riff_end = riff_end;
+    layout->samples = samples;
+    layout->pdta = pdta;
+    layout->pdta_size = pdta_size;
+    return true;
+}
+
 }  // namespace
 
 bool ReadMidiPrograms(const std::string& bytes, std::set<int>* programs)
@@ -314,61 +367,54 @@ bool SoundFontSubset::Read(uint64_t offset, void* buffer, size_t count) const
     return true;
 }
 
+std::shared_ptr<std::FILE> OpenSoundFont(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    return std::shared_ptr<std::FILE>(file, [](std::FILE* f) { std::fclose(f); });
+}
+
+bool MakeWholeSoundFont(const std::shared_ptr<std::FILE>& file, const std::string& path, SoundFontSubset* whole)
+{
+    FontLayout layout;
+    if (!file || !ReadLayout(file.get(), &layout))
+        return false;
+    // Everything but the samples is held, as in a copy: the preset data and whatever follows it.
+    std::vector<unsigned char> tail(static_cast<size_t>(layout.riff_end - layout.pdta));
+    if (!ReadAt(file.get(), layout.pdta, tail.data(), tail.size()))
+        return false;
+    whole->path = path;
+    whole->head = layout.pdta;
+    whole->front = std::move(layout.front);
+    whole->tail = std::move(tail);
+    whole->file = file;
+    whole->presets = 0;
+    whole->instruments = 0;
+    return true;
+}
+
 bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs, SoundFontSubset* subset)
 {
-    std::shared_ptr<std::FILE> held(std::fopen(path.c_str(), "rb"), [](std::FILE* f) {
-        if (f)
-            std::fclose(f);
-    });
+    return MakeSoundFontSubset(OpenSoundFont(path), path, programs, subset);
+}
+
+bool MakeSoundFontSubset(const std::shared_ptr<std::FILE>& held, const std::string& path,
+                         const std::set<int>& programs, SoundFontSubset* subset)
+{
     std::FILE* file = held.get();
     if (!file)
         return false;
-    unsigned char riff[12];
-    if (!ReadAt(file, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "sfbk", 4) != 0)
+    FontLayout layout;
+    // The preset data is last, as it is replaced.
+    if (!ReadLayout(file, &layout) ||
+        layout.pdta + 8 + layout.pdta_size + (layout.pdta_size & 1) != layout.riff_end)
         return false;
-    const uint64_t riff_end = 8 + static_cast<uint64_t>(Le32(riff + 4));
-    // The preset data is read whole, so no size field may claim more than the file holds.
-    const off_t file_size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
-    if (file_size < 0 || riff_end > static_cast<uint64_t>(file_size))
-        return false;
-    // The three lists in their usual order, the preset data last.
-    uint64_t at = 12;
-    uint64_t pdta = 0;
-    uint32_t pdta_size = 0;
-    uint64_t samples = 0;  // where the sample data begins
-    const char* const lists[] = {"INFO", "sdta", "pdta"};
-    for (const char* expected : lists) {
-        unsigned char list[12];
-        if (at + 12 > riff_end || !ReadAt(file, at, list, 12) || std::memcmp(list, "LIST", 4) != 0 ||
-            std::memcmp(list + 8, expected, 4) != 0)
-            return false;
-        const uint32_t size = Le32(list + 4);
-        if (size < 4 || at + 8 + size > riff_end)
-            return false;
-        if (std::memcmp(expected, "sdta", 4) == 0) {
-            // Past the header of its first chunk, the samples.
-            samples = at + 12;
-            unsigned char chunk[8];
-            if (size >= 12 && ReadAt(file, samples, chunk, 8))
-                samples += 8;
-        }
-        pdta = at;
-        pdta_size = size;
-        at += 8 + size + (size & 1);
-    }
-    if (pdta + 8 + pdta_size + (pdta_size & 1) != riff_end)
-        return false;
-    std::vector<unsigned char> data(pdta_size - 4);
+    const uint64_t pdta = layout.pdta;
+    std::vector<unsigned char> data(layout.pdta_size - 4);
     if (!ReadAt(file, pdta + 12, data.data(), data.size()))
         return false;
-    // The headers before the samples are held; a font with more than a little there is not
-    // laid out as usual.
-    if (samples > kMaxFront)
-        return false;
-    std::vector<unsigned char> front(static_cast<size_t>(samples));
-    if (!ReadAt(file, 0, front.data(), front.size()))
-        return false;
+    std::vector<unsigned char>& front = layout.front;
 
     Records r[9];
     size_t pos = 0;
@@ -442,7 +488,7 @@ bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs,
     // The file's size field says the size of the copy.
     PutLe32(front.data() + 4, static_cast<uint32_t>(subset->Size() - 8));
     subset->front = std::move(front);
-    subset->file = std::move(held);
+    subset->file = held;
     subset->presets = static_cast<int>(kept_presets.size());
     subset->instruments = instrument_count;
     return true;

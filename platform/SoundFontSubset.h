@@ -41,8 +41,19 @@ struct SoundFontSubset {
     bool Read(uint64_t offset, void* buffer, size_t count) const;
 };
 
+// The sound font at path, open for reading; null when it cannot be opened.
+std::shared_ptr<std::FILE> OpenSoundFont(const std::string& path);
+
 // Makes the copy of the sound font at path with every preset, in every bank, whose program is in
 // programs (program 0 of the percussion bank also for kPercussionDefault), and the instruments
 // they use. False when the file is no sound font laid out as usual
 // (information, samples, then preset data at its end) or its preset data does not hold together.
 bool MakeSoundFontSubset(const std::string& path, const std::set<int>& programs, SoundFontSubset* subset);
+// The same from the font opened from path before, whatever lies at path now.
+bool MakeSoundFontSubset(const std::shared_ptr<std::FILE>& file, const std::string& path,
+                         const std::set<int>& programs, SoundFontSubset* subset);
+// The whole of the font opened from path, for a font no copy can be made of, held as a copy is:
+// everything but its samples here, the samples read from the open file. False when the file is
+// no sound font laid out as usual.
+bool MakeWholeSoundFont(const std::shared_ptr<std::FILE>& file, const std::string& path,
+                        SoundFontSubset* whole);

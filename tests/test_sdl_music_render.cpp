@@ -505,3 +505,113 @@ TEST(MusicRender, PieceWhoseProgramsCannotBeReadPlaysOnWhenTheFontGoes)
     }
     audio.Close();
 }
+
+// The font is opened once and every later piece reads it from there: one deleted or replaced
+// between two pieces still gives the second the presets it lacks and their samples, whether the
+// pieces get copies of it or, for a font no copy can be made of, the whole font. Emptied in place, it gives
+// nothing more: the next piece is refused, or plays as silence when its presets were there before, and the
+// music goes on.
+TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
+{
+    const std::string font = DefaultSoundFont();
+    ASSERT_FALSE(font.empty()) << "no General MIDI sound font installed";
+    const std::vector<unsigned char> bytes = ReadFileBytes(font);
+    ASSERT_GT(bytes.size(), 24u);
+    ASSERT_EQ(std::memcmp(bytes.data() + 12, "LIST", 4), 0);
+    ASSERT_EQ(std::memcmp(bytes.data() + 20, "INFO", 4), 0);
+    const auto le32 = [](const std::vector<unsigned char>& b, size_t at) {
+        return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+    };
+    const auto put_le32 = [](std::vector<unsigned char>* b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            (*b)[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    // Chunks inserted at the given place of the font, the sizes of the lists around them grown.
+    const auto with_chunks = [&](size_t at, const std::vector<unsigned char>& chunks, bool in_info) {
+        std::vector<unsigned char> font_bytes = bytes;
+        font_bytes.insert(font_bytes.begin() + static_cast<std::ptrdiff_t>(at), chunks.begin(), chunks.end());
+        const uint32_t grown = static_cast<uint32_t>(chunks.size());
+        if (in_info)
+            put_le32(&font_bytes, 16, le32(font_bytes, 16) + grown);
+        put_le32(&font_bytes, 4, le32(font_bytes, 4) + grown);
+        return font_bytes;
+    };
+    // Two long comments at the end of its information list, more than a copy used to hold.
+    std::vector<unsigned char> comments;
+    for (int i = 0; i < 2; ++i) {
+        comments.insert(comments.end(), {'I', 'C', 'M', 'T', 0x40, 0x9C, 0, 0});
+        comments.insert(comments.end(), 40000 - 1, 'c');
+        comments.push_back(0);
+    }
+    struct Font {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool copied;  // a copy with some presets can be made of it
+    };
+    const Font fonts[] = {
+        {"as installed", bytes, true},
+        {"long comments before its samples", with_chunks(20 + le32(bytes, 16), comments, true), true},
+        {"a chunk after its preset data",
+         with_chunks(bytes.size(), {'j', 'u', 'n', 'k', 4, 0, 0, 0, 1, 2, 3, 4}, false), false},
+    };
+
+    // The first piece on the violin, the next on the trumpet, whose samples the first never read.
+    const auto piece_on = [](int program) {
+        std::vector<unsigned char> midi = MakeMidiFile({60, 64, 67, 72, 67, 64, 60, 64, 67, 72}, 96);
+        midi[24] = static_cast<unsigned char>(program);
+        return midi;
+    };
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*breaks)(const std::string& path);
+        bool heard;
+    };
+    const Case breaks[] =
+        {
+            {"deleted", [](const std::string& p) { fs::remove(p); }, true},
+            {"replaced by another file",
+             [](const std::string& p) {
+        std::ofstream(p + ".new", std::ios::binary) << "RIFF\4\0\0\0sfbk";
+        fs::rename(p + ".new", p);
+             },
+             true},
+            {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
+    };
+    for (const Font& f : fonts) {
+        for (const Case& c : breaks) {
+            SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+            const DiskRecording disk;
+            ASSERT_FALSE(disk.folder.empty());
+            const std::string copy = disk.folder + "/font.sf2";
+            ASSERT_TRUE(WriteFileBytes(copy, f.bytes));
+            SoundFontSubset subset;
+            ASSERT_EQ(MakeSoundFontSubset(copy, {40}, &subset), f.copied);
+            const std::string first = disk.folder + "/first.mid", next = disk.folder + "/next.mid";
+            ASSERT_TRUE(WriteFileBytes(first, piece_on(40)));
+            ASSERT_TRUE(WriteFileBytes(next, piece_on(56)));
+            SdlAudio audio;
+            ASSERT_TRUE(audio.Open(copy));
+            const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;
+            for (const std::string& piece : {first, next}) {
+                const bool heard = piece == first || c.heard;
+                // A font emptied before the piece's presets were read leaves it unplayable.
+                if (!audio.MidiOpen(piece)) {
+                    EXPECT_FALSE(heard) << piece;
+                    break;
+                }
+                const size_t start = FileSize(disk.path);
+                ASSERT_TRUE(audio.MidiPlay());
+                ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
+                audio.MidiClose();
+                const double rms = Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond);
+                if (heard)
+                    EXPECT_GT(rms, 200.0) << piece;
+                else
+                    EXPECT_LT(rms, 1.0) << piece;
+                c.breaks(copy);
+            }
+            audio.Close();
+        }
+    }
+}

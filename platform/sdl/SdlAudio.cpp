@@ -459,8 +459,13 @@ bool SdlAudio::LoadPresetsFor(const std::string& midi, const std::string& font)
     }
     // The first font gives every channel its first preset.
     const int reset = m_font_names.empty() && m_font_programs.empty() ? 1 : 0;
+    // Opened once: every later piece reads the same font, whatever lies at its path by then.
+    if (!m_font_file)
+        m_font_file = OpenSoundFont(font);
+    if (!m_font_file)
+        return false;
     auto subset = std::make_shared<SoundFontSubset>();
-    if (MakeSoundFontSubset(font, missing, subset.get())) {
+    if (MakeSoundFontSubset(m_font_file, font, missing, subset.get())) {
         // Another font on top of those loaded: their programs differ, so each preset is found
         // where it was in the whole font.
         const std::string name = RegisterSoundFontSubset(subset);
@@ -472,9 +477,16 @@ bool SdlAudio::LoadPresetsFor(const std::string& midi, const std::string& font)
         }
         ForgetSoundFontSubset(name);
     }
-    // A font laid out otherwise: the whole font, read by its path.
-    if (fluid_synth_sfload(m_synth, font.c_str(), reset) == FLUID_FAILED)
+    // A font laid out otherwise: the whole font, read from the same open file.
+    auto whole = std::make_shared<SoundFontSubset>();
+    if (!MakeWholeSoundFont(m_font_file, font, whole.get()))
         return false;
+    const std::string name = RegisterSoundFontSubset(whole);
+    if (fluid_synth_sfload(m_synth, name.c_str(), reset) == FLUID_FAILED) {
+        ForgetSoundFontSubset(name);
+        return false;
+    }
+    m_font_names.push_back(name);
     m_whole_font = true;
     return true;
 }
@@ -486,6 +498,7 @@ void SdlAudio::ForgetFonts()
     m_font_names.clear();
     m_font_programs.clear();
     m_whole_font = false;
+    m_font_file.reset();
 }
 
 void SdlAudio::FreeSynth()

@@ -8,6 +8,8 @@
 #include "platform/Audio.h"
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -127,4 +129,5 @@ private:
     std::vector<std::string> m_font_names;  // the copies loaded (SoundFontFiles names)
     std::set<int> m_font_programs;          // the programs they hold
     bool m_whole_font = false;
+    std::shared_ptr<std::FILE> m_font_file;  // the font, opened for the first piece
 };
