@@ -6,6 +6,7 @@
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/store/CSrcStorage.h"
+#include "game/store/SavedClip.h"
 #include "game/grid/ShotFlight.h"
 
 #include <algorithm>
@@ -166,15 +167,8 @@ void CBall::Save(OConfig* config, const std::string& prefix)
     config->SetInt(key("m_end_pos_i").c_str(), m_end_pos_i);
     config->SetInt(key("m_end_pos_j").c_str(), m_end_pos_j);
     config->SetInt(key("m_is_check").c_str(), m_is_check ? 1 : 0);
-    if (!m_clp)
-        return;
-    config->SetFloatArray(key("m_clp_pos").c_str(), m_clp->m_pos, 3);
-    config->SetFloatArray(key("m_clp_vel").c_str(), m_clp->m_vel, 3);
-    config->SetInt(key("m_clp_Visible").c_str(), m_clp->m_Visible ? 1 : 0);
-    config->SetInt(key("m_clp_AutoMove").c_str(), m_clp->m_AutoMove ? 1 : 0);
-    config->SetInt(key("m_clp_Stop").c_str(), m_clp->m_Stop ? 1 : 0);
-    config->SetInt(key("m_clp_cGroup").c_str(), m_clp->m_cGroup);
-    config->SetInt(key("m_clp_cFrame").c_str(), m_clp->m_cFrame);
+    if (m_clp)
+        SaveClipState(config, key("m_clp_"), *m_clp);
 }
 
 void CBall::Load(OConfig* config, const std::string& prefix)
@@ -185,20 +179,7 @@ void CBall::Load(OConfig* config, const std::string& prefix)
     m_end_pos_i = config->GetInt(key("m_end_pos_i").c_str(), 0);
     m_end_pos_j = config->GetInt(key("m_end_pos_j").c_str(), 0);
     m_is_check = config->GetInt(key("m_is_check").c_str(), 0) == 1 ? 1 : 0;
-    if (!m_clp)
-        return;
-    // A missing list leaves the clip where it is.
-    for (const char* name : {"m_clp_pos", "m_clp_vel"}) {
-        int count = 0;
-        double* values = config->GetFloatArray(key(name).c_str(), &count);
-        double* target = name[6] == 'p' ? m_clp->m_pos : m_clp->m_vel;
-        for (int k = 0; k < count && k < 3; ++k)
-            target[k] = values[k];
-        delete[] values;
-    }
-    m_clp->m_Visible = config->GetInt(key("m_clp_Visible").c_str(), 0) == 1;
-    m_clp->m_AutoMove = config->GetInt(key("m_clp_AutoMove").c_str(), 0) == 1;
-    const int frame = config->GetInt(key("m_clp_cFrame").c_str(), 0);
-    const int group = config->GetInt(key("m_clp_cGroup").c_str(), 0);
-    m_clp->SetFrame(frame, m_clp->m_groups.empty() ? -1 : group);
+    // The stopped flag stays as the new ball set it.
+    if (m_clp)
+        LoadClipState(config, key("m_clp_"), m_clp);
 }

@@ -9,6 +9,7 @@
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
 #include "game/store/CSrcStorage.h"
+#include "game/store/SavedClip.h"
 #include "game/shot/FallControl.h"
 #include "game/shot/Splinters.h"
 
@@ -316,13 +317,7 @@ void ExplodeControl::Save(OConfig* config, bool settle_bombs)
         const OClip* s = m_particles[k];
         const std::string p = Key("clp") + std::to_string(k) + ".";
         config->SetInt((p + "color").c_str(), k < m_particle_colours.size() ? m_particle_colours[k] : 0);
-        config->SetFloatArray((p + "clp_pos").c_str(), s->m_pos, 3);
-        config->SetFloatArray((p + "clp_vel").c_str(), s->m_vel, 3);
-        config->SetInt((p + "clp_Visible").c_str(), s->m_Visible ? 1 : 0);
-        config->SetInt((p + "clp_AutoMove").c_str(), s->m_AutoMove ? 1 : 0);
-        config->SetInt((p + "clp_Stop").c_str(), s->m_Stop ? 1 : 0);
-        config->SetInt((p + "clp_cGroup").c_str(), s->m_cGroup);
-        config->SetInt((p + "clp_cFrame").c_str(), s->m_cFrame);
+        SaveClipState(config, p + "clp_", *s);
     }
     config->SetInt(Key("m_points_size").c_str(), static_cast<int>(m_points.size()));
     for (size_t k = 0; k < m_points.size(); ++k) {
@@ -349,20 +344,9 @@ void ExplodeControl::Load(OConfig* config)
         if (!m_engine || colour < 0 || colour >= kBallColours || !m_params->m_splinter_clips[colour])
             continue;
         OClip* s = new OClip(m_params->m_splinter_clips[colour], 0);
-        for (const char* name : {"clp_pos", "clp_vel"}) {
-            int count = 0;
-            double* values = config->GetFloatArray((p + name).c_str(), &count);
-            double* target = name[4] == 'p' ? s->m_pos : s->m_vel;
-            for (int n = 0; n < count && n < 3; ++n)
-                target[n] = values[n];
-            delete[] values;
-        }
-        s->m_Visible = config->GetInt((p + "clp_Visible").c_str(), 0) == 1;
-        s->m_AutoMove = config->GetInt((p + "clp_AutoMove").c_str(), 0) == 1;
+        LoadClipState(config, p + "clp_", s);
         s->m_Stop = config->GetInt((p + "clp_Stop").c_str(), 0) == 1;
         s->m_subpixel = true;
-        const int group = config->GetInt((p + "clp_cGroup").c_str(), 0);
-        s->SetFrame(config->GetInt((p + "clp_cFrame").c_str(), 0), s->m_groups.empty() ? -1 : group);
         m_particles.push_back(s);
         m_particle_colours.push_back(colour);
         m_engine->AddClip(s);

@@ -1,7 +1,8 @@
 #pragma once
 // game/store: what the game reads and keeps. CSrcStorage holds the game parameters, the clip
 // templates and the scores; SavedLevelCheck decides whether a saved level fits the running
-// game and names the keys of its cells. The lowest room: it includes no other.
+// game and names the keys of its cells; SavedClip writes and reads a clip's saved state. The
+// lowest room: it includes no other.
 //
 // The game's parameter, resource and score store. One lives in the game screen for the whole
 // run; every game object keeps a pointer to it and reads and writes its fields directly.
