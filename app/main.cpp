@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/OAudioSystem.h"
 #include "platform/Platform.h"
@@ -27,7 +26,7 @@ void ExitAfterFatalError(int code)
 {
     OMainWindow::DeleteEveryScreen();
     CloseAudio();
-    std::exit(code);
+    ExitProgram(code);
 }
 
 int RunMainWindow()
@@ -64,5 +63,5 @@ int main()
     const int code = RunMainWindow();
     CloseAudio();
     FreeScreenGlobals();
-    return code;
+    ExitProgram(code);
 }

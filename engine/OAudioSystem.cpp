@@ -4,6 +4,9 @@
 #include "engine/OSound.h"
 #include "platform/Platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 // Defined together and in this order: the device is built while the sounds are, so, should
 // static destruction ever be the one to tear them down, it goes last, after the sounds, which go
 // after the music.
@@ -20,6 +23,15 @@ void CloseAudio()
     g_music.ShutDown();
     g_sound.ShutDown();
     PlatformAudio().Close();
+}
+
+void ExitProgram(int code)
+{
+    if (g_music.WorkerLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::exit(code);
 }
 
 IAudio& ProgramAudio()

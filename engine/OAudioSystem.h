@@ -13,5 +13,9 @@ bool OpenAudio(const std::string& sound_font = DefaultSoundFont());
 // Ends the music worker, frees every sound, then closes the device. Call it before SDL is shut
 // down; a second call does nothing.
 void CloseAudio();
+// Ends the process with code, after CloseAudio. A music worker left inside the sequencer may
+// still come back into the device, the font and the library: the process then ends as it stands,
+// standard streams flushed, without destroying static objects under it.
+[[noreturn]] void ExitProgram(int code);
 // The output g_sound and g_music play on.
 IAudio& ProgramAudio();

@@ -283,6 +283,7 @@ void OMusic::ShutDown()
             // The worker is stuck in the sequencer: leave the library alone rather than tear it
             // down under it. It ends by itself when the call returns.
             std::fprintf(stderr, "music: the music thread did not end in time; left running\n");
+            m_left_running = true;
             if (inside)
                 m_audio.Abandon();
             m_thread.detach();

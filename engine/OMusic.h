@@ -42,6 +42,9 @@ public:
     // Ends the worker (waiting the quit time-out at most) and gives the synthesizer line back the
     // volume read at construction. The destructor does the same; a second call does nothing.
     void ShutDown();
+    // True once a shut-down gave up waiting: the worker is still inside the sequencer, and what
+    // it uses must never be freed.
+    bool WorkerLeftRunning() const { return m_left_running; }
 
     bool m_playing = false;
     OVolumeOut m_volume_out;
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
     bool m_shut_down = false;
+    bool m_left_running = false;
 };
 
 // The program's music object (engine/OAudioSystem.cpp).

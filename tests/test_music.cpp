@@ -241,9 +241,10 @@ TEST_F(MusicTest, ShutDownEndsTheWorkerAndClosesTheTrack)
     music->Play(0);
     ASSERT_TRUE(fake.WaitMidiCalls(3, kPatienceMs));
     // The clock stands still: the shut-down ends because the worker did, not by its time-out.
-    music.reset();
+    music->ShutDown();
     EXPECT_EQ(fake.MidiCalls().back(), "close");
     EXPECT_FALSE(fake.Abandoned());
+    EXPECT_FALSE(music->WorkerLeftRunning());
 }
 
 TEST_F(MusicTest, ShutDownWhileTheWorkerIsStuckEndsAfterItsTimeOut)
@@ -258,6 +259,7 @@ TEST_F(MusicTest, ShutDownWhileTheWorkerIsStuckEndsAfterItsTimeOut)
     Ended(shut_down);
     // The device is left alone: it must never be closed under the stuck worker.
     EXPECT_TRUE(fake.Abandoned());
+    EXPECT_TRUE(music->WorkerLeftRunning());
     // The fake's destructor releases the stuck call and waits for the worker to leave it.
 }
 

@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,6 +386,67 @@ TEST_F(SdlAudioTest, ProgramObjectsOpenAndCloseInOrder)
     EXPECT_FALSE(ProgramAudio().IsOpen());
     EXPECT_FALSE(g_music.AddTrack(1, folder + "/x.mid"));  // the worker has ended
     CloseAudio();
+}
+
+namespace {
+
+// True while a thread of this process waits inside an open call.
+bool SomeThreadWaitsInOpen()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "syscall");
+        long number = -1;
+        if (in >> number && number == SYS_openat)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A music worker stuck opening the font at shut-down is left running: it may come back
+// at any moment into the device, the font and the library. The program then ends at once
+// without destroying a single static object under it. A static built last stands for them: it
+// would be the first destroyed.
+TEST_F(SdlAudioTest, ProgramLeavingAStuckMusicWorkerEndsWithoutDestroyingWhatItUses)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string font = folder + "/font.sf2";
+    ASSERT_EQ(mkfifo(font.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(folder + "/x.mid", MakeMidiFile({60}, 96)));
+    struct Destroyed {
+        ~Destroyed()
+        {
+            std::fprintf(stderr, "a static object was destroyed\n");
+            _exit(3);
+        }
+    };
+    const auto stuck_at_exit = [&] {
+        FakeClock clock;
+        PlatformServices services;
+        services.clock = &clock;
+        SetPlatform(services);
+        if (!OpenAudio(font) || !g_music.AddTrack(0, folder + "/x.mid"))
+            _exit(10);
+        g_music.Play(0);
+        // The worker opens the font, a pipe no one writes: the open waits for ever.
+        if (!WaitFor(SomeThreadWaitsInOpen, kPatienceMs))
+            _exit(11);
+        std::atomic<bool> closed{false};
+        std::thread time_passes([&] {
+            while (!closed) {
+                clock.Advance(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        CloseAudio();
+        closed = true;
+        time_passes.join();
+        std::filesystem::remove_all(folder);
+        static Destroyed last;
+        ExitProgram(0);
+    };
+    EXPECT_EXIT(stuck_at_exit(), ::testing::ExitedWithCode(0), "music thread did not end in time");
 }
 
 TEST_F(SdlAudioTest, FolderListingFindsSuffixIgnoringCaseInNameOrder)
