@@ -126,7 +126,7 @@ void AddRow::BuildTopRow()
 
 void AddRow::Finish()
 {
-    if (m_fall_control->m_status != 0)
+    if (m_fall_control->m_status != FallControl::kIdle)
         return;
     m_status = kIdle;
     --m_count;

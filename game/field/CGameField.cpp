@@ -132,7 +132,7 @@ void CGameField::Update(int elapsed_ms)
 {
     UpdateLauncher(elapsed_ms, true);
     FloatNextBall();
-    if (!m_master_ball && m_fly_control->m_status == 0 && !IsAddingRows()) {
+    if (!m_master_ball && m_fly_control->m_status == FlyControl::kIdle && !IsAddingRows()) {
         const bool present = UpdateColours();
         if (m_net->CountBalls() > m_balls_before_shoot)
             AdvanceWave();
@@ -295,7 +295,7 @@ void CGameField::PlaceNextBall(CBall* ball)
     m_next_ball = ball;
     OClip* clip = ball->m_clp;
     clip->m_pos[0] = kNextBallX;
-    clip->m_pos[1] = m_water.GetSurfaceY() - 35;
+    clip->m_pos[1] = m_water.GetSurfaceY() - CWaterControl::kBallAboveSurface;
     clip->m_pos[2] = 0;
 }
 
@@ -317,7 +317,7 @@ void CGameField::AdvanceBalls(CBall* ball)
     if (m_params->m_sound_storage)
         m_params->m_sound_storage->PlayAction1(m_master_ball);
     PlaceNextBall(ball);
-    m_next_control.SetColour(ball->m_color % 10);
+    m_next_control.SetColour(ball->Colour());
 }
 
 void CGameField::ReplaceNextBall(CBall* ball)
@@ -325,7 +325,7 @@ void CGameField::ReplaceNextBall(CBall* ball)
     CBall::DeleteWithClip(m_next_ball);
     m_next_ball = nullptr;
     PlaceNextBall(ball);
-    m_next_control.SetColour(ball->m_color % 10);
+    m_next_control.SetColour(ball->Colour());
 }
 
 int CGameField::CountColours() const
@@ -359,7 +359,7 @@ bool CGameField::UpdateColours()
     if (after > 0 && after < before)
         g_colour_lost = true;
     // A lost colour owes rows only while some colour is left to draw them from.
-    if (!IsAddingRows() && m_fly_control->m_status == 0 && g_colour_lost && after > 0) {
+    if (!IsAddingRows() && m_fly_control->m_status == FlyControl::kIdle && g_colour_lost && after > 0) {
         if (m_add_row)
             m_add_row->Start(CSrcStorage::ByColours(m_params->AddRows, after));
         m_balls_before_shoot = kNoMiss;
@@ -591,6 +591,6 @@ void CGameField::Load(OConfig* config)
     }
     m_water.SetLevel(m_current_step);
     if (m_next_ball)
-        m_next_control.SetColour(m_next_ball->m_color % 10);
+        m_next_control.SetColour(m_next_ball->Colour());
     RefreshSight();
 }

@@ -15,12 +15,8 @@ CSight::CSight(OClip* dot_clip, CSrcStorage* params, CGameNet* net)
 
 CSight::~CSight()
 {
-    for (OClip* dot : m_dots) {
-        if (m_params->m_engine)
-            m_params->m_engine->RemoveClip(dot, true);
-        else
-            delete dot;
-    }
+    for (OClip* dot : m_dots)
+        DeleteClip(m_params->m_engine, dot);
 }
 
 int CSight::DotGroup(int code)

@@ -9,7 +9,6 @@
 CTimeGameField::CTimeGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row)
     : CGameField(params, fly_control, net, add_row)
 {
-    m_elapsed = 0;
 }
 
 CTimeGameField::~CTimeGameField() = default;
@@ -26,10 +25,10 @@ void CTimeGameField::Update(int elapsed_ms)
     // The arcade field animates idle balls without their sound.
     UpdateLauncher(elapsed_ms, false);
     // Strictly longer than a step, and the time beyond it is dropped.
-    if (m_elapsed > m_params->m_time_on_step && m_fly_control->m_status == 0 && !IsAddingRows())
+    if (m_elapsed > m_params->m_time_on_step && m_fly_control->m_status == FlyControl::kIdle && !IsAddingRows())
         TimeStep();
     FloatNextBall();
-    if (!m_master_ball && m_fly_control->m_status == 0 && !IsAddingRows()) {
+    if (!m_master_ball && m_fly_control->m_status == FlyControl::kIdle && !IsAddingRows()) {
         const bool present = UpdateColours();
         PrepareNextShot(true, present);
     }
@@ -48,11 +47,6 @@ void CTimeGameField::Shoot(int x, int y)
     // As the strategy field shoots, but the timed bonuses count time steps, not shots.
     if (!IsAddingRows())
         LaunchMasterBall(x, y);
-}
-
-void CTimeGameField::Save(OConfig* config)
-{
-    CGameField::Save(config);
 }
 
 void CTimeGameField::Load(OConfig* config)

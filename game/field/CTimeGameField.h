@@ -14,7 +14,6 @@ public:
     void Reset() override;
     void Update(int elapsed_ms) override;
     void Shoot(int x, int y) override;
-    void Save(OConfig* config) override;
     void Load(OConfig* config) override;
 
     // Milliseconds since the last time step (not saved).

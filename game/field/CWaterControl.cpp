@@ -5,12 +5,15 @@
 #include "engine/OBitmap.h"
 #include "engine/Random.h"
 #include "engine/Resample.h"
+#include "game/grid/CBall.h"
 #include "game/store/CSrcStorage.h"
 
 namespace {
 
 constexpr double kTankDepth = -1.0;
 constexpr int kSegmentPitch = 6;
+// A tank's cap (its surface) sits this far above the top of its highest segment.
+constexpr int kCapRise = 4;
 constexpr int kMaxBubbles = 4;
 // The small tank's water is 66 pixels wide from its x: the three indicators float side by side
 // on it, shrunk to a third of that, their middles on the surface (y 360). With their bob of
@@ -76,6 +79,12 @@ OClip* ShrunkCopy(const OClip* source, int size)
     return clip;
 }
 
+// The surface of a tank whose water fills that many segments.
+int SurfaceY(int bottom, int segments)
+{
+    return bottom - kSegmentPitch * segments - kCapRise;
+}
+
 // Bobbing between about 0 and 7 pixels: the step turns once the offset has left the range.
 void Bob(double& offset, double& step)
 {
@@ -92,11 +101,12 @@ CWaterControl::CWaterControl(CSrcStorage* params) : m_params(params)
     for (int i = 0; i < kSegments; ++i)
         m_segments[i] = AddCopy(params->m_tank_clips[0], m_tank_x, m_tank_bottom - kSegmentPitch * i,
                                 kTankDepth);
-    m_cap = AddCopy(params->m_tank_clips[1], m_tank_x, 444, kTankDepth);
+    m_cap = AddCopy(params->m_tank_clips[1], m_tank_x, SurfaceY(m_tank_bottom, kSegments), kTankDepth);
     for (int i = 0; i < kSmallSegments; ++i)
         m_small_segments[i] = AddCopy(params->m_tank_clips[2], m_small_tank_x,
                                       m_small_tank_bottom - kSegmentPitch * i, kTankDepth);
-    m_small_cap = AddCopy(params->m_tank_clips[3], m_small_tank_x, 360, kTankDepth);
+    m_small_cap = AddCopy(params->m_tank_clips[3], m_small_tank_x,
+                          SurfaceY(m_small_tank_bottom, kSmallSegments), kTankDepth);
     if (m_params->m_engine)
         m_params->m_engine->SortByDepth();
 }
@@ -131,12 +141,7 @@ OClip* CWaterControl::AddCopy(const OClip* source, double x, double y, double de
 
 void CWaterControl::Drop(OClip*& clip)
 {
-    if (!clip)
-        return;
-    if (m_params->m_engine)
-        m_params->m_engine->RemoveClip(clip, true);
-    else
-        delete clip;
+    DeleteClip(m_params->m_engine, clip);
     clip = nullptr;
 }
 
@@ -153,20 +158,20 @@ void CWaterControl::SetLevel(int n)
             m_segments[i]->m_Visible = i < shown;
     if (m_cap) {
         m_cap->m_pos[0] = m_tank_x;
-        m_cap->m_pos[1] = m_tank_bottom - kSegmentPitch * shown - 4;
+        m_cap->m_pos[1] = SurfaceY(m_tank_bottom, shown);
         m_cap->m_pos[2] = kTankDepth;
     }
 }
 
 double CWaterControl::GetSurfaceY() const
 {
-    return m_tank_bottom - kSegmentPitch * (m_shown_steps * m_count_step) - 4;
+    return SurfaceY(m_tank_bottom, m_shown_steps * m_count_step);
 }
 
 void CWaterControl::FloatOnSurface(OClip* clip)
 {
     if (clip) {
-        clip->m_pos[1] = GetSurfaceY() - 35;
+        clip->m_pos[1] = GetSurfaceY() - kBallAboveSurface;
         Bob(m_bob_offset, m_bob_step);
         clip->m_pos[1] += m_bob_offset;
     }
@@ -201,17 +206,19 @@ void CWaterControl::SetIndicator(OClip*& indicator, double& bob_offset, int step
 
 void CWaterControl::SetSightIndicator(int steps_left)
 {
-    SetIndicator(m_sight_indicator, m_sight_bob_offset, steps_left, 1, m_small_tank_x);
+    SetIndicator(m_sight_indicator, m_sight_bob_offset, steps_left, kKindSight, m_small_tank_x);
 }
 
 void CWaterControl::SetDoubleScoreIndicator(int steps_left)
 {
-    SetIndicator(m_double_indicator, m_double_bob_offset, steps_left, 7, m_small_tank_x + kIndicatorSize);
+    SetIndicator(m_double_indicator, m_double_bob_offset, steps_left, kKindDoubleScore,
+                 m_small_tank_x + kIndicatorSize);
 }
 
 void CWaterControl::SetQuadScoreIndicator(int steps_left)
 {
-    SetIndicator(m_quad_indicator, m_quad_bob_offset, steps_left, 8, m_small_tank_x + 2 * kIndicatorSize);
+    SetIndicator(m_quad_indicator, m_quad_bob_offset, steps_left, kKindQuadScore,
+                 m_small_tank_x + 2 * kIndicatorSize);
 }
 
 void CWaterControl::SetIndicatorsVisible(bool visible)

@@ -13,6 +13,8 @@ class CWaterControl {
 public:
     static constexpr int kSegments = 12;
     static constexpr int kSmallSegments = 6;
+    // The next ball floats this far above the large tank's surface.
+    static constexpr int kBallAboveSurface = 35;
 
     explicit CWaterControl(CSrcStorage* params);
     ~CWaterControl();
@@ -61,6 +63,7 @@ public:
 private:
     // A copy of the template on the engine at (x, y, depth); none without a template.
     OClip* AddCopy(const OClip* source, double x, double y, double depth);
+    // Takes the clip off the screen (or deletes it directly without one); none is ignored.
     void Drop(OClip*& clip);
     void SetIndicator(OClip*& indicator, double& bob_offset, int steps_left, int kind, int x);
     // Spawns at most one bubble into the list (the caller has drawn the chance) and moves them.
