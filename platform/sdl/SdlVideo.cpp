@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -19,6 +20,67 @@ bool HasNativeFramebuffer(const char* driver)
 {
     return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "dummy") == 0 ||
                       std::strcmp(driver, "offscreen") == 0);
+}
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window of the given property of an X window; 0 when it has none.
+::Window WindowProperty(Display* display, ::Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    ::Window value = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                           &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        value = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// Whether a window manager runs that can make the window fill the screen: SDL asks it to, and
+// without one the window stays as it is while SDL takes it for full screen. True on displays
+// other than X.
+bool ManagerCanFillScreen(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return true;
+    Display* display = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(display);
+    const Atom check_atom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom full_atom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    // A manager that has ended may leave its check window's number behind.
+    XSync(display, False);
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
+    const ::Window check = WindowProperty(display, root, check_atom);
+    bool can = check != 0 && WindowProperty(display, check, check_atom) == check;
+    if (can) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        can = false;
+        if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, False,
+                               XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+            type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !can; ++i)
+                can = atoms[i] == full_atom;
+        }
+        if (data)
+            XFree(data);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return can;
 }
 
 // Copies a picture of whole 32-bit rows between the flat image and a surface's rows.
@@ -274,7 +336,7 @@ void SdlVideo::SetWindowRect(int x, int y, int width, int height)
 
 bool SdlVideo::SetFullScreen(bool on)
 {
-    if (!m_window)
+    if (!m_window || (on && !ManagerCanFillScreen(m_window)))
         return false;
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "SDL full screen: %s\n", SDL_GetError());
