@@ -61,7 +61,7 @@ void CBonus4::Arm()
 
 bool CBonus4::TickFuse()
 {
-    m_fuse_left -= kFuseTickMs;
+    m_fuse_left -= kFixedTickMs;
     MoveFuseWithBall();
     if (m_fuse_left >= 0)
         return false;

@@ -11,7 +11,6 @@ public:
     static constexpr int kFuseDx = 22;
     static constexpr int kFuseDy = -12;
     static constexpr int kFuseFrameDelay = 100;
-    static constexpr int kFuseTickMs = 30;
 
     CBonus4(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net);
     ~CBonus4() override;

@@ -39,15 +39,15 @@ void CMoveMasterBall::Update(CBall* ball)
         return;
     // The start of the movement is heard only when the pause ends strictly inside this tick.
     const int pause = m_params->m_pause_before_move;
-    if (pause > m_time && pause < m_time + kTickMs && m_params->m_sound_storage)
+    if (pause > m_time && pause < m_time + kFixedTickMs && m_params->m_sound_storage)
         m_params->m_sound_storage->PlayAction2(m_ball);
-    m_time += kTickMs;
+    m_time += kFixedTickMs;
     switch (face) {
     case 1: MoveHorizontal(); break;
     case 2: MoveVertical(); break;
     case 3:
         MoveHorizontal();
-        m_time += kTickMs;
+        m_time += kFixedTickMs;
         MoveVertical();
         break;
     default:

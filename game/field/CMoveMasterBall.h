@@ -10,8 +10,6 @@ class CMoveMasterBall {
 public:
     // The launcher's resting height (clip top).
     static constexpr int kLauncherY = 530;
-    // The mover's clock advances by this much per tick, whatever the elapsed time.
-    static constexpr int kTickMs = 30;
 
     explicit CMoveMasterBall(CSrcStorage* params);
 

@@ -13,12 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-constexpr int kTickMs = 30;
-
-}  // namespace
-
 CNewGame::CNewGame(CGameNet* net, CGameField* field, CSrcStorage* params, OEngine* engine)
     : m_net(net), m_engine(engine), m_field(field), m_params(params)
 {
@@ -74,7 +68,7 @@ void CNewGame::MoveLabel()
         const OClip* first = m_label->m_letters.front();
         m_label->MoveTo(first->m_pos[0], first->m_pos[1] - 1, first->m_pos[2]);
     }
-    m_label_time -= kTickMs;
+    m_label_time -= kFixedTickMs;
     if (m_label_time < 0) {
         m_label_on = false;
         delete m_label;

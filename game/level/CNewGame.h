@@ -13,7 +13,7 @@ class OEngine;
 class CNewGame {
 public:
     static constexpr int kCellsToFill = 60;
-    static constexpr int kLabelTime = 2000;  // ms, counted down by 30 a tick
+    static constexpr int kLabelTime = 2000;  // ms, counted down by kFixedTickMs a tick
 
     // engine may be none: then no label is shown, but its time still runs.
     CNewGame(CGameNet* net, CGameField* field, CSrcStorage* params, OEngine* engine);

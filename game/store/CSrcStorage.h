@@ -19,6 +19,8 @@ class CSoundStorage;
 constexpr int kBallColours = 6;  // colours 0-5
 constexpr int kBonusKinds = 14;  // bonus kinds 1-14, index kind - 1
 constexpr int kFaceClips = 8;    // index 2 * (face - 1) + variant
+// Several game counters advance by this many milliseconds a tick, whatever time has passed.
+constexpr int kFixedTickMs = 30;
 
 // Frames of the clip's current group (of the clip itself when it has no groups).
 int ClipFrameCount(const OClip* clip);
