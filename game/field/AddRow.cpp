@@ -2,7 +2,6 @@
 
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
-#include "engine/Random.h"
 #include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
@@ -113,11 +112,7 @@ void AddRow::BuildTopRow()
         m_i = i;
         if (!m_net->IsEmpty(i, m_j))
             continue;
-        int colour;
-        do
-            colour = Rand() % m_params->m_colour_count;
-        while (!m_params->m_colors[colour]);
-        CBall* ball = m_field->CreateRowBall(colour);
+        CBall* ball = m_field->CreateRowBall(m_params->RandomColourInPlay());
         if (!m_net->PutBall(ball, i, m_j))
             CBall::DeleteWithClip(ball);
     }

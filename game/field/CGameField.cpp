@@ -183,11 +183,7 @@ void CGameField::MakeNewBall()
 {
     if (CountColours() == 0 || m_params->m_colour_count <= 0)
         return;
-    int colour;
-    do
-        colour = Rand() % m_params->m_colour_count;
-    while (!m_params->m_colors[colour]);
-    AdvanceBalls(MakeDrawnBall(BonusDrawVariant::kField, colour));
+    AdvanceBalls(MakeDrawnBall(BonusDrawVariant::kField, m_params->RandomColourInPlay()));
 }
 
 CBall* CGameField::MakeDrawnBall(BonusDrawVariant variant, int colour)

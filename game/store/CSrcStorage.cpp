@@ -5,6 +5,7 @@
 #include "platform/FileFault.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
+#include "engine/Random.h"
 
 #include <cstdio>
 #include <cstring>
@@ -257,6 +258,15 @@ int CSrcStorage::ByColours(const std::vector<int>& list, int colours)
     if (colours < 1 || colours > static_cast<int>(list.size()))
         return 0;
     return list[static_cast<size_t>(colours - 1)];
+}
+
+int CSrcStorage::RandomColourInPlay() const
+{
+    int colour;
+    do
+        colour = Rand() % m_colour_count;
+    while (!m_colors[colour]);
+    return colour;
 }
 
 bool CSrcStorage::CheckParameterText(const std::string& text, std::string* message)

@@ -69,6 +69,8 @@ public:
 
     // Entry for n colours present (1-6) of a list by colours present; 0 for a missing list.
     static int ByColours(const std::vector<int>& list, int colours);
+    // A random colour flagged in m_colors, drawn until one is; the caller makes sure one is.
+    int RandomColourInPlay() const;
 
     // Clip templates. The store deletes the plain-ball templates, the active bonus templates,
     // the fuse overlay, the tank pieces, the rising bubbles and the face templates; the game
