@@ -294,6 +294,53 @@ TEST_F(DemoPlayer, ShotsOverTheSharedCopyCountAndDrawAsOverTheirOwn)
     EXPECT_GT(drawing_landings, 5);
 }
 
+// Whole decisions over the shared copy against the full search, each shot on a copy of its
+// own: the same candidates, the same random numbers drawn and the same shot, decision after
+// decision of levels played on a table of seeds.
+TEST(DemoDecisions, TheSameAsTheFullSearchShotAfterShot)
+{
+    int decisions = 0, bursting = 0, drawing = 0;
+    for (unsigned seed : {3u, 8u, 12u, 29u}) {
+        SeedRand(seed);
+        GameEnv env{true, game_test::ParamText({{"width", "12"}, {"height", "12"}})};
+        CStepGameDemo demo(env.m_engine.get(), &env.m_store, "easy", false);
+        for (int shot = 0; shot < 9 && !demo.m_is_over; ++shot) {
+            // The screen moves the next ball onto the launcher.
+            for (int t = 0; t < 2000 && !demo.m_thinking && !demo.m_is_over; ++t) {
+                demo.Update(30);
+                env.m_engine->Tick(30);
+            }
+            if (demo.m_is_over)
+                break;
+            ASSERT_TRUE(demo.m_thinking) << "seed " << seed << " shot " << shot;
+            const unsigned decision_seed = seed * 100 + unsigned(shot);
+            SeedRand(decision_seed);
+            unsigned long long before = RandDraws();
+            std::vector<std::pair<int, int>> full;
+            for (int x = CStepGameDemo::kFirstX; x < CStepGameDemo::kEndX; x += CStepGameDemo::kStepX)
+                full.emplace_back(x, demo.SimulateOnOwnCopy(x));
+            CStepGameDemo::ChooseCandidate(full);
+            const unsigned long long full_draws = RandDraws() - before;
+            const int full_next = Rand();
+
+            SeedRand(decision_seed);
+            before = RandDraws();
+            for (int frame = 0; frame < 100 && demo.m_thinking; ++frame)
+                demo.Think();
+            ASSERT_EQ(demo.m_thinking, 0);
+            EXPECT_EQ(demo.m_candidates, full) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(RandDraws() - before, full_draws) << "seed " << seed << " shot " << shot;
+            EXPECT_EQ(Rand(), full_next) << "seed " << seed << " shot " << shot;
+            ++decisions;
+            bursting += std::any_of(full.begin(), full.end(), [](const auto& c) { return c.second > 0; });
+            drawing += full_draws > 1;
+        }
+    }
+    EXPECT_GT(decisions, 25);
+    EXPECT_GT(bursting, 15);
+    EXPECT_GT(drawing, 5);
+}
+
 TEST_F(DemoPlayer, AFlightThatCannotEndIsGivenUp)
 {
     CSrcStorage sim;

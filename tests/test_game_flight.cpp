@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "game/grid/CSimpleBall.h"
 #include "game/grid/CSoundStorage.h"
+#include "game/grid/ShotFlight.h"
 #include "platform/fake/FakeAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/GameFixtures.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 
 using game_test::Canon;
+using game_test::GameEnv;
 using game_test::LevelRig;
 using game_test::TestBonus;
 
@@ -254,4 +256,143 @@ TEST(FlightSave, AShotInFlightContinuesAfterLoading)
     rig.m_fly.Load(&empty);
     EXPECT_EQ(rig.m_fly.m_master_ball, nullptr);
     EXPECT_EQ(rig.m_fly.m_status, FlyControl::kIdle);
+}
+
+namespace {
+
+// A grid of the fixtures' shape with the measures given, filled at random: rows from the top
+// down to a random depth with more or fewer gaps, now and then a ball in the bottom row or off its cell's
+// place by a few pixels, and now and then one without a clip.
+struct ZoneGrid {
+    ZoneGrid(const char* cell, const char* pitch, const char* k_catch, unsigned seed)
+        : env(false, game_test::ParamText({{"cell_size", cell}, {"cell_size_v", pitch}, {"k_catch", k_catch}}))
+    {
+        SeedRand(seed);
+        CGameNet& net = *env.m_net;
+        const int depth = 1 + Rand() % (net.m_height - 1);
+        const int kept_of_five = 1 + Rand() % 4;
+        for (int j = 0; j < net.m_height; ++j)
+            for (int i = 0; i < net.m_width; ++i) {
+                const bool low = j == net.m_height - 1 && Rand() % 6 == 0;
+                if (!low && (j >= depth || Rand() % 5 >= kept_of_five))
+                    continue;
+                CBall* ball = env.MakeBall(std::to_string(Rand() % 4));
+                ball->m_net = &net;
+                net.PutBall(ball, i, j);
+                if (Rand() % 9 == 0) {
+                    ball->m_clp->m_pos[0] += Rand() % 9 - 4;
+                    ball->m_clp->m_pos[1] += Rand() % 9 - 4;
+                }
+                if (Rand() % 40 == 0) {
+                    delete ball->m_clp;
+                    ball->m_clp = nullptr;
+                }
+            }
+        zones.Take(env.m_store, net);
+    }
+
+    GameEnv env;
+    CatchZones zones;
+};
+
+const char* const kZoneMeasures[][3] = {{"46", "40", "0.8"},
+                                        {"45.7", "39.58", "0.8"},
+                                        {"33.3", "28.84", "1.3"},
+                                        {"46", "40", "0.45"}};
+
+}  // namespace
+
+// Every whole point at which a look-ahead finds a taken cell, or lies within the catch distance
+// of a ball (with a pixel of truncation either way), is in a zone; points well below every
+// ball are not.
+TEST(FlightZones, EveryPointThatCanCatchLiesInAZone)
+{
+    for (const auto& m : kZoneMeasures)
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            ZoneGrid grid(m[0], m[1], m[2], seed);
+            const CGameNet& net = *grid.env.m_net;
+            const CSrcStorage& p = grid.env.m_store;
+            ASSERT_TRUE(grid.zones.usable);
+            int taken = 0, near_balls = 0, lowest = -1;
+            for (int x = net.m_x0 - 80; x <= net.m_x0 + net.m_width * p.cell_size + 80; ++x)
+                for (int y = net.m_y0 - 80; y <= net.m_y0 + net.m_height * p.cell_size_v + 80; ++y) {
+                    int i, j;
+                    if (net.CellAt(x, y, &i, &j) && !net.IsEmpty(i, j)) {
+                        ++taken;
+                        ASSERT_TRUE(grid.zones.Near(x, y))
+                            << m[0] << " seed " << seed << ": " << x << "," << y << " cell " << i << "," << j;
+                    }
+                }
+            const double reach = p.cell_size * p.k_catch + std::sqrt(2.0);
+            for (int bi = 0; bi < net.m_width; ++bi)
+                for (int bj = 0; bj < net.m_height; ++bj) {
+                    const CBall* b = net.GetBall(bi, bj);
+                    if (!b || !b->m_clp)
+                        continue;
+                    lowest = std::max(lowest, bj);
+                    const dpoint c = b->Centre();
+                    for (int x = static_cast<int>(c.x - reach) - 1; x <= c.x + reach + 1; ++x)
+                        for (int y = static_cast<int>(c.y - reach) - 1; y <= c.y + reach + 1; ++y) {
+                            if (std::hypot(c.x - x, c.y - y) >= reach)
+                                continue;
+                            ++near_balls;
+                            ASSERT_TRUE(grid.zones.Near(x, y))
+                                << m[0] << " seed " << seed << ": " << x << "," << y;
+                        }
+                }
+            EXPECT_GT(taken, 100);
+            EXPECT_GT(near_balls, 100);
+            // Two rows and a ball below the lowest ball the zones are over.
+            if (lowest >= 0 && lowest < net.m_height - 4) {
+                const int y = static_cast<int>(net.CellCentre(0, lowest + 3).y + p.cell_size);
+                for (int x = net.m_x0; x < net.m_x0 + net.m_width * p.cell_size; ++x)
+                    ASSERT_FALSE(grid.zones.Near(x, y)) << m[0] << " seed " << seed << ": " << x << "," << y;
+            }
+        }
+}
+
+// Flights over the grid with its zones fly exactly as without, frame by frame: the same places,
+// turns, catches and target cells, from the launcher towards every aiming point, on random
+// grids with several measures and catch distances.
+TEST(FlightZones, AFlightOverItsZonesFliesAsWithout)
+{
+    int caught = 0, top_row = 0;
+    for (const auto& m : kZoneMeasures)
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            ZoneGrid grid(m[0], m[1], m[2], seed);
+            const CGameNet& net = *grid.env.m_net;
+            const CSrcStorage& p = grid.env.m_store;
+            const double bx = net.m_x0 + net.m_width * p.cell_size / 2 - p.cell_size / 2;
+            const double by = net.m_y0 + net.m_height * p.cell_size_v + 60;
+            for (int tx = -40; tx <= 640; tx += 7)
+                for (int ty : {-300, 0, 200, 400}) {
+                    FlightProbe with, without;
+                    with.x = without.x = bx;
+                    with.y = without.y = by;
+                    AimVelocity(bx, by, tx, ty, p.cell_size, p.speed * p.m_k_speed, &with.vx, &with.vy);
+                    without.vx = with.vx;
+                    without.vy = with.vy;
+                    for (int frame = 0; frame < 400; ++frame) {
+                        int turns_with = 0, turns_without = 0;
+                        const bool a = FlyFrame(&with, p, net, &turns_with, nullptr, &grid.zones);
+                        const bool b = FlyFrame(&without, p, net, &turns_without, nullptr);
+                        const auto same = [](const FlightProbe& u, const FlightProbe& v) {
+                            return u.x == v.x && u.y == v.y && u.vx == v.vx && u.vy == v.vy &&
+                                   u.end_i == v.end_i && u.end_j == v.end_j;
+                        };
+                        ASSERT_EQ(a, b)
+                            << m[0] << " seed " << seed << " aim " << tx << "," << ty << " frame " << frame;
+                        ASSERT_TRUE(same(with, without))
+                            << m[0] << " seed " << seed << " aim " << tx << "," << ty;
+                        ASSERT_EQ(turns_with, turns_without);
+                        if (a) {
+                            ++caught;
+                            top_row += with.end_j == 0;
+                            break;
+                        }
+                    }
+                }
+        }
+    EXPECT_GT(caught, 2000);
+    EXPECT_GT(top_row, 50);
 }

@@ -135,6 +135,7 @@ void CStepGameDemo::MakeSharedCopy()
     m_shared_net->CloneFrom(*m_net);
     CDemoFallControl::Occupancy(*m_shared_net, &m_shared_cells);
     m_shared_held = CDemoFallControl::AllHeld(*m_shared_net, m_shared_cells);
+    m_shared_zones.Take(*m_shared_params, *m_shared_net);
     m_shared_balls.clear();
     for (const auto& column : m_shared_net->m_cells)
         m_shared_balls.insert(m_shared_balls.end(), column.begin(), column.end());
@@ -198,9 +199,30 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
     // The frames as CDemoFlyControl::FlyToEnd counts them.
     constexpr int kMaxFrames = CDemoFlyControl::kMaxFrames;
     fly.Launch(ball);
+    // The frames before the one the ball is caught in change only the ball, over the copy as it
+    // was made: flown on a bare probe that knows where the balls are. The catching frame is then
+    // flown as the control flies it.
+    int frame = 0;
+    if (m_shared_zones.usable) {
+        FlightProbe probe;
+        probe.x = clip->m_pos[0];
+        probe.y = clip->m_pos[1];
+        probe.vx = clip->m_vel[0];
+        probe.vy = clip->m_vel[1];
+        for (; frame < kMaxFrames; ++frame) {
+            FlightProbe next = probe;
+            if (FlyFrame(&next, *ball->m_params, *ball->m_net, nullptr, nullptr, &m_shared_zones))
+                break;
+            probe = next;
+        }
+        clip->m_pos[0] = probe.x;
+        clip->m_pos[1] = probe.y;
+        clip->m_vel[0] = probe.vx;
+        clip->m_vel[1] = probe.vy;
+    }
     Landing* landing = nullptr;
     unsigned long long draws_before = 0;
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
+    for (; frame < kMaxFrames; ++frame) {
         if (fly.m_status == FlyControl::kIdle) {
             const int removed = m_net->CountBalls() - net->CountBalls();
             if (landing) {

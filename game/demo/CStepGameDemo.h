@@ -9,6 +9,7 @@
 // ignores the mouse, skips the end-of-game animation and wins a level once fewer than two
 // colours are left when a shot is to be chosen.
 
+#include "game/grid/ShotFlight.h"
 #include "game/level/CGame.h"
 
 #include <cstdint>
@@ -102,6 +103,8 @@ private:
     std::vector<CBall*> m_shared_balls;  // by cell, as the copy was made or restored
     std::vector<uint8_t> m_shared_cells;
     bool m_shared_held = false;
+    // Where shots over the copy as it was made can be caught.
+    CatchZones m_shared_zones;
     // By cell, i * height + j, for the shared copy as it was made.
     std::vector<Landing> m_landings;
 };

@@ -4,6 +4,7 @@
 #include "game/store/CSrcStorage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -55,8 +56,85 @@ void AimVelocity(double ball_x, double ball_y, int x, int y, double cell_size, d
     *vy = len > 0 ? dy / len * speed : -speed;
 }
 
+void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
+{
+    usable = false;
+    blocks.clear();
+    cell_size = params.cell_size;
+    k_catch = params.k_catch;
+    net_cell_size = net.m_params->cell_size;
+    net_row_pitch = net.m_params->cell_size_v;
+    net_x0 = net.m_x0;
+    net_y0 = net.m_y0;
+    net_width = net.m_width;
+    net_height = net.m_height;
+    const double cn = net_cell_size, v = net_row_pitch;
+    if (!(cn > 0) || !(v > 0))
+        return;
+    // A look-ahead point finds a taken cell only within this of its centre: CellAt takes the
+    // nearest of cells that hold one at most half a cell across and row_reach up or down from
+    // the point; beside the first or last column that one may be a whole cell across. Two
+    // pixels cover rounding.
+    const double row_reach = std::max(cn / 2, v - cn / 2);
+    const double cell_reach = std::hypot(cn / 2, row_reach) + 2;
+    const double edge_reach = std::hypot(cn, row_reach) + 2;
+    const double ball_reach = std::max(0.0, cell_size * k_catch) + 2;
+    struct Square {
+        double x, y, r;
+    };
+    std::vector<Square> squares;
+    for (int i = 0; i < net.m_width; ++i)
+        for (int j = 0; j < net.m_height; ++j) {
+            const CBall* ball = net.m_cells[size_t(i)][size_t(j)];
+            if (!ball)
+                continue;
+            const dpoint centre = net.CellCentre(i, j);
+            const bool edge = i == 0 || i == net.m_width - 1;
+            squares.push_back({centre.x, centre.y, edge ? edge_reach : cell_reach});
+            if (ball->m_clp) {
+                const dpoint b = ball->Centre();
+                squares.push_back({b.x, b.y, ball_reach});
+            }
+        }
+    double x_lo = 0, y_lo = 0, x_hi = 0, y_hi = 0;
+    for (size_t k = 0; k < squares.size(); ++k) {
+        const Square& q = squares[k];
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.r))
+            return;
+        x_lo = k ? std::min(x_lo, q.x - q.r) : q.x - q.r;
+        y_lo = k ? std::min(y_lo, q.y - q.r) : q.y - q.r;
+        x_hi = k ? std::max(x_hi, q.x + q.r) : q.x + q.r;
+        y_hi = k ? std::max(y_hi, q.y + q.r) : q.y + q.r;
+    }
+    // Zones far off the screen are not worth a map: every sub-step then looks.
+    constexpr double kLimit = 1 << 14;
+    if (x_lo < -kLimit || y_lo < -kLimit || x_hi > kLimit || y_hi > kLimit)
+        return;
+    left = static_cast<int>(std::floor(x_lo)) - 1;
+    top = static_cast<int>(std::floor(y_lo)) - 1;
+    columns = squares.empty() ? 0 : static_cast<int>(std::ceil(x_hi) - left) / kBlock + 1;
+    rows = squares.empty() ? 0 : static_cast<int>(std::ceil(y_hi) - top) / kBlock + 1;
+    blocks.assign(size_t(columns) * size_t(rows), 0);
+    for (const Square& q : squares) {
+        const int c0 = (static_cast<int>(std::floor(q.x - q.r)) - left) / kBlock;
+        const int c1 = (static_cast<int>(std::ceil(q.x + q.r)) - left) / kBlock;
+        const int r0 = (static_cast<int>(std::floor(q.y - q.r)) - top) / kBlock;
+        const int r1 = (static_cast<int>(std::ceil(q.y + q.r)) - top) / kBlock;
+        for (int r = r0; r <= r1; ++r)
+            std::fill_n(blocks.begin() + long(r) * columns + c0, c1 - c0 + 1, uint8_t(1));
+    }
+    usable = true;
+}
+
+bool CatchZones::Fits(const CSrcStorage& params, const CGameNet& net) const
+{
+    return params.cell_size == cell_size && params.k_catch == k_catch &&
+           net.m_params->cell_size == net_cell_size && net.m_params->cell_size_v == net_row_pitch &&
+           net.m_x0 == net_x0 && net.m_y0 == net_y0 && net.m_width == net_width && net.m_height == net_height;
+}
+
 bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
-              std::vector<FlightPoint>* trail)
+              std::vector<FlightPoint>* trail, const CatchZones* still)
 {
     const double c = params.cell_size;
     const double x0 = params.x;
@@ -70,6 +148,9 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
             return 2 * (x0 + c / 2) - px;
         return px;
     };
+    const CatchZones* zones = still && still->usable && still->Fits(params, net) ? still : nullptr;
+    // A turn only changes the sign of vx, which hypot does not see.
+    const double len = std::hypot(probe->vx, probe->vy);
     for (int sub = 0; sub < 3; ++sub) {
         const double nx = probe->x + probe->vx / 3;
         bool turned = false;
@@ -86,7 +167,6 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
 
         const double vx = probe->vx;
         const double vy = probe->vy;
-        const double len = std::hypot(vx, vy);
         if (!(len > 0))
             continue;  // no direction to look ahead in
         const double cx = probe->x + c / 2;
@@ -97,6 +177,9 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
         // The look-ahead point: where the ball's centre will be two cells on.
         const double lx = reflect(cx + ax);
         const double ly = cy + ay;
+        // Nothing catches the shot out of every zone: the look-ups would all come to nothing.
+        if (zones && ly >= y0 && !zones->Near(Trunc(lx), Trunc(ly)))
+            continue;
         double px = lx;
         double py = ly;
         int i, j;

@@ -7,6 +7,7 @@
 #include "game/grid/CGameNet.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 class CSrcStorage;
@@ -38,11 +39,41 @@ constexpr int kShootClamp = 10;
 void AimVelocity(double ball_x, double ball_y, int x, int y, double cell_size, double speed, double* vx,
                  double* vy);
 
+// Where a shot flying over a grid can be caught: squares around each ball and each taken cell
+// holding every look-ahead point that could catch it there. For a grid that stays as it is
+// while shots fly over it.
+struct CatchZones {
+    // Takes the zones of the grid's balls as they are, for flights with these parameters.
+    void Take(const CSrcStorage& params, const CGameNet& net);
+    // Whether the zones were taken with the measures of these parameters and this grid.
+    bool Fits(const CSrcStorage& params, const CGameNet& net) const;
+    // Whether the look-ahead point (truncated) lies in a zone; true when no zones were taken.
+    bool Near(int x, int y) const
+    {
+        if (!usable)
+            return true;
+        const long bx = long(x) - left, by = long(y) - top;
+        if (bx < 0 || by < 0 || bx >= long(columns) * kBlock || by >= long(rows) * kBlock)
+            return false;
+        return blocks[size_t(by / kBlock) * size_t(columns) + size_t(bx / kBlock)] != 0;
+    }
+
+    static constexpr int kBlock = 8;  // pixels a side
+    bool usable = false;
+    int left = 0, top = 0, columns = 0, rows = 0;
+    std::vector<uint8_t> blocks;  // by rows of blocks; 1: in a zone
+    // The measures the zones were taken with.
+    double cell_size = 0, k_catch = 0, net_cell_size = 0, net_row_pitch = 0;
+    int net_x0 = 0, net_y0 = 0, net_width = 0, net_height = 0;
+};
+
 // One frame of a shot in three sub-steps: it turns at the side walls and is caught near a ball
 // or past the top; true when caught (the target cell is then in the probe). Wall turns are
 // added to *turns; the place after each sub-step is appended to trail when there is one.
+// still: the zones of the grid, which has not changed since they were taken; sub-steps whose
+// look-ahead point lies below the top and outside every zone then skip the look-ups.
 bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
-              std::vector<FlightPoint>* trail);
+              std::vector<FlightPoint>* trail, const CatchZones* still = nullptr);
 
 // One frame of the glide into the target cell; true on arrival (or without a target cell).
 bool GlideFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net,
