@@ -18,6 +18,7 @@
 #endif
 
 #include "engine/TextStyle.h"
+#include "platform/PixelRows.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -242,12 +243,6 @@ inline void PrefetchRow(const uint8_t* target, const uint8_t* source, int bytes)
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_HAVE_SSSE3_MASK 1
 
-bool HaveSsse3()
-{
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
-    return have;
-}
-
 // s + floor(n * (t - s) / 256) on eight 16-bit lanes: (t - s) * 128 times n * 2 fits in 16
 // bits each, and the high half of their product is exactly the floored quotient.
 __attribute__((target("ssse3"))) inline __m128i BlendLanes(__m128i s, __m128i t, __m128i n)
@@ -343,6 +338,102 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
                 std::memcpy(tp + i * 3, sp + i * 3, 48);
             else
                 BlendSixteen(tp + i * 3, sp + i * 3, w);
+        }
+    }
+}
+
+// The mask rule on sixteen channel bytes widened to 16-bit lanes, with the weights doubled;
+// a doubled weight of 512 gives t itself, so that a weight of 255 keeps the target with no
+// separate choice.
+__attribute__((target("avx2"))) inline __m256i BlendLanesAvx2(__m256i s, __m256i t, __m256i n2)
+{
+    const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(t, s), 7);
+    return _mm256_add_epi16(s, _mm256_mulhi_epi16(d, n2));
+}
+
+// Sixteen weight bytes, 255 keeping the target, as doubled 16-bit weights (255 becomes 512).
+__attribute__((target("avx2"))) inline __m256i DoubledWeights(__m128i w)
+{
+    const __m256i n = _mm256_cvtepu8_epi16(w);
+    const __m256i n256 = _mm256_sub_epi16(n, _mm256_cmpeq_epi16(n, _mm256_set1_epi16(255)));
+    return _mm256_add_epi16(n256, n256);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendBytesAvx2(const uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    const __m256i s = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)));
+    const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tp)));
+    return BlendLanesAvx2(s, t, DoubledWeights(w));
+}
+
+// BlendSixteen with the 48 bytes in three lanes of sixteen.
+__attribute__((target("avx2"))) inline void BlendSixteenAvx2(uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    const __m256i r0 = BlendBytesAvx2(tp, sp, _mm_shuffle_epi8(w, spread0));
+    const __m256i r1 = BlendBytesAvx2(tp + 16, sp + 16, _mm_shuffle_epi8(w, spread1));
+    const __m256i r2 = BlendBytesAvx2(tp + 32, sp + 32, _mm_shuffle_epi8(w, spread2));
+    // The packs work within 128-bit halves: the quarters are put back in order.
+    const __m256i r01 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+    const __m128i r22 = _mm_packus_epi16(_mm256_castsi256_si128(r2), _mm256_extracti128_si256(r2, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tp), r01);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tp + 32), r22);
+}
+
+// DrawMaskRowsSsse3 with the blend in 256-bit lanes.
+__attribute__((target("avx2"))) void DrawMaskRowsAvx2(uint8_t* tp, int64_t t_step, const uint8_t* sp,
+                                                      int64_t s_step, const uint8_t* mp, int64_t m_step,
+                                                      int rows, int n, int alpha, int lead)
+{
+    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep_value = _mm_set1_epi8(-1);
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int rest = n % 16;
+    const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead))),
+                                         _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead + n - 1))));
+    for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+        if (row + 1 < rows) {
+            PrefetchRow(tp + t_step, sp + s_step, n * 3);
+            for (int k = 0; k < n; k += 64)
+                __builtin_prefetch(mp + m_step + k);
+        }
+        if (n < 16 && lead >= 0) {
+            const __m128i w = _mm_or_si128(
+                _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp - lead)), av), outside);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) != 0xFFFF)
+                BlendSixteenAvx2(tp - lead * 3, sp - lead * 3, w);
+            continue;
+        }
+        if (n < 16) {
+            alignas(16) uint8_t m[16];
+            uint8_t sb[48] = {}, tb[48] = {};
+            std::memset(m, 255, sizeof m);
+            std::memcpy(m, mp, size_t(n));
+            std::memcpy(sb, sp, size_t(n) * 3);
+            std::memcpy(tb, tp, size_t(n) * 3);
+            BlendSixteenAvx2(tb, sb, _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(m)), av));
+            std::memcpy(tp, tb, size_t(n) * 3);
+            continue;
+        }
+        for (int i = 0; i < n; i += 16) {
+            __m128i w;
+            if (i + 16 <= n) {
+                w = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av);
+            } else {
+                i = n - 16;
+                w = _mm_or_si128(_mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av),
+                                 done);
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) == 0xFFFF)
+                continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, zero)) == 0xFFFF)
+                std::memcpy(tp + i * 3, sp + i * 3, 48);
+            else
+                BlendSixteenAvx2(tp + i * 3, sp + i * 3, w);
         }
     }
 }
@@ -919,7 +1010,7 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect,
         break;
     case DrawRule::kMask:
 #ifdef QV_HAVE_SSSE3_MASK
-        if (alpha >= 0 && alpha < 255 && HaveSsse3()) {
+        if (alpha >= 0 && alpha < 255 && RowCodeInUse() != RowCode::kPlain) {
             // Rows lie bottom-up: the next row down is one stride lower in memory.
             const int sx0 = tx0 - x;
             // A short row's block reaches right of it while that stays in every row, else left.
@@ -932,10 +1023,11 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect,
                 else if (std::min(tx0, sx0) >= 16 - n)
                     lead = 16 - n;
             }
-            DrawMaskRowsSsse3(PixelAt(m_data, tx0, ty0), -int64_t(m_data->m_dib->m_stride),
-                              PixelAt(s, sx0, ty0 - y), -int64_t(s->m_dib->m_stride),
-                              mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0,
-                              -int64_t(s->m_width), ty1 - ty0 + 1, n, alpha, lead);
+            const auto draw_rows = RowCodeInUse() == RowCode::kAvx2 ? DrawMaskRowsAvx2 : DrawMaskRowsSsse3;
+            draw_rows(PixelAt(m_data, tx0, ty0), -int64_t(m_data->m_dib->m_stride), PixelAt(s, sx0, ty0 - y),
+                      -int64_t(s->m_dib->m_stride),
+                      mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0, -int64_t(s->m_width),
+                      ty1 - ty0 + 1, n, alpha, lead);
             break;
         }
 #endif
@@ -987,7 +1079,8 @@ void OBitmap::DrawSubpixel(const OBitmap* source, double x, double y, const RECT
     const int sw = s->m_width;
 #ifdef QV_HAVE_SSSE3_MASK
     // A source in the target's own section keeps the pixel-by-pixel order.
-    if (alpha >= 0 && alpha < 255 && wa + wb + wc + wd <= 257 && s->m_dib != m_data->m_dib && HaveSsse3()) {
+    if (alpha >= 0 && alpha < 255 && wa + wb + wc + wd <= 257 && s->m_dib != m_data->m_dib &&
+        RowCodeInUse() != RowCode::kPlain) {
         const int weights[4] = {wa, wb, wc, wd};
         for (int ty = ty0; ty <= ty1; ++ty) {
             const int sy = ty - iy;

@@ -1,11 +1,13 @@
 // Blits, fills, subpixel drawing, smoothing and mask building with arbitrary sizes,
-// positions, rectangles, atlases and alpha values: every access must stay inside the pixels.
+// positions, rectangles, atlases and alpha values, in every instruction set of the row loops:
+// every access must stay inside the pixels.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/OBitmap.h"
+#include "platform/PixelRows.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ OBitmap* MakeBitmap(Input* in, DibSection* atlas)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The last byte picks the instruction set of the row loops, so that each of them is fuzzed
+    // (one the processor lacks falls back to the best it has).
+    UseRowCode(static_cast<RowCode>(size > 0 ? data[size - 1] % 3 : 0));
     Input in(data, size);
     auto* atlas = new DibSection;
     const bool atlas_ok = atlas->Create(1 + in.Byte() % 100, 1 + in.Byte() % 50);

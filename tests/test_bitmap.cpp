@@ -1,4 +1,5 @@
-// Pixel layout, blits, masks, blending, subpixel drawing, smoothing and data sharing.
+// Pixel layout, blits, masks, blending, subpixel drawing, smoothing and data sharing. The
+// pixel rules are checked in every instruction set the processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "engine/OBitmap.h"
 #include "engine/Random.h"
+#include "tests/support/RowCodes.h"
 
 namespace {
 
@@ -245,37 +247,39 @@ struct RuleCase {
 
 TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
 {
-    // s + floor(N (t - s) / 256) per channel; floor rounds towards minus infinity.
-    const std::vector<RuleCase> cases = {
-        {"mask 0 copies", 0, 0, -1, 0x10C850, 0x80FF00, 0, 0x10C850},
-        {"mask blends", 100, 0, -1, 0xC8C8C8, 0x000000, 0, 0x797979},              // 200 - 79
-        {"mask plus alpha blends", 100, 28, -1, 0x000000, 0xFFFFFF, 0, 0x7F7F7F},  // 128*255/256
-        {"mask plus alpha 255 leaves", 200, 55, -1, 0x123456, 0xABCDEF, 0, 0xABCDEF},
-        {"mask ignores the key", 0, 0, 0x123456, 0x123456, 0xABCDEF, 0, 0x123456},
-        {"mask comes before erase", 0, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
-        {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},       // 100 + 0
-        {"floor downwards", 255, -1, -1, 0x656565, 0x646464, 0, 0x646464},  // 101 - 1 (N 254)
-        {"alpha 0 copies", -1, 0, -1, 0x123456, 0xABCDEF, 0, 0x123456},
-        {"alpha blends", -1, 128, -1, 0xFF0000, 0x0000FF, 0, 0x7F007F},  // 255 - 128, 0 + 127
-        {"alpha blend skips key", -1, 128, 0xFF0000, 0xFF0000, 0x0000FF, 0, 0x0000FF},
-        {"erase paints target fill", -1, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0x00FF00},
-        {"erase skips key", -1, 300, 0x123456, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
-    };
-    for (const RuleCase& c : cases) {
-        OBitmap source(1, 1);
-        source.SetPixel(0, 0, c.source);
-        if (c.mask >= 0) {
-            ASSERT_NE(source.AllocAlphaMask(), nullptr);
-            SetMask(&source, 0, 0, c.mask);
+    ForEachRowCode([&] {
+        // s + floor(N (t - s) / 256) per channel; floor rounds towards minus infinity.
+        const std::vector<RuleCase> cases = {
+            {"mask 0 copies", 0, 0, -1, 0x10C850, 0x80FF00, 0, 0x10C850},
+            {"mask blends", 100, 0, -1, 0xC8C8C8, 0x000000, 0, 0x797979},              // 200 - 79
+            {"mask plus alpha blends", 100, 28, -1, 0x000000, 0xFFFFFF, 0, 0x7F7F7F},  // 128*255/256
+            {"mask plus alpha 255 leaves", 200, 55, -1, 0x123456, 0xABCDEF, 0, 0xABCDEF},
+            {"mask ignores the key", 0, 0, 0x123456, 0x123456, 0xABCDEF, 0, 0x123456},
+            {"mask comes before erase", 0, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
+            {"floor upwards", 1, 0, -1, 0x646464, 0x656565, 0, 0x646464},       // 100 + 0
+            {"floor downwards", 255, -1, -1, 0x656565, 0x646464, 0, 0x646464},  // 101 - 1 (N 254)
+            {"alpha 0 copies", -1, 0, -1, 0x123456, 0xABCDEF, 0, 0x123456},
+            {"alpha blends", -1, 128, -1, 0xFF0000, 0x0000FF, 0, 0x7F007F},  // 255 - 128, 0 + 127
+            {"alpha blend skips key", -1, 128, 0xFF0000, 0xFF0000, 0x0000FF, 0, 0x0000FF},
+            {"erase paints target fill", -1, 256, -1, 0x123456, 0xABCDEF, 0x00FF00, 0x00FF00},
+            {"erase skips key", -1, 300, 0x123456, 0x123456, 0xABCDEF, 0x00FF00, 0xABCDEF},
+        };
+        for (const RuleCase& c : cases) {
+            OBitmap source(1, 1);
+            source.SetPixel(0, 0, c.source);
+            if (c.mask >= 0) {
+                ASSERT_NE(source.AllocAlphaMask(), nullptr);
+                SetMask(&source, 0, 0, c.mask);
+            }
+            source.m_alpha = c.alpha;
+            source.m_color_key = c.key;
+            OBitmap target(1, 1);
+            target.SetPixel(0, 0, c.target);
+            target.m_fill_color = c.target_fill;
+            target.Draw(&source, 0, 0);
+            EXPECT_EQ(target.GetPixel(0, 0), c.expected) << c.name;
         }
-        source.m_alpha = c.alpha;
-        source.m_color_key = c.key;
-        OBitmap target(1, 1);
-        target.SetPixel(0, 0, c.target);
-        target.m_fill_color = c.target_fill;
-        target.Draw(&source, 0, 0);
-        EXPECT_EQ(target.GetPixel(0, 0), c.expected) << c.name;
-    }
+    });
 }
 
 // Rows long enough for the sixteen-pixel key search and the run copies, with colours
@@ -283,105 +287,107 @@ TEST(BitmapDraw, MaskEraseAndBlendRulesAndRounding)
 // the last pixels of a row: every pixel must follow the same rule as a single pixel does.
 TEST(BitmapDraw, LongRowsFollowThePixelRules)
 {
-    struct Rule {
-        const char* name;
-        bool mask;
-        int alpha;
-        // 1: every mask byte 0; 2: so but for the last pixel of the last row.
-        int opaque = 0;
-    };
-    const Rule rules[] = {{"key copy", false, 0},
-                          {"key blend", false, 77},
-                          {"key erase", false, 256},
-                          {"mask", true, 0},
-                          {"mask plus alpha", true, 40},
-                          {"mask plus nearly full alpha", true, 254},
-                          {"mask plus full alpha", true, 255},
-                          {"opaque mask", true, 0, 1},
-                          {"opaque mask plus alpha", true, 90, 1},
-                          {"opaque mask but one pixel", true, 0, 2}};
-    const int key = 0x80FF01;
-    const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
-    const int target_fill = 0x224466;
-    SeedRand(7);
-    for (const Rule& rule : rules) {
-        for (int width : {3, 15, 16, 17, 18, 31, 32, 33, 47, 50, 66}) {
-            for (bool in_atlas : {false, true}) {
-                // In the atlas the source shares the target's section.
-                DibSection* atlas = nullptr;
-                if (in_atlas) {
-                    atlas = new DibSection;
-                    ASSERT_TRUE(atlas->Create(width + 64, 3));
-                }
-                OBitmap target(64, 3, atlas);
-                OBitmap source(width, 3, atlas);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 64; ++x)
-                        target.SetPixel(x, y, (x * 0x030507 + y * 0x112233) & 0xFFFFFF);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < width; ++x) {
-                        // Row 0 has no key at all, row 1 keys at random, row 2 only at its ends.
-                        int c = palette[1 + Rand() % 5];
-                        if ((y == 1 && Rand() % 3 == 0) || (y == 2 && (x < 2 || x >= width - 2)))
-                            c = key;
-                        source.SetPixel(x, y, c);
+    ForEachRowCode([&] {
+        struct Rule {
+            const char* name;
+            bool mask;
+            int alpha;
+            // 1: every mask byte 0; 2: so but for the last pixel of the last row.
+            int opaque = 0;
+        };
+        const Rule rules[] = {{"key copy", false, 0},
+                              {"key blend", false, 77},
+                              {"key erase", false, 256},
+                              {"mask", true, 0},
+                              {"mask plus alpha", true, 40},
+                              {"mask plus nearly full alpha", true, 254},
+                              {"mask plus full alpha", true, 255},
+                              {"opaque mask", true, 0, 1},
+                              {"opaque mask plus alpha", true, 90, 1},
+                              {"opaque mask but one pixel", true, 0, 2}};
+        const int key = 0x80FF01;
+        const int palette[] = {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, 0xFF0180, 0x0180FF};
+        const int target_fill = 0x224466;
+        SeedRand(7);
+        for (const Rule& rule : rules) {
+            for (int width : {3, 15, 16, 17, 18, 31, 32, 33, 47, 50, 66}) {
+                for (bool in_atlas : {false, true}) {
+                    // In the atlas the source shares the target's section.
+                    DibSection* atlas = nullptr;
+                    if (in_atlas) {
+                        atlas = new DibSection;
+                        ASSERT_TRUE(atlas->Create(width + 64, 3));
                     }
-                if (rule.mask) {
-                    ASSERT_NE(source.AllocAlphaMask(), nullptr);
-                    const int values[] = {0, 0, 0, 255, 255, 1, 128, 254};
-                    // Row 1 has whole blocks of opaque and of transparent pixels.
+                    OBitmap target(64, 3, atlas);
+                    OBitmap source(width, 3, atlas);
                     for (int y = 0; y < 3; ++y)
-                        for (int x = 0; x < width; ++x)
-                            SetMask(&source, x, y,
-                                    rule.opaque == 2 && y == 2 && x == width - 1 ? 128
-                                    : rule.opaque != 0                           ? 0
-                                    : y == 1 && x < 20                           ? 0
-                                    : y == 1 && x < 38                           ? 255
-                                                                                 : values[Rand() % 8]);
-                }
-                source.m_alpha = rule.alpha;
-                source.m_color_key = key;
-                target.m_fill_color = target_fill;
-                // Placed 2 pixels left of the target so that the first columns are cut off.
-                std::vector<int> expected(64 * 3);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 64; ++x) {
-                        const int t = target.GetPixel(x, y);
-                        const int sx = x + 2;
-                        int e = t;
-                        if (sx < width) {
-                            const int sc = source.GetPixel(sx, y);
-                            int n = rule.alpha;
-                            bool skip = false;
-                            if (rule.mask)
-                                n += source.GetAlphaMask()[(2 - y) * width + sx];
-                            else
-                                skip = sc == key;
-                            if (!skip && rule.alpha >= 256 && !rule.mask)
-                                e = target_fill;
-                            else if (!skip && n == 0)
-                                e = sc;
-                            else if (!skip && n < 255) {
-                                e = 0;
-                                for (int sh = 0; sh < 24; sh += 8) {
-                                    const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
-                                    const int d = n * (b - a);
-                                    const int v = a + (d >= 0 ? d / 256 : -((-d + 255) / 256));
-                                    e |= v << sh;
+                        for (int x = 0; x < 64; ++x)
+                            target.SetPixel(x, y, (x * 0x030507 + y * 0x112233) & 0xFFFFFF);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < width; ++x) {
+                            // Row 0 has no key at all, row 1 keys at random, row 2 only at its ends.
+                            int c = palette[1 + Rand() % 5];
+                            if ((y == 1 && Rand() % 3 == 0) || (y == 2 && (x < 2 || x >= width - 2)))
+                                c = key;
+                            source.SetPixel(x, y, c);
+                        }
+                    if (rule.mask) {
+                        ASSERT_NE(source.AllocAlphaMask(), nullptr);
+                        const int values[] = {0, 0, 0, 255, 255, 1, 128, 254};
+                        // Row 1 has whole blocks of opaque and of transparent pixels.
+                        for (int y = 0; y < 3; ++y)
+                            for (int x = 0; x < width; ++x)
+                                SetMask(&source, x, y,
+                                        rule.opaque == 2 && y == 2 && x == width - 1 ? 128
+                                        : rule.opaque != 0                           ? 0
+                                        : y == 1 && x < 20                           ? 0
+                                        : y == 1 && x < 38                           ? 255
+                                                                                     : values[Rand() % 8]);
+                    }
+                    source.m_alpha = rule.alpha;
+                    source.m_color_key = key;
+                    target.m_fill_color = target_fill;
+                    // Placed 2 pixels left of the target so that the first columns are cut off.
+                    std::vector<int> expected(64 * 3);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < 64; ++x) {
+                            const int t = target.GetPixel(x, y);
+                            const int sx = x + 2;
+                            int e = t;
+                            if (sx < width) {
+                                const int sc = source.GetPixel(sx, y);
+                                int n = rule.alpha;
+                                bool skip = false;
+                                if (rule.mask)
+                                    n += source.GetAlphaMask()[(2 - y) * width + sx];
+                                else
+                                    skip = sc == key;
+                                if (!skip && rule.alpha >= 256 && !rule.mask)
+                                    e = target_fill;
+                                else if (!skip && n == 0)
+                                    e = sc;
+                                else if (!skip && n < 255) {
+                                    e = 0;
+                                    for (int sh = 0; sh < 24; sh += 8) {
+                                        const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
+                                        const int d = n * (b - a);
+                                        const int v = a + (d >= 0 ? d / 256 : -((-d + 255) / 256));
+                                        e |= v << sh;
+                                    }
                                 }
                             }
+                            expected[y * 64 + x] = e;
                         }
-                        expected[y * 64 + x] = e;
-                    }
-                target.Draw(&source, -2, 0);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 64; ++x)
-                        ASSERT_EQ(target.GetPixel(x, y), expected[y * 64 + x])
-                            << rule.name << ", width " << width << (in_atlas ? ", atlas" : "") << ", pixel "
-                            << x << "," << y;
+                    target.Draw(&source, -2, 0);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < 64; ++x)
+                            ASSERT_EQ(target.GetPixel(x, y), expected[y * 64 + x])
+                                << rule.name << ", width " << width << (in_atlas ? ", atlas" : "") << ", pixel "
+                                << x << "," << y;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(BitmapSubpixel, NeedsAMask)
@@ -486,167 +492,174 @@ TEST(BitmapSubpixel, NothingAtOrBeyondTheTargetEdge)
 // the target or in the atlas.
 TEST(BitmapDraw, ShortRowsFollowThePixelRuleWhereverTheyLie)
 {
-    const int kSourceWidth = 24, kTargetWidth = 40, kHeight = 3;
-    // s + floor(n (t - s) / 256) per channel, for n below 255.
-    auto blend = [](int sc, int t, int n) {
-        int e = 0;
-        for (int sh = 0; sh < 24; sh += 8) {
-            const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
-            const int d = n * (b - a);
-            e |= (a + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
-        }
-        return e;
-    };
-    SeedRand(5);
-    for (int place : {0, 1, 2}) {  // the source alone, first in an atlas, between two others
-        std::unique_ptr<OBitmap> before, after;
-        DibSection* atlas = nullptr;
-        if (place > 0) {
-            atlas = new DibSection;
-            ASSERT_TRUE(atlas->Create(kSourceWidth + 10, kHeight));
-            if (place == 2)
-                before = std::make_unique<OBitmap>(5, kHeight, atlas);
-        }
-        OBitmap source(kSourceWidth, kHeight, atlas);
-        if (place > 0)
-            after = std::make_unique<OBitmap>(atlas->m_width - atlas->m_next_x, kHeight, atlas);
-        ASSERT_NE(source.AllocAlphaMask(), nullptr);
-        const int mask_values[] = {0, 0, 1, 100, 254, 255, 255};
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kSourceWidth; ++x) {
-                source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
-                SetMask(&source, x, y, mask_values[Rand() % 7]);
+    ForEachRowCode([&] {
+        const int kSourceWidth = 24, kTargetWidth = 40, kHeight = 3;
+        // s + floor(n (t - s) / 256) per channel, for n below 255.
+        auto blend = [](int sc, int t, int n) {
+            int e = 0;
+            for (int sh = 0; sh < 24; sh += 8) {
+                const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
+                const int d = n * (b - a);
+                e |= (a + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
             }
-        std::vector<int> neighbours;
-        for (OBitmap* b : {before.get(), after.get()})
-            for (int y = 0; b && y < kHeight; ++y)
-                for (int x = 0; x < b->GetWidth(); ++x) {
-                    b->SetPixel(x, y, int(Rand() & 0xFFFFFF));
-                    neighbours.push_back(b->GetPixel(x, y));
+            return e;
+        };
+        SeedRand(5);
+        for (int place : {0, 1, 2}) {  // the source alone, first in an atlas, between two others
+            std::unique_ptr<OBitmap> before, after;
+            DibSection* atlas = nullptr;
+            if (place > 0) {
+                atlas = new DibSection;
+                ASSERT_TRUE(atlas->Create(kSourceWidth + 10, kHeight));
+                if (place == 2)
+                    before = std::make_unique<OBitmap>(5, kHeight, atlas);
+            }
+            OBitmap source(kSourceWidth, kHeight, atlas);
+            if (place > 0)
+                after = std::make_unique<OBitmap>(atlas->m_width - atlas->m_next_x, kHeight, atlas);
+            ASSERT_NE(source.AllocAlphaMask(), nullptr);
+            const int mask_values[] = {0, 0, 1, 100, 254, 255, 255};
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kSourceWidth; ++x) {
+                    source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                    SetMask(&source, x, y, mask_values[Rand() % 7]);
                 }
-        for (int alpha : {0, 60, 254}) {
-            source.m_alpha = alpha;
-            for (int n = 1; n < 16; ++n) {
-                for (int sx : {0, 4, kSourceWidth - n}) {
-                    for (int tx : {0, 7, kTargetWidth - n}) {
-                        OBitmap target(kTargetWidth, kHeight);
-                        for (int y = 0; y < kHeight; ++y)
-                            for (int x = 0; x < kTargetWidth; ++x)
-                                target.SetPixel(x, y, (x * 0x050301 + y * 0x332211) & 0xFFFFFF);
-                        std::vector<int> expected(size_t(kTargetWidth) * kHeight);
-                        for (int y = 0; y < kHeight; ++y)
-                            for (int x = 0; x < kTargetWidth; ++x) {
-                                const int t = target.GetPixel(x, y);
-                                int e = t;
-                                if (x >= tx && x < tx + n) {
-                                    const int px = sx + x - tx;
-                                    const int w = alpha +
-                                                  source.GetAlphaMask()[(kHeight - 1 - y) * kSourceWidth + px];
-                                    e = w == 0    ? source.GetPixel(px, y)
-                                        : w < 255 ? blend(source.GetPixel(px, y), t, w)
-                                                  : t;
+            std::vector<int> neighbours;
+            for (OBitmap* b : {before.get(), after.get()})
+                for (int y = 0; b && y < kHeight; ++y)
+                    for (int x = 0; x < b->GetWidth(); ++x) {
+                        b->SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                        neighbours.push_back(b->GetPixel(x, y));
+                    }
+            for (int alpha : {0, 60, 254}) {
+                source.m_alpha = alpha;
+                for (int n = 1; n < 16; ++n) {
+                    for (int sx : {0, 4, kSourceWidth - n}) {
+                        for (int tx : {0, 7, kTargetWidth - n}) {
+                            OBitmap target(kTargetWidth, kHeight);
+                            for (int y = 0; y < kHeight; ++y)
+                                for (int x = 0; x < kTargetWidth; ++x)
+                                    target.SetPixel(x, y, (x * 0x050301 + y * 0x332211) & 0xFFFFFF);
+                            std::vector<int> expected(size_t(kTargetWidth) * kHeight);
+                            for (int y = 0; y < kHeight; ++y)
+                                for (int x = 0; x < kTargetWidth; ++x) {
+                                    const int t = target.GetPixel(x, y);
+                                    int e = t;
+                                    if (x >= tx && x < tx + n) {
+                                        const int px = sx + x - tx;
+                                        const int w =
+                                            alpha +
+                                            source.GetAlphaMask()[(kHeight - 1 - y) * kSourceWidth + px];
+                                        e = w == 0    ? source.GetPixel(px, y)
+                                            : w < 255 ? blend(source.GetPixel(px, y), t, w)
+                                                      : t;
+                                    }
+                                    expected[size_t(y) * kTargetWidth + x] = e;
                                 }
-                                expected[size_t(y) * kTargetWidth + x] = e;
-                            }
-                        const RECT part{sx, 0, sx + n, kHeight};
-                        target.Draw(&source, tx - sx, 0, &part);
-                        for (int y = 0; y < kHeight; ++y)
-                            for (int x = 0; x < kTargetWidth; ++x)
-                                ASSERT_EQ(target.GetPixel(x, y), expected[size_t(y) * kTargetWidth + x])
-                                    << "place " << place << ", alpha " << alpha << ", " << n << " pixels from "
-                                    << sx << " to " << tx << ", pixel " << x << "," << y;
+                            const RECT part{sx, 0, sx + n, kHeight};
+                            target.Draw(&source, tx - sx, 0, &part);
+                            for (int y = 0; y < kHeight; ++y)
+                                for (int x = 0; x < kTargetWidth; ++x)
+                                    ASSERT_EQ(target.GetPixel(x, y), expected[size_t(y) * kTargetWidth + x])
+                                        << "place " << place << ", alpha " << alpha << ", " << n
+                                        << " pixels from " << sx << " to " << tx << ", pixel " << x << "," << y;
+                        }
                     }
                 }
             }
+            size_t k = 0;
+            for (OBitmap* b : {before.get(), after.get()})
+                for (int y = 0; b && y < kHeight; ++y)
+                    for (int x = 0; x < b->GetWidth(); ++x)
+                        EXPECT_EQ(b->GetPixel(x, y), neighbours[k++]) << "place " << place;
         }
-        size_t k = 0;
-        for (OBitmap* b : {before.get(), after.get()})
-            for (int y = 0; b && y < kHeight; ++y)
-                for (int x = 0; x < b->GetWidth(); ++x)
-                    EXPECT_EQ(b->GetPixel(x, y), neighbours[k++]) << "place " << place;
-    }
+    });
 }
 
 TEST(BitmapSubpixel, LongRowsFollowThePixelRule)
 {
-    const int kTargetWidth = 72, kTargetHeight = 9, kHeight = 6;
-    struct Place {
-        const char* name;
-        double x, y;  // whole part; the fraction is added
-    };
-    const Place places[] = {{"inside", 3, 1},
-                            {"cut left", -5, 2},
-                            {"cut right", kTargetWidth - 14, 1},
-                            {"cut top", 2, -3},
-                            {"cut bottom", 4, kTargetHeight - 3}};
-    const double fractions[][2] = {{0, 0}, {0.25, 0.75}, {0.5, 0.5}, {0.999, 0.001}, {0.37, 0.0}, {0.0, 0.62}};
-    const int target_fill = 0x336699;
-    SeedRand(11);
-    for (int width : {2, 3, 16, 17, 18, 19, 33, 34, 48, 49, 50, 65}) {
-        OBitmap source(width, kHeight);
-        ASSERT_NE(source.AllocAlphaMask(), nullptr);
-        const int values[] = {0, 0, 1, 127, 128, 200, 254, 255, 255};
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < width; ++x) {
-                source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
-                // Row 2 is opaque on its left, transparent on its right.
-                SetMask(&source, x, y, y == 2 ? (x < width / 2 ? 0 : 255) : values[Rand() % 9]);
-            }
-        const RECT inner{0, 1, width - 1, kHeight};
-        for (int alpha : {0, 40, 254, 255}) {
-            source.m_alpha = alpha;
-            for (const Place& place : places)
-                for (const auto& f : fractions) {
-                    OBitmap target(kTargetWidth, kTargetHeight);
-                    target.m_fill_color = target_fill;
-                    target.Fill();
-                    for (int y = 0; y < kTargetHeight; y += 2)
-                        for (int x = 0; x < kTargetWidth; ++x)
-                            target.SetPixel(x, y, (x * 0x050301 + y * 0x102030) & 0xFFFFFF);
-                    const double px = place.x + f[0], py = place.y + f[1];
-                    const int ix = int(std::floor(px)), iy = int(std::floor(py));
-                    const double fx = px - ix, fy = py - iy;
-                    const int wa = int(256 * (fx * (1 - fy))), wb = int(256 * ((1 - fx) * (1 - fy)));
-                    const int wc = int(256 * (fx * fy)), wd = int(256 * ((1 - fx) * fy));
-                    auto mask_at = [&](int x, int y) {
-                        return int(source.GetAlphaMask()[(kHeight - 1 - y) * width + x]);
-                    };
-                    std::vector<int> expected(kTargetWidth * kTargetHeight);
-                    for (int y = 0; y < kTargetHeight; ++y)
-                        for (int x = 0; x < kTargetWidth; ++x) {
-                            const int t = target.GetPixel(x, y);
-                            int e = t;
-                            const int sx = x - ix, sy = y - iy;
-                            if (sx >= inner.left && sx < inner.right && sy >= inner.top && sy < inner.bottom) {
-                                int m = (mask_at(sx, sy) * wa + mask_at(sx + 1, sy) * wb +
-                                         mask_at(sx, sy - 1) * wc + mask_at(sx + 1, sy - 1) * wd) >>
-                                        8;
-                                m += alpha;
-                                if (m < 255) {
-                                    e = 0;
-                                    for (int sh = 0; sh < 24; sh += 8) {
-                                        auto ch = [&](int cx, int cy) {
-                                            return (source.GetPixel(cx, cy) >> sh) & 255;
-                                        };
-                                        const int v = (ch(sx, sy) * wa + ch(sx + 1, sy) * wb +
-                                                       ch(sx, sy - 1) * wc + ch(sx + 1, sy - 1) * wd) >>
-                                                      8;
-                                        const int d = m * (((t >> sh) & 255) - v);
-                                        e |= (v + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
+    ForEachRowCode([&] {
+        const int kTargetWidth = 72, kTargetHeight = 9, kHeight = 6;
+        struct Place {
+            const char* name;
+            double x, y;  // whole part; the fraction is added
+        };
+        const Place places[] = {{"inside", 3, 1},
+                                {"cut left", -5, 2},
+                                {"cut right", kTargetWidth - 14, 1},
+                                {"cut top", 2, -3},
+                                {"cut bottom", 4, kTargetHeight - 3}};
+        const double fractions[][2] = {{0, 0},         {0.25, 0.75}, {0.5, 0.5},
+                                       {0.999, 0.001}, {0.37, 0.0},  {0.0, 0.62}};
+        const int target_fill = 0x336699;
+        SeedRand(11);
+        for (int width : {2, 3, 16, 17, 18, 19, 33, 34, 48, 49, 50, 65}) {
+            OBitmap source(width, kHeight);
+            ASSERT_NE(source.AllocAlphaMask(), nullptr);
+            const int values[] = {0, 0, 1, 127, 128, 200, 254, 255, 255};
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < width; ++x) {
+                    source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                    // Row 2 is opaque on its left, transparent on its right.
+                    SetMask(&source, x, y, y == 2 ? (x < width / 2 ? 0 : 255) : values[Rand() % 9]);
+                }
+            const RECT inner{0, 1, width - 1, kHeight};
+            for (int alpha : {0, 40, 254, 255}) {
+                source.m_alpha = alpha;
+                for (const Place& place : places)
+                    for (const auto& f : fractions) {
+                        OBitmap target(kTargetWidth, kTargetHeight);
+                        target.m_fill_color = target_fill;
+                        target.Fill();
+                        for (int y = 0; y < kTargetHeight; y += 2)
+                            for (int x = 0; x < kTargetWidth; ++x)
+                                target.SetPixel(x, y, (x * 0x050301 + y * 0x102030) & 0xFFFFFF);
+                        const double px = place.x + f[0], py = place.y + f[1];
+                        const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                        const double fx = px - ix, fy = py - iy;
+                        const int wa = int(256 * (fx * (1 - fy))), wb = int(256 * ((1 - fx) * (1 - fy)));
+                        const int wc = int(256 * (fx * fy)), wd = int(256 * ((1 - fx) * fy));
+                        auto mask_at = [&](int x, int y) {
+                            return int(source.GetAlphaMask()[(kHeight - 1 - y) * width + x]);
+                        };
+                        std::vector<int> expected(kTargetWidth * kTargetHeight);
+                        for (int y = 0; y < kTargetHeight; ++y)
+                            for (int x = 0; x < kTargetWidth; ++x) {
+                                const int t = target.GetPixel(x, y);
+                                int e = t;
+                                const int sx = x - ix, sy = y - iy;
+                                if (sx >= inner.left && sx < inner.right && sy >= inner.top &&
+                                    sy < inner.bottom) {
+                                    int m = (mask_at(sx, sy) * wa + mask_at(sx + 1, sy) * wb +
+                                             mask_at(sx, sy - 1) * wc + mask_at(sx + 1, sy - 1) * wd) >>
+                                            8;
+                                    m += alpha;
+                                    if (m < 255) {
+                                        e = 0;
+                                        for (int sh = 0; sh < 24; sh += 8) {
+                                            auto ch = [&](int cx, int cy) {
+                                                return (source.GetPixel(cx, cy) >> sh) & 255;
+                                            };
+                                            const int v = (ch(sx, sy) * wa + ch(sx + 1, sy) * wb +
+                                                           ch(sx, sy - 1) * wc + ch(sx + 1, sy - 1) * wd) >>
+                                                          8;
+                                            const int d = m * (((t >> sh) & 255) - v);
+                                            e |= (v + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
+                                        }
                                     }
                                 }
+                                expected[y * kTargetWidth + x] = e;
                             }
-                            expected[y * kTargetWidth + x] = e;
-                        }
-                    target.DrawSubpixel(&source, px, py, &inner);
-                    for (int y = 0; y < kTargetHeight; ++y)
-                        for (int x = 0; x < kTargetWidth; ++x)
-                            ASSERT_EQ(target.GetPixel(x, y), expected[y * kTargetWidth + x])
-                                << "width " << width << ", alpha " << alpha << ", " << place.name << " at "
-                                << px << "," << py << ", pixel " << x << "," << y;
-                }
+                        target.DrawSubpixel(&source, px, py, &inner);
+                        for (int y = 0; y < kTargetHeight; ++y)
+                            for (int x = 0; x < kTargetWidth; ++x)
+                                ASSERT_EQ(target.GetPixel(x, y), expected[y * kTargetWidth + x])
+                                    << "width " << width << ", alpha " << alpha << ", " << place.name << " at "
+                                    << px << "," << py << ", pixel " << x << "," << y;
+                    }
+            }
         }
-    }
+    });
 }
 
 TEST(BitmapAlphaMask, BuildsMaskAndUnblendsColours)

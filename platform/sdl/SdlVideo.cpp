@@ -454,30 +454,10 @@ void SdlVideo::Blit(const uint8_t* top_row, int row_step, int width, int height,
     uint32_t* picture = Picture(&stride);
     // Only the pixels that really change are marked: a part drawn again as it was (a clip
     // redrawn in the same place, a screen redrawn whole) is not sent again.
-    const int w = x1 - x0;
-    int cx0 = x1, cx1 = x0, cy0 = y1, cy1 = y0;
-    for (int ty = y0; ty < y1; ++ty) {
-        const uint8_t* s = top_row + int64_t(ty - y) * row_step + int64_t(x0 - x) * 3;
-        uint32_t* d = picture + int64_t(ty) * stride + x0;
-        if (ty + 1 < y1) {
-            // The rows lie a page apart, beyond the processor's own prefetching: the next
-            // row is asked for while this one is compared.
-            for (int k = 0; k < w; k += 16) {
-                __builtin_prefetch(d + stride + k);
-                __builtin_prefetch(s + row_step + k * 3);
-            }
-        }
-        int a = 0, b = 0;
-        if (!FindChangedSpan(s, d, w, &a, &b))
-            continue;
-        ConvertBgrRow(s + a * 3, d + a, b - a);
-        cx0 = std::min(cx0, x0 + a);
-        cx1 = std::max(cx1, x0 + b);
-        cy0 = std::min(cy0, ty);
-        cy1 = ty + 1;
-    }
-    if (cx0 < cx1)
-        m_dirty.Add({cx0, cy0, cx1 - cx0, cy1 - cy0});
+    PixelRect changed;
+    if (CopyChangedRows(top_row + int64_t(y0 - y) * row_step + int64_t(x0 - x) * 3, row_step,
+                        picture + int64_t(y0) * stride + x0, stride, x1 - x0, y1 - y0, &changed))
+        m_dirty.Add({x0 + changed.x, y0 + changed.y, changed.w, changed.h});
 }
 
 bool SdlVideo::ReadBack(uint8_t* top_row, int row_step, int width, int height, int x, int y)
