@@ -30,6 +30,12 @@ bool IsWavName(const std::string& name)
     return ext == ".wav";
 }
 
+// A random id of a list that is not empty.
+int PickOne(const std::vector<int>& ids)
+{
+    return ids[static_cast<size_t>(Rand() % static_cast<int>(ids.size()))];
+}
+
 }  // namespace
 
 CSoundStorage::CSoundStorage(OSound& sound, const std::string& root) : m_sound(sound), m_root(root)
@@ -125,16 +131,15 @@ void CSoundStorage::QueueFrom(const CBall* ball, int action)
     const std::vector<int>& ids = m_group_sounds[GroupOf(ball)][action - 1];
     if (ids.empty())
         return;
-    Enqueue(ids[static_cast<size_t>(Rand() % static_cast<int>(ids.size()))]);
+    Enqueue(PickOne(ids));
 }
 
 void CSoundStorage::QueueNoRepeat(const std::vector<int>& ids, int* last, bool* last_set)
 {
     if (ids.empty())
         return;
-    const int n = static_cast<int>(ids.size());
     if (!*last_set) {
-        *last = ids[static_cast<size_t>(Rand() % n)];
+        *last = PickOne(ids);
         *last_set = true;
     }
     // Drawn among the ids that differ from the last one; a list of one id repeats it.
@@ -143,7 +148,7 @@ void CSoundStorage::QueueNoRepeat(const std::vector<int>& ids, int* last, bool* 
         if (id != *last)
             others.push_back(id);
     const std::vector<int>& pool = others.empty() ? ids : others;
-    const int id = pool[static_cast<size_t>(Rand() % static_cast<int>(pool.size()))];
+    const int id = PickOne(pool);
     *last = id;
     Enqueue(id);
 }
@@ -175,7 +180,7 @@ void CSoundStorage::PlayAction5(const CBall* ball, bool at_once)
     const std::vector<int>& ids = m_group_sounds[group][4];
     if (ids.empty())
         return;
-    const int id = ids[static_cast<size_t>(Rand() % static_cast<int>(ids.size()))];
+    const int id = PickOne(ids);
     if (at_once)
         m_sound.Play(id, ball == nullptr);
     else
@@ -202,7 +207,7 @@ void CSoundStorage::PlayVoice(const std::vector<int>& ids)
 {
     if (ids.empty())
         return;
-    m_sound.Play(ids[static_cast<size_t>(Rand() % static_cast<int>(ids.size()))], true);
+    m_sound.Play(PickOne(ids), true);
 }
 
 void CSoundStorage::PlayVoice1(const CBall*)
