@@ -4,21 +4,18 @@
 
 #include "game/grid/CGameNet.h"
 
-CBonus10::CBonus10(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+CBonus10::CBonus10(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus7(Look{kKindLonelyBlast * 100 + colour, colour}, clip, params, net)
 {
-    (void)character;
 }
 
-void CBonus10::Activate(int i, int j, int* count, std::vector<spoint>* cells)
+// The list, not the count, is what bursts.
+void CBonus10::Activate(int, int, int*, std::vector<spoint>* cells)
 {
     if (m_activating_code == m_color)
         return;
     const int previous = m_activating_code;
     m_activating_code = m_color;
-    (void)i;
-    (void)j;
-    (void)count;  // the list, not the count, is what bursts
     std::vector<spoint> lonely;
     for (int ci = 0; ci < m_net->m_width; ++ci) {
         for (int cj = 0; cj < m_net->m_height; ++cj) {
@@ -40,11 +37,9 @@ void CBonus10::Activate(int i, int j, int* count, std::vector<spoint>* cells)
     m_activating_code = previous;
 }
 
-void CBonus10::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus10::ApplyEffect(int i, int j, CBall*, int* count, std::vector<spoint>*)
 {
-    (void)cells;
     const CBall* here = m_net->GetBall(i, j);
-    (void)ball;
     if (!here || here->m_color == kStoneCode)
         return;
     if (here->Kind() == kKindBomb && here->IsArmed()) {

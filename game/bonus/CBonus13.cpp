@@ -4,10 +4,9 @@
 
 #include "game/grid/CGameNet.h"
 
-CBonus13::CBonus13(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+CBonus13::CBonus13(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus7(Look{kKindColourBlast * 100 + colour, colour}, clip, params, net)
 {
-    (void)character;
 }
 
 void CBonus13::Activate(int i, int j, int* count, std::vector<spoint>* cells)
@@ -16,11 +15,8 @@ void CBonus13::Activate(int i, int j, int* count, std::vector<spoint>* cells)
     m_net->ClearMarks();
 }
 
-void CBonus13::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus13::ApplyEffect(int, int, CBall*, int* count, std::vector<spoint>* cells)
 {
-    (void)i;
-    (void)j;
-    (void)ball;
     m_color -= kKindColourBlast * 100;
     const int colour = Colour();
     for (int ci = 0; ci < m_net->m_width; ++ci) {

@@ -10,10 +10,9 @@
 #include "game/shot/CFieldLink.h"
 #include "game/store/CSrcStorage.h"
 
-CBonus2::CBonus2(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net, CFieldLink* field)
+CBonus2::CBonus2(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net, CFieldLink* field)
     : CBonus7(Look{kKindJoker * 100 + colour, colour}, clip, params, net), m_field(field)
 {
-    (void)character;
 }
 
 void CBonus2::CollectJokerGroup(int i, int j, const CBall* reference, int* count, std::vector<spoint>* cells)
@@ -41,13 +40,8 @@ void CBonus2::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
     BurstGroupOfThree(count, cells);
 }
 
-void CBonus2::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus2::ApplyEffect(int, int, CBall*, int*, std::vector<spoint>*)
 {
-    (void)i;
-    (void)j;
-    (void)ball;
-    (void)count;
-    (void)cells;
     OEngine* engine = m_params->m_engine;
     const int colour = Colour();
     if (!engine || !m_field || colour >= m_params->m_colour_count || !m_params->m_ball_clips)

@@ -9,12 +9,9 @@
 #include "game/shot/ExplodeControl.h"
 #include "game/grid/ShotFlight.h"
 
-CBonus3::CBonus3(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net,
-                 ExplodeControl* explode_control)
+CBonus3::CBonus3(int, int, OClip* clip, CSrcStorage* params, CGameNet* net, ExplodeControl* explode_control)
     : CBall(kFireballCode, kBonusFace, clip, params, net), m_explode_control(explode_control)
 {
-    (void)colour;
-    (void)character;
     m_end_pos_i = -1;
     m_end_pos_j = -1;
     if (m_clp) {

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-CBonus4::CBonus4(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+// The face given is not kept: every bonus ball shows the bonus face.
+CBonus4::CBonus4(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus4(Look{kKindBomb * 100 + colour, colour}, clip, params, net)
 {
-    (void)character;  // every bonus ball shows the bonus face
 }
 
 CBonus4::CBonus4(Look look, OClip* clip, CSrcStorage* params, CGameNet* net)
@@ -135,9 +135,8 @@ void CBonus4::Activate(int i, int j, int* count, std::vector<spoint>* cells)
     m_activating_code = previous;
 }
 
-void CBonus4::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus4::ApplyEffect(int i, int j, CBall*, int* count, std::vector<spoint>* cells)
 {
-    (void)ball;
     const CBall* here = m_net->GetBall(i, j);
     if (!here || here->m_is_check)
         return;

@@ -6,10 +6,9 @@
 #include "game/grid/CGameNet.h"
 #include "game/store/CSrcStorage.h"
 
-CBonus5::CBonus5(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+CBonus5::CBonus5(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus7(Look{kKindPainter * 100 + colour, colour}, clip, params, net)
 {
-    (void)character;
 }
 
 void CBonus5::CollectColourGroup(int i, int j, const CBall* reference, int* count, std::vector<spoint>* cells)
@@ -26,9 +25,8 @@ void CBonus5::CollectColourGroup(int i, int j, const CBall* reference, int* coun
         CollectColourGroup(next[k].i, next[k].j, reference, count, cells);
 }
 
-void CBonus5::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus5::ApplyEffect(int i, int j, CBall*, int* count, std::vector<spoint>* cells)
 {
-    (void)ball;
     if (m_net->GetBall(i, j))
         ++*count;
     spoint next[6];

@@ -4,18 +4,12 @@
 
 #include "game/grid/CGameNet.h"
 
-CBonus6::CBonus6(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+CBonus6::CBonus6(int, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus7(Look{kStoneCode, -1}, clip, params, net)
 {
-    (void)colour;
-    (void)character;
 }
 
-void CBonus6::Activate(int i, int j, int* count, std::vector<spoint>* cells)
+void CBonus6::Activate(int, int, int*, std::vector<spoint>*)
 {
-    (void)i;
-    (void)j;
-    (void)count;
-    (void)cells;
     m_net->ClearMarks();
 }

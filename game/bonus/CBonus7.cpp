@@ -6,10 +6,9 @@
 #include "game/grid/CGameNet.h"
 #include "game/store/CSrcStorage.h"
 
-CBonus7::CBonus7(int colour, int character, OClip* clip, CSrcStorage* params, CGameNet* net)
+CBonus7::CBonus7(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* net)
     : CBonus7(Look{kKindDoubleScore * 100 + colour, colour}, clip, params, net)
 {
-    (void)character;
 }
 
 CBonus7::CBonus7(Look look, OClip* clip, CSrcStorage* params, CGameNet* net) : CBonus4(look, clip, params, net)
@@ -46,10 +45,8 @@ void CBonus7::Activate(int i, int j, int* count, std::vector<spoint>* cells)
     m_activating_code = previous;
 }
 
-void CBonus7::ApplyEffect(int i, int j, CBall* ball, int* count, std::vector<spoint>* cells)
+void CBonus7::ApplyEffect(int i, int j, CBall*, int*, std::vector<spoint>* cells)
 {
-    (void)ball;
-    (void)count;
     m_params->m_kscore = 2;
     m_params->m_bonus7_steps_left = m_params->bonus7_steps;
     cells->push_back({i, j});
