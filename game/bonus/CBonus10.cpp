@@ -12,10 +12,9 @@ CBonus10::CBonus10(int colour, int, OClip* clip, CSrcStorage* params, CGameNet* 
 // The list, not the count, is what bursts.
 void CBonus10::Activate(int, int, int*, std::vector<spoint>* cells)
 {
-    if (m_activating_code == m_color)
+    const ActivationScope scope(this);
+    if (!scope.Entered())
         return;
-    const int previous = m_activating_code;
-    m_activating_code = m_color;
     std::vector<spoint> lonely;
     for (int ci = 0; ci < m_net->m_width; ++ci) {
         for (int cj = 0; cj < m_net->m_height; ++cj) {
@@ -34,7 +33,6 @@ void CBonus10::Activate(int, int, int*, std::vector<spoint>* cells)
     m_net->ClearMarks();
     m_color -= kKindLonelyBlast * 100;
     ActivationChain(m_net, cells, this);
-    m_activating_code = previous;
 }
 
 void CBonus10::ApplyEffect(int i, int j, CBall*, int* count, std::vector<spoint>*)

@@ -123,16 +123,16 @@ void CBonus4::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 void CBonus4::Activate(int i, int j, int* count, std::vector<spoint>* cells)
 {
     m_net->ClearMarks();
-    if (!IsArmed() || m_activating_code == m_color)
+    if (!IsArmed())
         return;
-    const int previous = m_activating_code;
-    m_activating_code = m_color;
+    const ActivationScope scope(this);
+    if (!scope.Entered())
+        return;
     const auto own = std::find(cells->begin(), cells->end(), spoint{i, j});
     if (own != cells->end())
         cells->erase(own);
     ApplyEffect(i, j, this, count, cells);
     ActivationChain(m_net, cells);
-    m_activating_code = previous;
 }
 
 void CBonus4::ApplyEffect(int i, int j, CBall*, int* count, std::vector<spoint>* cells)

@@ -54,6 +54,33 @@ protected:
     // The code whose Activate is running, -1 for none.
     int m_activating_code = -1;
 
+    // Marks the ball's present code as being activated for its lifetime, and then restores the
+    // code marked before (the effect lowers the ball's code on the way). Entered() is false,
+    // and nothing is marked, when that code's Activate is already running.
+    class ActivationScope {
+    public:
+        explicit ActivationScope(CBonus4* ball)
+            : m_ball(ball), m_previous(ball->m_activating_code),
+              m_entered(ball->m_activating_code != ball->m_color)
+        {
+            if (m_entered)
+                m_ball->m_activating_code = m_ball->m_color;
+        }
+        ~ActivationScope()
+        {
+            if (m_entered)
+                m_ball->m_activating_code = m_previous;
+        }
+        ActivationScope(const ActivationScope&) = delete;
+        ActivationScope& operator=(const ActivationScope&) = delete;
+        bool Entered() const { return m_entered; }
+
+    private:
+        CBonus4* m_ball;
+        int m_previous;
+        bool m_entered;
+    };
+
 private:
     void RemoveFuse();
 };

@@ -35,14 +35,12 @@ void CBonus7::FindBurst(int i, int j, int* count, std::vector<spoint>* cells)
 
 void CBonus7::Activate(int i, int j, int* count, std::vector<spoint>* cells)
 {
-    if (m_activating_code == m_color)
+    const ActivationScope scope(this);
+    if (!scope.Entered())
         return;
-    const int previous = m_activating_code;
-    m_activating_code = m_color;
     m_net->ClearMarks();
     ApplyEffect(i, j, this, count, cells);
     ActivationChain(m_net, cells);
-    m_activating_code = previous;
 }
 
 void CBonus7::ApplyEffect(int i, int j, CBall*, int*, std::vector<spoint>* cells)
