@@ -410,6 +410,20 @@ bool SdlVideo::GetCursorPos(int* x, int* y)
 {
     if (!m_window)
         return false;
+    // On X the server is asked: SDL's global position is a copy that a warp, or a move with a
+    // button held, leaves behind, and its window position may not be where the window is.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+        ::Window root = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &wx, &wy,
+                          &buttons)) {
+            WindowToLogical(wx, wy, x, y);
+            return true;
+        }
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(m_window, &wx, &wy);
