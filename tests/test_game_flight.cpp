@@ -353,9 +353,10 @@ TEST(FlightZones, EveryPointThatCanCatchLiesInAZone)
 
 // Flights over the grid with its zones fly exactly as without, frame by frame: the same places,
 // turns, catches and target cells, from the launcher towards every aiming point, on random
-// grids with several measures and catch distances.
+// grids with several measures and catch distances; and in one call up to the catching frame.
 TEST(FlightZones, AFlightOverItsZonesFliesAsWithout)
 {
+    constexpr int kFrames = 400;
     int caught = 0, top_row = 0;
     for (const auto& m : kZoneMeasures)
         for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -372,14 +373,22 @@ TEST(FlightZones, AFlightOverItsZonesFliesAsWithout)
                     AimVelocity(bx, by, tx, ty, p.cell_size, p.speed * p.m_k_speed, &with.vx, &with.vy);
                     without.vx = with.vx;
                     without.vy = with.vy;
-                    for (int frame = 0; frame < 400; ++frame) {
+                    const auto same = [](const FlightProbe& u, const FlightProbe& v) {
+                        return u.x == v.x && u.y == v.y && u.vx == v.vx && u.vy == v.vy && u.end_i == v.end_i &&
+                               u.end_j == v.end_j;
+                    };
+                    // The flight up to its catching frame in one call stops where the frames do.
+                    FlightProbe until = with;
+                    const int flown = FlyUntilCaught(&until, p, net, grid.zones, kFrames);
+                    int frame = 0;
+                    for (; frame < kFrames; ++frame) {
+                        if (frame == flown) {
+                            ASSERT_TRUE(same(until, without))
+                                << m[0] << " seed " << seed << " aim " << tx << "," << ty;
+                        }
                         int turns_with = 0, turns_without = 0;
                         const bool a = FlyFrame(&with, p, net, &turns_with, nullptr, &grid.zones);
                         const bool b = FlyFrame(&without, p, net, &turns_without, nullptr);
-                        const auto same = [](const FlightProbe& u, const FlightProbe& v) {
-                            return u.x == v.x && u.y == v.y && u.vx == v.vx && u.vy == v.vy &&
-                                   u.end_i == v.end_i && u.end_j == v.end_j;
-                        };
                         ASSERT_EQ(a, b)
                             << m[0] << " seed " << seed << " aim " << tx << "," << ty << " frame " << frame;
                         ASSERT_TRUE(same(with, without))
@@ -391,6 +400,7 @@ TEST(FlightZones, AFlightOverItsZonesFliesAsWithout)
                             break;
                         }
                     }
+                    EXPECT_EQ(flown, frame) << m[0] << " seed " << seed << " aim " << tx << "," << ty;
                 }
         }
     EXPECT_GT(caught, 2000);

@@ -88,29 +88,37 @@ bool CStepGameDemo::CopiedState::operator==(const CopiedState& o) const
            vel[1] == o.vel[1] && vel[2] == o.vel[2];
 }
 
+CStepGameDemo::CopiedState CStepGameDemo::StateOf(const CBall* b)
+{
+    CopiedState c;
+    if (b) {
+        c.code = b->m_color;
+        c.character = b->m_character;
+        if (const OClip* clip = b->m_clp) {
+            c.width = clip->m_width;
+            c.height = clip->m_height;
+            for (int k = 0; k < 3; ++k) {
+                c.pos[k] = clip->m_pos[k];
+                c.vel[k] = clip->m_vel[k];
+            }
+        }
+    }
+    return c;
+}
+
 void CStepGameDemo::TakeCopiedState(std::vector<CopiedState>* out) const
 {
     out->clear();
-    auto add = [out](const CBall* b) {
-        CopiedState c;
-        if (b) {
-            c.code = b->m_color;
-            c.character = b->m_character;
-            if (const OClip* clip = b->m_clp) {
-                c.width = clip->m_width;
-                c.height = clip->m_height;
-                for (int k = 0; k < 3; ++k) {
-                    c.pos[k] = clip->m_pos[k];
-                    c.vel[k] = clip->m_vel[k];
-                }
-            }
-        }
-        out->push_back(c);
-    };
     for (int i = 0; i < m_net->m_width; ++i)
         for (int j = 0; j < m_net->m_height; ++j)
-            add(m_net->GetBall(i, j));
-    // The measures the copy takes from the parameters, and the ball by its code and face.
+            out->push_back(StateOf(m_net->GetBall(i, j)));
+    out->push_back(MeasuresState());
+    out->push_back(BallState());
+}
+
+CStepGameDemo::CopiedState CStepGameDemo::MeasuresState() const
+{
+    // The measures the copy takes from the parameters.
     const CSrcStorage& p = *m_params;
     CopiedState measures;
     measures.code = p.width;
@@ -119,11 +127,30 @@ void CStepGameDemo::TakeCopiedState(std::vector<CopiedState>* out) const
     measures.height = p.y;
     measures.pos[0] = p.cell_size;
     measures.pos[1] = p.cell_size_v;
-    out->push_back(measures);
+    return measures;
+}
+
+CStepGameDemo::CopiedState CStepGameDemo::BallState() const
+{
+    // The ball by its code and face.
     CopiedState ball;
     ball.code = m_field->m_master_ball->m_color;
     ball.character = m_field->m_master_ball->m_character;
-    out->push_back(ball);
+    return ball;
+}
+
+bool CStepGameDemo::SameAsCopied() const
+{
+    // Compared in place, every shot: most shots of a choice find the grid as it was.
+    const size_t cells = size_t(m_net->m_width) * size_t(m_net->m_height);
+    if (m_shared_from.size() != cells + 2)
+        return false;
+    size_t k = 0;
+    for (int i = 0; i < m_net->m_width; ++i)
+        for (int j = 0; j < m_net->m_height; ++j, ++k)
+            if (!(StateOf(m_net->GetBall(i, j)) == m_shared_from[k]))
+                return false;
+    return MeasuresState() == m_shared_from[k] && BallState() == m_shared_from[k + 1];
 }
 
 void CStepGameDemo::MakeSharedCopy()
@@ -171,10 +198,10 @@ void CStepGameDemo::RestoreSharedCopy()
 
 int CStepGameDemo::SimulateOnSharedCopy(int x)
 {
-    TakeCopiedState(&m_state_now);
-    const bool same_grid = m_shared_net && m_state_now == m_shared_from;
+    const bool same_grid = m_shared_net && ((m_in_think && m_grid_compared) || SameAsCopied());
+    m_grid_compared = m_in_think;
     if (!same_grid) {
-        m_shared_from.swap(m_state_now);
+        TakeCopiedState(&m_shared_from);
         m_landings.assign(size_t(m_net->m_width) * m_net->m_height, Landing{});
         MakeSharedCopy();
     } else if (m_shared_landed) {
@@ -209,12 +236,7 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
         probe.y = clip->m_pos[1];
         probe.vx = clip->m_vel[0];
         probe.vy = clip->m_vel[1];
-        for (; frame < kMaxFrames; ++frame) {
-            FlightProbe next = probe;
-            if (FlyFrame(&next, *ball->m_params, *ball->m_net, nullptr, nullptr, &m_shared_zones))
-                break;
-            probe = next;
-        }
+        frame = FlyUntilCaught(&probe, *ball->m_params, *ball->m_net, m_shared_zones, kMaxFrames);
         clip->m_pos[0] = probe.x;
         clip->m_pos[1] = probe.y;
         clip->m_vel[0] = probe.vx;
@@ -321,10 +343,16 @@ void CStepGameDemo::Think()
         m_thinking = 0;
         return;
     }
+    // The grid cannot change between the shots of one frame: it is compared with the shared
+    // copy's once.
+    m_in_think = true;
+    m_grid_compared = false;
     for (int runs = 0; m_scan_x < kEndX && runs < kSimulationsPerFrame; ++runs) {
         m_candidates.emplace_back(m_scan_x, Simulate(m_scan_x));
         m_scan_x += kStepX;
     }
+    m_in_think = false;
+    m_grid_compared = false;
     if (m_scan_x < kEndX)
         return;
     if (m_candidates.empty())

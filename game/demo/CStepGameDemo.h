@@ -89,7 +89,12 @@ private:
         int removed = -1;
         unsigned long long draws = 0;
     };
+    static CopiedState StateOf(const CBall* ball);
+    CopiedState MeasuresState() const;
+    CopiedState BallState() const;
     void TakeCopiedState(std::vector<CopiedState>* out) const;
+    // Whether the grid, its measures and the ball are as the shared copy was made from.
+    bool SameAsCopied() const;
     void MakeSharedCopy();
     // Brings the shared copy back to the grid it was made from after a shot landed on it: the
     // balls that changed cell or went are copied again, as is every bonus ball (a landing may
@@ -98,7 +103,10 @@ private:
 
     std::unique_ptr<CSrcStorage> m_shared_params;
     std::unique_ptr<CDemoNet> m_shared_net;
-    std::vector<CopiedState> m_shared_from, m_state_now;
+    std::vector<CopiedState> m_shared_from;
+    // Within one Think, whether a shot has compared the grid with the copy's already.
+    bool m_in_think = false;
+    bool m_grid_compared = false;
     bool m_shared_landed = false;
     std::vector<CBall*> m_shared_balls;  // by cell, as the copy was made or restored
     std::vector<uint8_t> m_shared_cells;

@@ -79,10 +79,10 @@ void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
     const double cell_reach = std::hypot(cn / 2, row_reach) + 2;
     const double edge_reach = std::hypot(cn, row_reach) + 2;
     const double ball_reach = std::max(0.0, cell_size * k_catch) + 2;
-    struct Square {
+    struct Disc {
         double x, y, r;
     };
-    std::vector<Square> squares;
+    std::vector<Disc> discs;
     for (int i = 0; i < net.m_width; ++i)
         for (int j = 0; j < net.m_height; ++j) {
             const CBall* ball = net.m_cells[size_t(i)][size_t(j)];
@@ -90,15 +90,15 @@ void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
                 continue;
             const dpoint centre = net.CellCentre(i, j);
             const bool edge = i == 0 || i == net.m_width - 1;
-            squares.push_back({centre.x, centre.y, edge ? edge_reach : cell_reach});
+            discs.push_back({centre.x, centre.y, edge ? edge_reach : cell_reach});
             if (ball->m_clp) {
                 const dpoint b = ball->Centre();
-                squares.push_back({b.x, b.y, ball_reach});
+                discs.push_back({b.x, b.y, ball_reach});
             }
         }
     double x_lo = 0, y_lo = 0, x_hi = 0, y_hi = 0;
-    for (size_t k = 0; k < squares.size(); ++k) {
-        const Square& q = squares[k];
+    for (size_t k = 0; k < discs.size(); ++k) {
+        const Disc& q = discs[k];
         if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.r))
             return;
         x_lo = k ? std::min(x_lo, q.x - q.r) : q.x - q.r;
@@ -112,16 +112,23 @@ void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
         return;
     left = static_cast<int>(std::floor(x_lo)) - 1;
     top = static_cast<int>(std::floor(y_lo)) - 1;
-    columns = squares.empty() ? 0 : static_cast<int>(std::ceil(x_hi) - left) / kBlock + 1;
-    rows = squares.empty() ? 0 : static_cast<int>(std::ceil(y_hi) - top) / kBlock + 1;
+    columns = discs.empty() ? 0 : static_cast<int>(std::ceil(x_hi) - left) / kBlock + 1;
+    rows = discs.empty() ? 0 : static_cast<int>(std::ceil(y_hi) - top) / kBlock + 1;
     blocks.assign(size_t(columns) * size_t(rows), 0);
-    for (const Square& q : squares) {
-        const int c0 = (static_cast<int>(std::floor(q.x - q.r)) - left) / kBlock;
-        const int c1 = (static_cast<int>(std::ceil(q.x + q.r)) - left) / kBlock;
+    for (const Disc& q : discs) {
         const int r0 = (static_cast<int>(std::floor(q.y - q.r)) - top) / kBlock;
         const int r1 = (static_cast<int>(std::ceil(q.y + q.r)) - top) / kBlock;
-        for (int r = r0; r <= r1; ++r)
+        for (int r = r0; r <= r1; ++r) {
+            // The disc's widest extent over the block row's pixel rows.
+            const double y_lo = top + r * kBlock, y_hi = y_lo + kBlock - 1;
+            const double dy = q.y < y_lo ? y_lo - q.y : q.y > y_hi ? q.y - y_hi : 0;
+            if (dy > q.r)
+                continue;
+            const double half = std::sqrt(q.r * q.r - dy * dy);
+            const int c0 = (static_cast<int>(std::floor(q.x - half)) - left) / kBlock;
+            const int c1 = (static_cast<int>(std::ceil(q.x + half)) - left) / kBlock;
             std::fill_n(blocks.begin() + long(r) * columns + c0, c1 - c0 + 1, uint8_t(1));
+        }
     }
     usable = true;
 }
@@ -133,8 +140,12 @@ bool CatchZones::Fits(const CSrcStorage& params, const CGameNet& net) const
            net.m_x0 == net_x0 && net.m_y0 == net_y0 && net.m_width == net_width && net.m_height == net_height;
 }
 
-bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
-              std::vector<FlightPoint>* trail, const CatchZones* still)
+namespace {
+
+// FlyFrame with the usable zones, if any, and the shot's speed, hypot(vx, vy): a wall turn only
+// changes the sign of vx, so the speed holds for the whole flight.
+bool FlyFrameAt(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
+                std::vector<FlightPoint>* trail, const CatchZones* zones, double len)
 {
     const double c = params.cell_size;
     const double x0 = params.x;
@@ -148,9 +159,6 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
             return 2 * (x0 + c / 2) - px;
         return px;
     };
-    const CatchZones* zones = still && still->usable && still->Fits(params, net) ? still : nullptr;
-    // A turn only changes the sign of vx, which hypot does not see.
-    const double len = std::hypot(probe->vx, probe->vy);
     for (int sub = 0; sub < 3; ++sub) {
         const double nx = probe->x + probe->vx / 3;
         bool turned = false;
@@ -228,6 +236,34 @@ bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net
             }
     }
     return false;
+}
+
+const CatchZones* UsableZones(const CatchZones* zones, const CSrcStorage& params, const CGameNet& net)
+{
+    return zones && zones->usable && zones->Fits(params, net) ? zones : nullptr;
+}
+
+}  // namespace
+
+bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
+              std::vector<FlightPoint>* trail, const CatchZones* still)
+{
+    return FlyFrameAt(probe, params, net, turns, trail, UsableZones(still, params, net),
+                      std::hypot(probe->vx, probe->vy));
+}
+
+int FlyUntilCaught(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, const CatchZones& zones,
+                   int max_frames)
+{
+    const CatchZones* usable = UsableZones(&zones, params, net);
+    const double len = std::hypot(probe->vx, probe->vy);
+    for (int frame = 0; frame < max_frames; ++frame) {
+        FlightProbe next = *probe;
+        if (FlyFrameAt(&next, params, net, nullptr, nullptr, usable, len))
+            return frame;
+        *probe = next;
+    }
+    return max_frames;
 }
 
 bool GlideFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net,

@@ -39,9 +39,9 @@ constexpr int kShootClamp = 10;
 void AimVelocity(double ball_x, double ball_y, int x, int y, double cell_size, double speed, double* vx,
                  double* vy);
 
-// Where a shot flying over a grid can be caught: squares around each ball and each taken cell
-// holding every look-ahead point that could catch it there. For a grid that stays as it is
-// while shots fly over it.
+// Where a shot flying over a grid can be caught: discs around each ball and each taken cell
+// holding every look-ahead point that could catch it there, kept as blocks they touch. For a
+// grid that stays as it is while shots fly over it.
 struct CatchZones {
     // Takes the zones of the grid's balls as they are, for flights with these parameters.
     void Take(const CSrcStorage& params, const CGameNet& net);
@@ -74,6 +74,12 @@ struct CatchZones {
 // look-ahead point lies below the top and outside every zone then skip the look-ups.
 bool FlyFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, int* turns,
               std::vector<FlightPoint>* trail, const CatchZones* still = nullptr);
+
+// Flies a shot over a grid that has not changed since its zones were taken, frame by frame as
+// FlyFrame does, up to the frame in which it is caught, which is left unflown. Returns the
+// frames flown: max_frames when no frame of that many catches it.
+int FlyUntilCaught(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net, const CatchZones& zones,
+                   int max_frames);
 
 // One frame of the glide into the target cell; true on arrival (or without a target cell).
 bool GlideFrame(FlightProbe* probe, const CSrcStorage& params, const CGameNet& net,
