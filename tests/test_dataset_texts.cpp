@@ -316,6 +316,49 @@ TEST(DatasetTexts, HelpTextUsesOnlyTagsTheTextViewKnows)
     EXPECT_GT(tags, 50);
 }
 
+// What the player reads, without the mark-up: tags dropped, blanks and line ends one blank.
+std::string ReadableWords(const std::string& markup)
+{
+    std::string words;
+    bool in_tag = false;
+    for (char ch : markup) {
+        if (ch == '<' || ch == '>') {
+            in_tag = ch == '<';
+            ch = ' ';
+        } else if (in_tag) {
+            continue;
+        }
+        if (ch == '\n' || ch == '\t')
+            ch = ' ';
+        if (ch == ' ' && (words.empty() || words.back() == ' '))
+            continue;
+        words += ch;
+    }
+    return words;
+}
+
+// Statements the game would prove wrong: each with what the game does instead.
+TEST(DatasetTexts, HelpTextPromisesNothingTheGameDoesOtherwise)
+{
+    std::string text;
+    ASSERT_TRUE(ReadEncipheredFile((kData + "/qorvanet.hhh").c_str(), text, QV_KEY_HELP,
+                                   int(std::strlen(QV_KEY_HELP))));
+    const std::string words = ReadableWords(text);
+    ASSERT_NE(words.find("fireball flies straight on"), std::string::npos) << words;
+    struct Wrong {
+        const char* claim;
+        const char* game;
+    };
+    const Wrong wrong[] = {
+        {"any key plays on", "Esc and Pause keep a paused game paused"},
+        {"leaves the field or hits a stone", "a bomb in its way stops the fireball as well, its fuse lit"},
+        {"For the next few shots every burst ball", "in the arcade game the multipliers last a time"},
+        {"It lasts a few shots;", "in the arcade game the sight lasts a time"},
+    };
+    for (const Wrong& w : wrong)
+        EXPECT_EQ(words.find(w.claim), std::string::npos) << "the help says \"" << w.claim << "\": " << w.game;
+}
+
 TEST(DatasetTexts, HelpPicturesShowTheirShapeOnTheTextBackground)
 {
     // The view draws a picture's first frame with its own key or mask: the corners must be

@@ -50,7 +50,7 @@ std::string HelpText()
          "hidden behind others.");
     para("The next ball floats in the water tank on the right, so you can plan one shot ahead. "
          "The right mouse button, <b> Esc </b> or <b> Pause </b> pauses the game; a click or any "
-         "key plays on.");
+         "other key plays on.");
 
     heading("Bursts and falls");
     para("When the ball you shot joins a group of three or more balls of its colour, the whole "
@@ -83,14 +83,14 @@ std::string HelpText()
     gap();
     ball("sight", "Sight.",
          "A dotted aiming line shows the exact path of your next shots, bounces included, and "
-         "the cell where the ball will land. It lasts a few shots; a small sight above the tank "
-         "reminds you.");
+         "the cell where the ball will land. It lasts a few shots (in the arcade game: a while); "
+         "a small sight above the tank reminds you.");
     ball("joker", "Joker.",
          "The joker matches every colour. Shot into the field it can join groups of several "
          "colours at once. When it bursts, your next ball becomes a ball of the joker's colour.");
     ball("fire", "Fireball.",
          "The fireball flies straight on without bouncing and burns every ball it touches, until "
-         "it leaves the field or hits a stone. Aim it along a line of balls.");
+         "it leaves the field, hits a stone or lights a bomb. Aim it along a line of balls.");
     ball("bomb", "Bomb.",
          "Caught in a burst, the bomb lights its fuse. When the fuse has burned down it blows up "
          "with all six of its neighbours, and other bombs nearby catch fire too.");
@@ -105,8 +105,8 @@ std::string HelpText()
          "For the next few shots (in the arcade game: for a while) every burst ball scores "
          "twice. A small sign above the tank shows while it lasts.");
     ball("quad", "Quadruple score.",
-         "For the next few shots every burst ball scores four times as much. Save your biggest "
-         "shots for it!");
+         "For the next few shots (in the arcade game: for a while) every burst ball scores four "
+         "times as much. Save your biggest shots for it!");
     ball("lonely", "Lonely-ball blast.",
          "Bursts every ball in the field that has no neighbour of its own colour: the stragglers "
          "that are hardest to reach.");
@@ -127,7 +127,7 @@ std::string HelpText()
     line("<left_clip> <tab> <b> F1: </b> switches the music off. <br>");
     line("<left_clip> <tab> <b> F2: </b> leaves full screen for a window. <br>");
     line("<left_clip> <tab> <b> F3: </b> stops the music and minimises the game. <br>");
-    line("<left_clip> <tab> <b> Esc: </b> pauses the game; any key plays on. <br> <justify>");
+    line("<left_clip> <tab> <b> Esc: </b> pauses the game; any other key plays on. <br> <justify>");
 
     heading("Options");
     para("Open the menu with the <b> Menu </b> button on the right and choose <b> Options. </b> "
