@@ -1,12 +1,14 @@
 // The frame loop's wait on a real X display (an Xvfb of the test's own): a quiet display lets
 // it sleep out its time; an event another client causes wakes it, also when the display's
 // data was read already, by a round trip, before the wait began; the event then comes out of
-// the queue.
+// the queue. The wait leaves SDL's pump out on a quiet display, yet requests left in Xlib's
+// buffer still go out.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -103,6 +105,8 @@ TEST_F(X11Wait, AnEventFromAnotherClientWakesTheWaitAndComesOut)
 
 TEST_F(X11Wait, AnEventReadInARoundTripBeforeTheWaitIsNotLeftBehind)
 {
+    // Only what the display holds can make the wait pump.
+    m_events.SetPumpTimes(0, UINT32_MAX);
     ResizeFromOutside(480, 360);
     // The round trip reads the notice off the socket into Xlib's own queue, as a present's
     // does: nothing more arrives that could wake a sleep on the socket.
@@ -111,4 +115,19 @@ TEST_F(X11Wait, AnEventReadInARoundTripBeforeTheWaitIsNotLeftBehind)
     EXPECT_TRUE(m_events.WaitEvent(60000));
     Drain();
     EXPECT_GT(m_sizes, 0);
+}
+
+TEST_F(X11Wait, ARequestLeftInXlibsBufferGoesOutBeforeTheSleep)
+{
+    m_events.SetPumpTimes(0, UINT32_MAX);
+    XMoveWindow(m_display, m_window, 17, 23);
+    // The move's notice wakes it, once the move has gone out.
+    EXPECT_TRUE(m_events.WaitEvent(2000));
+    // A round trip of the other client's: the server has seen the move when it answers.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(m_other, m_window, &root, &x, &y, &w, &h, &border, &depth));
+    EXPECT_EQ(x, 17);
+    EXPECT_EQ(y, 23);
 }

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlibint.h>
 #include <poll.h>
+// Xlib's private header defines these as macros.
+#undef min
+#undef max
 
 #include "platform/sdl/SdlVideo.h"
 
@@ -29,33 +33,51 @@ bool SdlEvents::WaitEvent(int timeout_ms)
         SDL_Delay(static_cast<Uint32>(timeout_ms));
         return false;
     }
-    const int socket = DisplaySocket();
-    if (socket < 0) {
+    Display* display = XDisplay();
+    if (!display) {
         // The wait reads the display before it sleeps and returns at once when that brought
         // events; when it times out, SDL's queue holds nothing new.
         return SDL_WaitEventTimeout(nullptr, timeout_ms) != 0;
     }
-    // SDL's own wait reads an X display three times and flushes it once before it sleeps; one
-    // read does: the pump sends what is queued and moves every event the display has sent into
-    // SDL's queue, leaving none behind in Xlib's. Whatever comes later wakes the sleep.
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    // SDL's own wait reads an X display three times and flushes it once before it sleeps; its
+    // pump reads it four times even when nothing came. Every round trip (a present's) has moved
+    // what the display sent meanwhile into Xlib's queue, so on a quiet display the pump finds
+    // nothing that a sleep on the socket would not wake for, and is left out, unless requests
+    // wait in Xlib's buffer for the pump's flush.
+    const uint32_t now = SDL_GetTicks();
+    if (XQLength(display) > 0 || display->bufptr != display->buffer || now - m_last_active < m_settle_ms ||
+        now - m_last_pump >= m_idle_ms) {
+        SDL_PumpEvents();
+        m_last_pump = now;
+    }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        m_last_active = now;
         return true;
-    pollfd p{socket, POLLIN, 0};
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
     // An interrupted or failed sleep looks at the queue again, as SDL's wait does.
-    return ::poll(&p, 1, timeout_ms) != 0;
+    if (::poll(&p, 1, timeout_ms) == 0)
+        return false;
+    m_last_active = SDL_GetTicks();
+    return true;
 }
 
-int SdlEvents::DisplaySocket() const
+void SdlEvents::SetPumpTimes(uint32_t settle_ms, uint32_t idle_ms)
+{
+    m_settle_ms = settle_ms;
+    m_idle_ms = idle_ms;
+}
+
+Display* SdlEvents::XDisplay() const
 {
     SDL_Window* window = m_video ? m_video->Window() : nullptr;
     if (!window)
-        return -1;
+        return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return -1;
-    return ConnectionNumber(info.info.x11.display);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
 }
 
 int SdlEvents::GetModifiers()
