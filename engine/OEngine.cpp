@@ -511,24 +511,25 @@ int OEngine::UpdateDrawnState(OClip* clip, PixelRect* old_rect, PixelRect* new_r
     if (!l0)
         return 0;
     const PixelRect shown = ShownRect(clip, l0);
+    const int id = FrameIdentity(clip);
+    const bool changed = clip->m_drawn_x != shown.x || clip->m_drawn_y != shown.y ||
+                         clip->m_drawn_width != shown.w || clip->m_drawn_height != shown.h ||
+                         id != clip->m_drawn_frame_id || clip->m_subpixel ||
+                         clip->m_drawn_visible != clip->m_Visible || clip->m_force_redraw ||
+                         clip->m_drawn_transparency != clip->m_transparency;
+    // The new rectangle equals the drawn one between passes: an unchanged clip is not written,
+    // so that its memory stays clean for the caches (most clips, every frame).
+    if (!changed)
+        return 0;
     clip->m_new_x = shown.x;
     clip->m_new_y = shown.y;
     clip->m_new_width = shown.w;
     clip->m_new_height = shown.h;
-    const int id = FrameIdentity(clip);
-    const bool changed = clip->m_drawn_x != clip->m_new_x || clip->m_drawn_y != clip->m_new_y ||
-                         clip->m_drawn_width != clip->m_new_width ||
-                         clip->m_drawn_height != clip->m_new_height || id != clip->m_drawn_frame_id ||
-                         clip->m_subpixel || clip->m_drawn_visible != clip->m_Visible || clip->m_force_redraw ||
-                         clip->m_drawn_transparency != clip->m_transparency;
-    int result = 0;
-    if (changed) {
-        *new_rect = PixelRect{clip->m_new_x, clip->m_new_y, clip->m_new_width, clip->m_new_height};
-        result = 1;
-        if (clip->m_drawn_visible) {
-            *old_rect = PixelRect{clip->m_drawn_x, clip->m_drawn_y, clip->m_drawn_width, clip->m_drawn_height};
-            result = 2;
-        }
+    *new_rect = shown;
+    int result = 1;
+    if (clip->m_drawn_visible) {
+        *old_rect = PixelRect{clip->m_drawn_x, clip->m_drawn_y, clip->m_drawn_width, clip->m_drawn_height};
+        result = 2;
     }
     clip->m_drawn_x = clip->m_new_x;
     clip->m_drawn_y = clip->m_new_y;
