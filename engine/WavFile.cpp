@@ -1,5 +1,7 @@
 #include "engine/WavFile.h"
 
+#include "platform/FileFault.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -103,19 +105,12 @@ bool ParseWav(const unsigned char* image, size_t size, WavFormat* format, std::s
 bool ReadWavFile(const std::string& path, std::vector<unsigned char>* image, WavFormat* format,
                  std::string* error)
 {
+    // Only a plain file is read, without blocking: a pipe in the sound's place would hold the
+    // start-up for ever, and a folder or device has no sound to give.
     std::vector<unsigned char> data;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return Fail(error, "cannot be opened");
-    // Read in pieces to the end: a folder or special file gives an error, never a huge size.
-    unsigned char piece[65536];
-    size_t got;
-    while ((got = std::fread(piece, 1, sizeof(piece), f)) > 0)
-        data.insert(data.end(), piece, piece + got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        return Fail(error, "cannot be read whole");
+    FileFault fault = kFileFine;
+    if (!ReadWholeFile(path.c_str(), data, static_cast<size_t>(-1), &fault, nullptr))
+        return Fail(error, fault == kFileMissing ? "cannot be opened" : "cannot be read whole");
     if (!ParseWav(data.data(), data.size(), format, error))
         return false;
     if (image)

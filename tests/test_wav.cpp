@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 
@@ -183,13 +186,26 @@ TEST(WavFile, ExtraChunksAreSkipped)
     }
 }
 
-TEST(WavFile, ReadFailsForMissingFilesAndFolders)
+// Whatever stands in a sound's place, the read fails at once: a pipe with a good sound in it
+// and its writer still there would otherwise hold the start-up for ever.
+TEST(WavFile, ReadFailsForMissingFilesFoldersPipesAndLinkLoops)
 {
     const std::string folder = MakeTempFolder();
     std::vector<unsigned char> image;
     std::string error;
-    EXPECT_FALSE(ReadWavFile(folder + "/none.wav", &image, nullptr, &error));
-    EXPECT_FALSE(ReadWavFile(folder, &image, nullptr, &error));
+    const std::string pipe = folder + "/pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::vector<unsigned char> good = GoodWav();
+    ASSERT_EQ(write(writer, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+    std::filesystem::create_symlink("loop.wav", folder + "/loop.wav");
+    for (const std::string& path : {folder + "/none.wav", folder, pipe, folder + "/loop.wav"}) {
+        error.clear();
+        EXPECT_FALSE(ReadWavFile(path, &image, nullptr, &error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    close(writer);
     ASSERT_TRUE(WriteFileBytes(folder + "/ok.wav", GoodWav()));
     WavFormat f;
     EXPECT_TRUE(ReadWavFile(folder + "/ok.wav", &image, &f, &error)) << error;
