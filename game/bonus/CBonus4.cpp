@@ -89,7 +89,7 @@ void CBonus4::ActivationChain(CGameNet* net, std::vector<spoint>* cells, const C
     for (size_t k = 0; k < cells->size(); ++k) {
         const spoint cell = (*cells)[k];
         CBall* ball = net->GetBall(cell.i, cell.j);
-        if (!ball || ball == skip || ball->m_color < 100)
+        if (!ball || ball == skip || !ball->IsBonus())
             continue;
         int count = 0;
         found.clear();

@@ -27,7 +27,7 @@ public:
     // One cell of a detonation: skips empty cells, stones, other armed bombs and marked balls.
     void AddNeighbour(int i, int j, int* count, std::vector<spoint>* cells);
 
-    // Walks the list, re-reading its length, and lets every bonus ball on it (code 100 or more,
+    // Walks the list, re-reading its length, and lets every bonus ball on it (IsBonus(),
     // other than skip) add its effect; cells they list are appended unless already there.
     static void ActivationChain(CGameNet* net, std::vector<spoint>* cells, const CBall* skip = nullptr);
     // The end of a burst test by group, once the group is listed: the marks are cleared; a

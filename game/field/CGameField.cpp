@@ -88,7 +88,7 @@ void CGameField::IdleAnimation(bool with_sound)
     std::vector<CBall*> candidates;
     for (int i = 0; i < m_net->m_width; ++i)
         for (int j = 0; j < m_net->m_height; ++j)
-            if (CBall* b = m_net->GetBall(i, j); b && (b->m_color > 99 || b->m_character != 0))
+            if (CBall* b = m_net->GetBall(i, j); b && (b->IsBonus() || b->m_character != 0))
                 candidates.push_back(b);
     if (candidates.empty())
         return;
@@ -121,7 +121,7 @@ void CGameField::UpdateLauncher(int elapsed_ms, bool idle_sound)
         IdleAnimation(idle_sound);
     if (m_net->BottomRowOccupied())
         DeleteSight();
-    if (m_master_ball && m_master_ball->m_color > 99) {
+    if (m_master_ball && m_master_ball->IsBonus()) {
         m_master_ball->Animate(true);
         if (m_engine)
             m_engine->SortByDepth();

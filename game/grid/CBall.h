@@ -90,6 +90,8 @@ public:
 
     int Kind() const { return m_color / 100; }
     int Colour() const { return m_color % 10; }
+    // Any kind but the plain ball (codes 100 and up).
+    bool IsBonus() const { return m_color >= 100; }
     // Centre of the ball: clip position plus half a cell in x and y.
     dpoint Centre() const;
     // Puts a new clip in the old one's place on the screen (the old one is removed and

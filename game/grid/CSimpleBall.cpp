@@ -48,7 +48,7 @@ void CSimpleBall::FindBurst(int i, int j, int* count, std::vector<spoint>* cells
     for (size_t k = 0; k < cells->size(); ++k) {
         const spoint p = (*cells)[k];
         CBall* b = m_net->GetBall(p.i, p.j);
-        if (!b || b->m_color < 100 || b->m_color == kStoneCode || b->IsArmed())
+        if (!b || !b->IsBonus() || b->m_color == kStoneCode || b->IsArmed())
             continue;
         int scratch = 0;
         more.clear();

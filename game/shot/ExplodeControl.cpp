@@ -152,7 +152,7 @@ void ExplodeControl::ExplodeBall(CBall* ball, int i, int j)
     CSrcStorage& p = *m_params;
     m_points.clear();
     p.m_score += (p.m_level + 2) * p.m_kscore;
-    if (ball->m_color < 100) {
+    if (!ball->IsBonus()) {
         AddSplinters(ball, SplinterSpeed::kSlow);
         if (p.m_sound_storage)
             p.m_sound_storage->PlayAction5(ball, true);
