@@ -45,8 +45,14 @@ void AddRow::Update()
 
 void AddRow::ShiftRows()
 {
+    StartNextRow();
+    if (!MoveShiftingBalls())
+        m_status = kBuildingTopRow;
+}
+
+void AddRow::StartNextRow()
+{
     const int width = m_net->m_width;
-    // Start the lowest row not started yet that holds balls; empty rows are passed over.
     bool started = false;
     while (m_j > 0 && !started) {
         for (int i = 0; i < width; ++i) {
@@ -66,10 +72,13 @@ void AddRow::ShiftRows()
         }
         --m_j;
     }
+}
 
+bool AddRow::MoveShiftingBalls()
+{
     bool moved = false;
     for (int j = 0; j < m_net->m_height; ++j) {
-        for (int i = 0; i < width; ++i) {
+        for (int i = 0; i < m_net->m_width; ++i) {
             CBall* ball = m_net->GetBall(i, j);
             if (!ball)
                 continue;
@@ -95,8 +104,7 @@ void AddRow::ShiftRows()
             }
         }
     }
-    if (!moved)
-        m_status = kBuildingTopRow;
+    return moved;
 }
 
 void AddRow::BuildTopRow()

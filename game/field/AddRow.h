@@ -43,4 +43,10 @@ public:
 
 private:
     void StartPass();
+    // Sets the lowest row not started yet that holds balls gliding one row down; empty rows
+    // are passed over.
+    void StartNextRow();
+    // One step of every gliding ball; one that reaches the cell below takes it, or goes back
+    // to its own when that cell never came free. False when no ball moved.
+    bool MoveShiftingBalls();
 };
