@@ -144,18 +144,22 @@ void CGame::Update(int elapsed_ms)
     m_explode_control->Update(elapsed_ms);
     m_fall_control->Update(elapsed_ms);
     m_add_row->Update();
-    if (m_is_over && !m_is_level_complete) {
-        // Lost: the end animation runs first, and the screen learns of the loss when it ends.
-        m_field->RemoveBalls();
-        if (m_fly_control->m_master_ball) {
-            CBall::DeleteWithClip(m_fly_control->m_master_ball);
-            m_fly_control->m_master_ball = nullptr;
-            m_fly_control->m_status = FlyControl::kIdle;
-        }
-        m_explode_control->Clear();
-        m_end_game = new CEndGame(m_net, m_params, m_engine);
-        m_is_over = 0;
+    if (m_is_over && !m_is_level_complete)
+        StartEndAnimation();
+}
+
+void CGame::StartEndAnimation()
+{
+    // The screen learns of the loss when the animation ends.
+    m_field->RemoveBalls();
+    if (m_fly_control->m_master_ball) {
+        CBall::DeleteWithClip(m_fly_control->m_master_ball);
+        m_fly_control->m_master_ball = nullptr;
+        m_fly_control->m_status = FlyControl::kIdle;
     }
+    m_explode_control->Clear();
+    m_end_game = new CEndGame(m_net, m_params, m_engine);
+    m_is_over = 0;
 }
 
 void CGame::OnClick(int x, int y)

@@ -71,4 +71,6 @@ protected:
     // call it with their kind of field.
     void BuildLevel(bool arcade);
     void CompleteLevel();
+    // A lost level: the launcher, the shot and the splinters go and the end animation starts.
+    void StartEndAnimation();
 };

@@ -287,25 +287,29 @@ void ExplodeControl::Clear()
     m_armed_bombs.clear();
 }
 
+void ExplodeControl::SettleBombs()
+{
+    // Fuses are not saved: the first bomb at rest goes off now; moving ones are forgotten.
+    while (!m_armed_bombs.empty()) {
+        CBall* bomb = m_armed_bombs.front();
+        m_armed_bombs.erase(m_armed_bombs.begin());
+        const OClip* c = bomb->m_clp;
+        const bool moving = !c || c->m_vel[0] != 0 || c->m_vel[1] != 0 || c->m_vel[2] != 0 ||
+                            !c->m_path.empty();
+        if (moving)
+            continue;
+        int i, j;
+        if (CellOfBall(bomb, &i, &j))
+            ExplodeGroup(bomb, i, j);
+        break;
+    }
+}
+
 void ExplodeControl::Save(OConfig* config, bool settle_bombs)
 {
     DropLostBombs();
-    if (settle_bombs) {
-        // Fuses are not saved: the first bomb at rest goes off now; moving ones are forgotten.
-        while (!m_armed_bombs.empty()) {
-            CBall* bomb = m_armed_bombs.front();
-            m_armed_bombs.erase(m_armed_bombs.begin());
-            const OClip* c = bomb->m_clp;
-            const bool moving = !c || c->m_vel[0] != 0 || c->m_vel[1] != 0 || c->m_vel[2] != 0 ||
-                                !c->m_path.empty();
-            if (moving)
-                continue;
-            int i, j;
-            if (CellOfBall(bomb, &i, &j))
-                ExplodeGroup(bomb, i, j);
-            break;
-        }
-    }
+    if (settle_bombs)
+        SettleBombs();
     config->SetInt(Key("m_explode_time").c_str(), m_explode_time);
     config->SetInt(Key("m_explode_step").c_str(), m_explode_step);
     config->SetInt(Key("m_explode_current_step").c_str(), m_explode_current_step);

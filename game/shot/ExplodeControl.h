@@ -76,6 +76,8 @@ protected:
     void DropLostBombs();
     // The cell under a bomb's clip centre.
     bool CellOfBall(const CBall* ball, int* i, int* j) const;
+    // Sets off the first armed bomb at rest and forgets those before it, which move.
+    void SettleBombs();
     // Starts the splinter timing of a (new) burst.
     void StartTiming(int explode_time);
     // The ball's three splinters, with their colours.

@@ -94,7 +94,7 @@ void FallControl::TickLanding()
     for (CBall* ball : m_falling) {
         if (ball->Kind() == kKindBomb)
             ball->MoveFuseWithBall();
-        if (landed(ball) && ball->Colour() != 9) {
+        if (landed(ball) && ball->Colour() != kStoneCode % 10) {
             const size_t before = m_splinters.size();
             MakeSplinters(m_params, ball, SplinterSpeed::kFall, &m_splinters);
             if (m_splinters.size() != before)
