@@ -278,67 +278,111 @@ __attribute__((target("ssse3"))) inline void BlendSixteen(uint8_t* tp, const uin
     BlendBytes16(tp + 32, sp + 32, _mm_shuffle_epi8(w, spread2));
 }
 
+// Sixteen mask bytes from mp plus the global alpha, saturated at 255 (which keeps the target).
+__attribute__((target("ssse3"))) inline __m128i LoadWeights(const uint8_t* mp, __m128i alpha)
+{
+    return _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp)), alpha);
+}
+
+__attribute__((target("ssse3"))) inline bool AllKept(__m128i w)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8(-1))) == 0xFFFF;
+}
+
+__attribute__((target("ssse3"))) inline bool AllCopied(__m128i w)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Lanes of a row's last block that the block before it already drew, for a row of n >= 16
+// pixels: the last block overlaps the one before it.
+__attribute__((target("ssse3"))) inline __m128i DoneLanes(int n)
+{
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - n % 16)));
+}
+
+// Lanes of a short row's block (n < 16 pixels, beginning lead pixels before the row) that lie
+// outside the row.
+__attribute__((target("ssse3"))) inline __m128i OutsideLanes(int n, int lead)
+{
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_or_si128(_mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead))),
+                        _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead + n - 1))));
+}
+
+using BlendBlock = void (*)(uint8_t* tp, const uint8_t* sp, __m128i w);
+
+// Rows shorter than a block with no room beside them go through copies of their pixels.
+__attribute__((target("ssse3"))) void DrawShortRowsThroughCopies(uint8_t* tp, int64_t t_step, const uint8_t* sp,
+                                                                 int64_t s_step, const uint8_t* mp,
+                                                                 int64_t m_step, int rows, int n, int alpha,
+                                                                 BlendBlock blend)
+{
+    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+        alignas(16) uint8_t m[16];
+        uint8_t sb[48] = {}, tb[48] = {};
+        std::memset(m, 255, sizeof m);
+        std::memcpy(m, mp, size_t(n));
+        std::memcpy(sb, sp, size_t(n) * 3);
+        std::memcpy(tb, tp, size_t(n) * 3);
+        blend(tb, sb, LoadWeights(m, av));
+        std::memcpy(tp, tb, size_t(n) * 3);
+    }
+}
+
+// One block of the mask rule: a wholly transparent one is skipped, a wholly opaque one copied.
+__attribute__((target("ssse3"))) inline void MaskBlockSsse3(uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    if (AllKept(w))
+        return;
+    if (AllCopied(w))
+        std::memcpy(tp, sp, 48);
+    else
+        BlendSixteen(tp, sp, w);
+}
+
 // The mask rule sixteen pixels at a time, for a global alpha of 0 to 254, over rows that step
-// by the given byte counts. Wholly opaque blocks are copied, wholly transparent ones skipped.
-// The last block of a row overlaps the one before it, with the pixels already drawn kept. A
-// row shorter than a block is drawn as one block that begins `lead` pixels before it, with
-// the pixels outside the row kept; the caller makes sure the block's bytes lie in the rows
-// of the target, the source and the mask. Without such room (lead < 0) it goes through
-// copies of its pixels.
+// by the given byte counts. The last block of a row overlaps the one before it, with the
+// pixels already drawn kept. A row shorter than a block is drawn as one block that begins
+// `lead` pixels before it, with the pixels outside the row kept; the caller makes sure the
+// block's bytes lie in the memory of the target, the source and the mask. Without such room
+// (lead < 0) it goes through copies of its pixels.
 __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_step, const uint8_t* sp,
                                                         int64_t s_step, const uint8_t* mp, int64_t m_step,
                                                         int rows, int n, int alpha, int lead)
 {
     const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep_value = _mm_set1_epi8(-1);
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const int rest = n % 16;
-    // Lanes of the last block that the block before it already drew.
-    const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
-    // Lanes of a short row's block that lie outside the row.
-    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead))),
-                                         _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead + n - 1))));
+    if (n < 16 && lead < 0) {
+        DrawShortRowsThroughCopies(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, BlendSixteen);
+        return;
+    }
+    if (n < 16) {
+        const __m128i outside = OutsideLanes(n, lead);
+        tp -= lead * 3;
+        sp -= lead * 3;
+        mp -= lead;
+        for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+            const __m128i w = _mm_or_si128(LoadWeights(mp, av), outside);
+            if (!AllKept(w))
+                BlendSixteen(tp, sp, w);
+        }
+        return;
+    }
+    const __m128i done = DoneLanes(n);
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
         if (row + 1 < rows) {
             PrefetchRow(tp + t_step, sp + s_step, n * 3);
             for (int k = 0; k < n; k += 64)
                 __builtin_prefetch(mp + m_step + k);
         }
-        if (n < 16 && lead >= 0) {
-            const __m128i w = _mm_or_si128(
-                _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp - lead)), av), outside);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) != 0xFFFF)
-                BlendSixteen(tp - lead * 3, sp - lead * 3, w);
-            continue;
-        }
-        if (n < 16) {
-            alignas(16) uint8_t m[16];
-            uint8_t sb[48] = {}, tb[48] = {};
-            std::memset(m, 255, sizeof m);
-            std::memcpy(m, mp, size_t(n));
-            std::memcpy(sb, sp, size_t(n) * 3);
-            std::memcpy(tb, tp, size_t(n) * 3);
-            BlendSixteen(tb, sb, _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(m)), av));
-            std::memcpy(tp, tb, size_t(n) * 3);
-            continue;
-        }
-        for (int i = 0; i < n; i += 16) {
-            __m128i w;
-            if (i + 16 <= n) {
-                w = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av);
-            } else {
-                i = n - 16;
-                w = _mm_or_si128(_mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av),
-                                 done);
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) == 0xFFFF)
-                continue;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, zero)) == 0xFFFF)
-                std::memcpy(tp + i * 3, sp + i * 3, 48);
-            else
-                BlendSixteen(tp + i * 3, sp + i * 3, w);
-        }
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+            MaskBlockSsse3(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
+        if (i < n)
+            MaskBlockSsse3(tp + (n - 16) * 3, sp + (n - 16) * 3,
+                           _mm_or_si128(LoadWeights(mp + n - 16, av), done));
     }
 }
 
@@ -382,59 +426,51 @@ __attribute__((target("avx2"))) inline void BlendSixteenAvx2(uint8_t* tp, const 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(tp + 32), r22);
 }
 
+__attribute__((target("avx2"))) inline void MaskBlockAvx2(uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    if (AllKept(w))
+        return;
+    if (AllCopied(w))
+        std::memcpy(tp, sp, 48);
+    else
+        BlendSixteenAvx2(tp, sp, w);
+}
+
 // DrawMaskRowsSsse3 with the blend in 256-bit lanes.
 __attribute__((target("avx2"))) void DrawMaskRowsAvx2(uint8_t* tp, int64_t t_step, const uint8_t* sp,
                                                       int64_t s_step, const uint8_t* mp, int64_t m_step,
                                                       int rows, int n, int alpha, int lead)
 {
     const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep_value = _mm_set1_epi8(-1);
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const int rest = n % 16;
-    const __m128i done = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(16 - rest)));
-    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead))),
-                                         _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(lead + n - 1))));
+    if (n < 16 && lead < 0) {
+        DrawShortRowsThroughCopies(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, BlendSixteenAvx2);
+        return;
+    }
+    if (n < 16) {
+        const __m128i outside = OutsideLanes(n, lead);
+        tp -= lead * 3;
+        sp -= lead * 3;
+        mp -= lead;
+        for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
+            const __m128i w = _mm_or_si128(LoadWeights(mp, av), outside);
+            if (!AllKept(w))
+                BlendSixteenAvx2(tp, sp, w);
+        }
+        return;
+    }
+    const __m128i done = DoneLanes(n);
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
         if (row + 1 < rows) {
             PrefetchRow(tp + t_step, sp + s_step, n * 3);
             for (int k = 0; k < n; k += 64)
                 __builtin_prefetch(mp + m_step + k);
         }
-        if (n < 16 && lead >= 0) {
-            const __m128i w = _mm_or_si128(
-                _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp - lead)), av), outside);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) != 0xFFFF)
-                BlendSixteenAvx2(tp - lead * 3, sp - lead * 3, w);
-            continue;
-        }
-        if (n < 16) {
-            alignas(16) uint8_t m[16];
-            uint8_t sb[48] = {}, tb[48] = {};
-            std::memset(m, 255, sizeof m);
-            std::memcpy(m, mp, size_t(n));
-            std::memcpy(sb, sp, size_t(n) * 3);
-            std::memcpy(tb, tp, size_t(n) * 3);
-            BlendSixteenAvx2(tb, sb, _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(m)), av));
-            std::memcpy(tp, tb, size_t(n) * 3);
-            continue;
-        }
-        for (int i = 0; i < n; i += 16) {
-            __m128i w;
-            if (i + 16 <= n) {
-                w = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av);
-            } else {
-                i = n - 16;
-                w = _mm_or_si128(_mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mp + i)), av),
-                                 done);
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, keep_value)) == 0xFFFF)
-                continue;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, zero)) == 0xFFFF)
-                std::memcpy(tp + i * 3, sp + i * 3, 48);
-            else
-                BlendSixteenAvx2(tp + i * 3, sp + i * 3, w);
-        }
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+            MaskBlockAvx2(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
+        if (i < n)
+            MaskBlockAvx2(tp + (n - 16) * 3, sp + (n - 16) * 3,
+                          _mm_or_si128(LoadWeights(mp + n - 16, av), done));
     }
 }
 
@@ -989,17 +1025,28 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect,
     // Only the keyed rule by runs needs the finder.
     const KeyFinder finder(rule == DrawRule::kKey && key_can_match ? key : -1);
     const int fill = m_fill_color;
+    // Rows lie bottom-up: the next row down is one stride lower in memory. The steps are
+    // taken once, here: as far as the compiler knows, a row's drawing may write anywhere.
+    const int sx0 = tx0 - x;
+    uint8_t* const t_first = PixelAt(m_data, tx0, ty0);
+    const uint8_t* const s_first = PixelAt(s, sx0, ty0 - y);
+    const int64_t t_step = -int64_t(m_data->m_dib->m_stride);
+    const int64_t s_step = -int64_t(s->m_dib->m_stride);
+    const uint8_t* const m_first = mask ? mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0
+                                        : nullptr;
+    const int64_t m_step = mask ? -int64_t(s->m_width) : 0;
+    const int rows = ty1 - ty0 + 1;
     // Each rule gets its own row loop.
     auto each_row = [&](auto draw_row) {
-        for (int ty = ty0; ty <= ty1; ++ty) {
-            const int sy = ty - y;
-            const int sx0 = tx0 - x;
-            const uint8_t* mp = mask ? mask + int64_t(s->m_height - 1 - sy) * s->m_width + sx0 : nullptr;
-            uint8_t* tp = PixelAt(m_data, tx0, ty);
-            const uint8_t* sp = PixelAt(s, sx0, sy);
-            if (ty < ty1)
-                PrefetchRow(tp - m_data->m_dib->m_stride, sp - s->m_dib->m_stride, n * 3);
+        uint8_t* tp = t_first;
+        const uint8_t* sp = s_first;
+        const uint8_t* mp = m_first;
+        for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step) {
+            if (row + 1 < rows)
+                PrefetchRow(tp + t_step, sp + s_step, n * 3);
             draw_row(tp, sp, mp);
+            if (mp)
+                mp += m_step;
         }
     };
     switch (rule) {
@@ -1011,23 +1058,23 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect,
     case DrawRule::kMask:
 #ifdef QV_HAVE_SSSE3_MASK
         if (alpha >= 0 && alpha < 255 && RowCodeInUse() != RowCode::kPlain) {
-            // Rows lie bottom-up: the next row down is one stride lower in memory.
-            const int sx0 = tx0 - x;
-            // A short row's block reaches right of it while that stays in every row, else left.
+            // A short row's block reaches right of the row, or else left of it, where the bytes
+            // it reads and writes back unchanged lie in the memory of the target, the source and
+            // the mask. The top row lies highest in memory, the bottom row lowest.
             int lead = -1;
             if (n < 16) {
-                const int right = std::min({m_data->m_dib->m_width - m_data->m_dib_x - tx1 - 1,
-                                            s->m_dib->m_width - s->m_dib_x - sx0 - n, s->m_width - sx0 - n});
-                if (right >= 16 - n)
+                const int64_t down = rows - 1;
+                const int64_t t_at = t_first - m_data->m_dib->m_bits, s_at = s_first - s->m_dib->m_bits;
+                const int64_t m_at = m_first - mask;
+                if (t_at + 48 <= m_data->m_dib->m_size && s_at + 48 <= s->m_dib->m_size &&
+                    m_at + 16 <= int64_t(MaskSize(s)))
                     lead = 0;
-                else if (std::min(tx0, sx0) >= 16 - n)
+                else if (t_at + down * t_step >= (16 - n) * 3 && s_at + down * s_step >= (16 - n) * 3 &&
+                         m_at + down * m_step >= 16 - n)
                     lead = 16 - n;
             }
             const auto draw_rows = RowCodeInUse() == RowCode::kAvx2 ? DrawMaskRowsAvx2 : DrawMaskRowsSsse3;
-            draw_rows(PixelAt(m_data, tx0, ty0), -int64_t(m_data->m_dib->m_stride), PixelAt(s, sx0, ty0 - y),
-                      -int64_t(s->m_dib->m_stride),
-                      mask + int64_t(s->m_height - 1 - (ty0 - y)) * s->m_width + sx0, -int64_t(s->m_width),
-                      ty1 - ty0 + 1, n, alpha, lead);
+            draw_rows(t_first, t_step, s_first, s_step, m_first, m_step, rows, n, alpha, lead);
             break;
         }
 #endif

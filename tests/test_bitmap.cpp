@@ -44,6 +44,23 @@ void SetMask(OBitmap* b, int x, int y, int value)
     mask[(b->GetHeight() - 1 - y) * b->GetWidth() + x] = uint8_t(value);
 }
 
+// The mask rule for one pixel with weight w (mask byte plus alpha): the source at 0, the target
+// from 255 on, else s + floor(w (t - s) / 256) per channel.
+int MaskRule(int source, int target, int w)
+{
+    if (w <= 0)
+        return source;
+    if (w >= 255)
+        return target;
+    int e = 0;
+    for (int sh = 0; sh < 24; sh += 8) {
+        const int a = (source >> sh) & 255, b = (target >> sh) & 255;
+        const int d = w * (b - a);
+        e |= (a + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
+    }
+    return e;
+}
+
 }  // namespace
 
 TEST(BitmapLayout, BottomUpBgrRowsPaddedWithSpareRowAbove)
@@ -494,16 +511,6 @@ TEST(BitmapDraw, ShortRowsFollowThePixelRuleWhereverTheyLie)
 {
     ForEachRowCode([&] {
         const int kSourceWidth = 24, kTargetWidth = 40, kHeight = 3;
-        // s + floor(n (t - s) / 256) per channel, for n below 255.
-        auto blend = [](int sc, int t, int n) {
-            int e = 0;
-            for (int sh = 0; sh < 24; sh += 8) {
-                const int a = (sc >> sh) & 255, b = (t >> sh) & 255;
-                const int d = n * (b - a);
-                e |= (a + (d >= 0 ? d / 256 : -((-d + 255) / 256))) << sh;
-            }
-            return e;
-        };
         SeedRand(5);
         for (int place : {0, 1, 2}) {  // the source alone, first in an atlas, between two others
             std::unique_ptr<OBitmap> before, after;
@@ -550,9 +557,7 @@ TEST(BitmapDraw, ShortRowsFollowThePixelRuleWhereverTheyLie)
                                         const int w =
                                             alpha +
                                             source.GetAlphaMask()[(kHeight - 1 - y) * kSourceWidth + px];
-                                        e = w == 0    ? source.GetPixel(px, y)
-                                            : w < 255 ? blend(source.GetPixel(px, y), t, w)
-                                                      : t;
+                                        e = MaskRule(source.GetPixel(px, y), t, w);
                                     }
                                     expected[size_t(y) * kTargetWidth + x] = e;
                                 }
@@ -573,6 +578,60 @@ TEST(BitmapDraw, ShortRowsFollowThePixelRuleWhereverTheyLie)
                     for (int x = 0; x < b->GetWidth(); ++x)
                         EXPECT_EQ(b->GetPixel(x, y), neighbours[k++]) << "place " << place;
         }
+    });
+}
+
+// Short rows are drawn in blocks of sixteen pixels that reach beside the row where the memory
+// of the target, the source and the mask has room, else through copies. Small bitmaps at
+// every place, wholly or partly inside the target, meet each way; pixels outside the drawn
+// part stay as they were.
+TEST(BitmapDraw, ShortRowsOfSmallBitmapsFollowThePixelRule)
+{
+    struct Size {
+        int w, h;
+    };
+    const Size targets[] = {{1, 1}, {3, 1}, {6, 3}, {9, 2}, {17, 2}};
+    const Size sources[] = {{1, 1}, {2, 3}, {5, 1}, {7, 3}, {15, 2}};
+    const int mask_values[] = {0, 1, 100, 254, 255};
+    ForEachRowCode([&] {
+        SeedRand(9);
+        for (const Size& ts : targets)
+            for (const Size& ss : sources) {
+                OBitmap source(ss.w, ss.h);
+                ASSERT_NE(source.AllocAlphaMask(), nullptr);
+                for (int y = 0; y < ss.h; ++y)
+                    for (int x = 0; x < ss.w; ++x) {
+                        source.SetPixel(x, y, int(Rand() & 0xFFFFFF));
+                        SetMask(&source, x, y, mask_values[Rand() % 5]);
+                    }
+                for (int alpha : {0, 77}) {
+                    source.m_alpha = alpha;
+                    for (int ty = -ss.h + 1; ty < ts.h; ++ty)
+                        for (int tx = -ss.w + 1; tx < ts.w; ++tx) {
+                            OBitmap target(ts.w, ts.h);
+                            std::vector<int> expected(size_t(ts.w) * ts.h);
+                            for (int y = 0; y < ts.h; ++y)
+                                for (int x = 0; x < ts.w; ++x) {
+                                    const int t = (x * 0x030507 + y * 0x402010 + tx) & 0xFFFFFF;
+                                    target.SetPixel(x, y, t);
+                                    const int sx = x - tx, sy = y - ty;
+                                    const bool inside = sx >= 0 && sx < ss.w && sy >= 0 && sy < ss.h;
+                                    expected[size_t(y) * ts.w + x] =
+                                        inside
+                                            ? MaskRule(source.GetPixel(sx, sy), t,
+                                                       alpha +
+                                                           source.GetAlphaMask()[(ss.h - 1 - sy) * ss.w + sx])
+                                            : t;
+                                }
+                            target.Draw(&source, tx, ty);
+                            for (int y = 0; y < ts.h; ++y)
+                                for (int x = 0; x < ts.w; ++x)
+                                    ASSERT_EQ(target.GetPixel(x, y), expected[size_t(y) * ts.w + x])
+                                        << ss.w << "x" << ss.h << " on " << ts.w << "x" << ts.h << " at " << tx
+                                        << "," << ty << ", alpha " << alpha << ", pixel " << x << "," << y;
+                        }
+                }
+            }
     });
 }
 
