@@ -450,6 +450,28 @@ std::string MonkeyAction(ProgramDriver& driver, MonkeyRandom& random)
         driver.Key(k.key, k.ch);
         return "key " + std::to_string(k.key);
     }
+    if (pick < 93) {
+        const Key& k = kKeys[random.Below(static_cast<int>(std::size(kKeys)))];
+        const int ticks = 1 + random.Below(40);
+        driver.HoldKey(k.key, k.ch, ticks);
+        return "key " + std::to_string(k.key) + " held " + std::to_string(ticks) + " ticks";
+    }
+    if (pick < 96) {
+        // Many keys between two frames.
+        const int count = 2 + random.Below(15);
+        for (int i = 0; i < count; ++i) {
+            const Key& k = kKeys[random.Below(static_cast<int>(std::size(kKeys)))];
+            driver.Key(k.key, k.ch);
+        }
+        return std::to_string(count) + " keys in one frame";
+    }
+    if (pick < 98) {
+        const int ticks = random.Below(60);
+        driver.SetFocus(false);
+        driver.Ticks(ticks);
+        driver.SetFocus(true);
+        return "focus away " + std::to_string(ticks) + " ticks";
+    }
     const int ticks = 1 + random.Below(120);
     driver.Ticks(ticks);
     return "wait " + std::to_string(ticks);
@@ -520,9 +542,9 @@ int EnvInt(const char* name, int fallback)
 
 }  // namespace
 
-// Random clicks (buttons, controls, anywhere, held and dragged), keys and waits through the real
-// program, every seed reproducible. A few seeds here; QV_MONKEY_SEEDS, QV_MONKEY_FIRST_SEED and
-// QV_MONKEY_ACTIONS make a long run of it.
+// Random clicks (buttons, controls, anywhere, held and dragged), keys (held, many in one frame),
+// the focus taken away and waits through the real program, every seed reproducible. A few seeds here;
+// QV_MONKEY_SEEDS, QV_MONKEY_FIRST_SEED and QV_MONKEY_ACTIONS make a long run of it.
 TEST(StuckScreens, SeededMonkeyLeavesEveryScreenLiveAndWhole)
 {
     const int seeds = EnvInt("QV_MONKEY_SEEDS", 3);

@@ -243,6 +243,36 @@ void ProgramDriver::Key(int key, char ch)
         m_window->HandleEvent(e);
 }
 
+void ProgramDriver::HoldKey(int key, char ch, int ticks)
+{
+    PlatformEvent e;
+    e.key = key;
+    for (int i = 0; i < std::max(ticks, 1) && Running(); ++i) {
+        e.type = PlatformEventType::kKeyDown;
+        m_window->HandleEvent(e);
+        if (ch && Running()) {
+            PlatformEvent c;
+            c.type = PlatformEventType::kChar;
+            c.ch = ch;
+            m_window->HandleEvent(c);
+        }
+        Ticks(1);
+    }
+    e.type = PlatformEventType::kKeyUp;
+    if (Running())
+        m_window->HandleEvent(e);
+}
+
+void ProgramDriver::SetFocus(bool focus)
+{
+    m_platform.video.m_focus = focus;
+    PlatformEvent e;
+    e.type = PlatformEventType::kActivate;
+    e.active = focus;
+    if (Running())
+        m_window->HandleEvent(e);
+}
+
 void ProgramDriver::LoseAndPaint(uint32_t colour)
 {
     if (!Running())

@@ -41,6 +41,11 @@ public:
     void RightClick(int x, int y);
     // Key down, its character when it has one, key up.
     void Key(int key, char ch = 0);
+    // The key held down for the ticks: a press (and its character) on each, as the keyboard
+    // repeats it, then one release.
+    void HoldKey(int key, char ch, int ticks);
+    // Another window takes the focus (false) or gives it back (true).
+    void SetFocus(bool focus);
     // The window loses its picture (every pixel turns the colour) and is asked to paint it again.
     void LoseAndPaint(uint32_t colour);
 
