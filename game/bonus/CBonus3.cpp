@@ -5,9 +5,9 @@
 #include "engine/OClip.h"
 #include "game/bonus/CBonusAnimation.h"
 #include "game/grid/CGameNet.h"
-#include "game/store/CSrcStorage.h"
-#include "game/shot/ExplodeControl.h"
 #include "game/grid/ShotFlight.h"
+#include "game/shot/ExplodeControl.h"
+#include "game/store/CSrcStorage.h"
 
 CBonus3::CBonus3(int, int, OClip* clip, CSrcStorage* params, CGameNet* net, ExplodeControl* explode_control)
     : CBall(kFireballCode, kBonusFace, clip, params, net), m_explode_control(explode_control)

@@ -5,9 +5,9 @@
 #include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
-#include "game/store/CSrcStorage.h"
 #include "game/shot/CFieldLink.h"
 #include "game/shot/FallControl.h"
+#include "game/store/CSrcStorage.h"
 
 #include <cmath>
 

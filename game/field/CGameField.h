@@ -13,10 +13,10 @@
 // indicator and the water-tank panel.
 
 #include "game/bonus/CBonusDraw.h"
-#include "game/shot/CFieldLink.h"
 #include "game/field/CMoveMasterBall.h"
 #include "game/field/CNextControl.h"
 #include "game/field/CWaterControl.h"
+#include "game/shot/CFieldLink.h"
 
 #include <string>
 

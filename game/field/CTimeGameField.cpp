@@ -3,8 +3,8 @@
 #include "engine/OEngine.h"
 #include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
-#include "game/store/CSrcStorage.h"
 #include "game/shot/FlyControl.h"
+#include "game/store/CSrcStorage.h"
 
 CTimeGameField::CTimeGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row)
     : CGameField(params, fly_control, net, add_row)

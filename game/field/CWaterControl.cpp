@@ -1,8 +1,8 @@
 #include "game/field/CWaterControl.h"
 
+#include "engine/OBitmap.h"
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
-#include "engine/OBitmap.h"
 #include "engine/Random.h"
 #include "engine/Resample.h"
 #include "game/grid/CBall.h"

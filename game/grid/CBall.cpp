@@ -5,9 +5,9 @@
 #include "engine/OEngine.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
+#include "game/grid/ShotFlight.h"
 #include "game/store/CSrcStorage.h"
 #include "game/store/SavedClip.h"
-#include "game/grid/ShotFlight.h"
 
 #include <algorithm>
 #include <cmath>

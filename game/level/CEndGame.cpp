@@ -8,8 +8,8 @@
 #include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
-#include "game/store/CSrcStorage.h"
 #include "game/shot/Splinters.h"
+#include "game/store/CSrcStorage.h"
 
 #include <cmath>
 #include <deque>

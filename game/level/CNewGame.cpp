@@ -4,8 +4,8 @@
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/Random.h"
-#include "game/grid/CBall.h"
 #include "game/field/CGameField.h"
+#include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
 #include "game/store/CSrcStorage.h"
 

@@ -5,13 +5,13 @@
 #include "engine/OEngine.h"
 #include "engine/Random.h"
 #include "game/grid/CBall.h"
-#include "game/shot/CFieldLink.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
-#include "game/store/CSrcStorage.h"
-#include "game/store/SavedClip.h"
+#include "game/shot/CFieldLink.h"
 #include "game/shot/FallControl.h"
 #include "game/shot/Splinters.h"
+#include "game/store/CSrcStorage.h"
+#include "game/store/SavedClip.h"
 
 #include <algorithm>
 #include <cmath>

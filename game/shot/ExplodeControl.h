@@ -4,8 +4,8 @@
 // other listed ball by three splinters and starts the fall. Animates the splinters for a fixed
 // number of ticks, bursts single balls for the fireball and runs the fuses of armed bombs.
 
-#include "game/shot/Splinters.h"
 #include "game/grid/spoint.h"
+#include "game/shot/Splinters.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 #include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
 #include "game/grid/CSoundStorage.h"
-#include "game/store/CSrcStorage.h"
 #include "game/shot/ExplodeControl.h"
 #include "game/shot/Splinters.h"
+#include "game/store/CSrcStorage.h"
 
 #include <deque>
 

@@ -4,10 +4,10 @@
 #include "engine/OConfig.h"
 #include "engine/OEngine.h"
 #include "game/grid/CBall.h"
-#include "game/shot/CFieldLink.h"
 #include "game/grid/CGameNet.h"
-#include "game/store/CSrcStorage.h"
+#include "game/shot/CFieldLink.h"
 #include "game/shot/ExplodeControl.h"
+#include "game/store/CSrcStorage.h"
 
 namespace {
 

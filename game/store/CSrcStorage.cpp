@@ -2,10 +2,10 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
-#include "platform/FileFault.h"
 #include "engine/OClip.h"
 #include "engine/OConfig.h"
 #include "engine/Random.h"
+#include "platform/FileFault.h"
 
 #include <cstdio>
 #include <cstring>
