@@ -207,7 +207,8 @@ TEST_F(FieldTest, NoColourLeftLocksNothing)
     // The last coloured group burst while a joker and a stone still hang, and the next ball is
     // coloured. The colour flags keep the waiting ball's colour, so a test on them never ended
     // the level, and no ball, miss or row ever came: the level locked. The grid census says no
-    // coloured ball is left, and the level controller completes the level on ColourInGrid().
+    // coloured ball is left (ColourInGrid()), and the level controller, counting the grid
+    // itself, completes the level.
     m_world.Load({"J2 S"});
     m_field.AdvanceBalls(m_world.MakeBall("4"));
     // Colour 4 was the only one in play before the burst: its count does not drop, so no row

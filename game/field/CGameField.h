@@ -92,8 +92,9 @@ public:
 
     // The launcher's place (top-left of the clip).
     double LauncherX() const;
-    // Whether the last census found a ball of a colour in play in the grid. The level is over
-    // once this is false and nothing flies or bursts, whatever the waiting balls' colours.
+    // Whether the last census found a ball of a colour in play in the grid (what UpdateColours
+    // returned). The level controller ends a level on its own count of the grid
+    // (CGame::GridHoldsColour), whatever the waiting balls' colours.
     bool ColourInGrid() const { return m_colour_in_grid; }
 
     AddRow* m_add_row;
