@@ -123,16 +123,24 @@ void ExplodeControl::ExplodeGroup(CBall* ball, int i, int j)
     }
 
     m_status = kBursting;
+    BurstListedBalls();
+    StartTiming(p.explode_time);
+    if (m_together == 1 && m_fall_control)
+        m_fall_control->StartFall();
+    if (m_field)
+        m_field->UpdateColours();
+}
+
+void ExplodeControl::BurstListedBalls()
+{
+    CSoundStorage* sounds = m_params->m_sound_storage;
     for (const spoint& cell : m_points) {
         CBall* b = m_net->GetBall(cell.i, cell.j);
         if (!b)
             continue;
         if (b->Kind() == kKindBomb) {
             // A bomb stays in the grid with its fuse burning.
-            if (!b->IsArmed()) {
-                m_armed_bombs.push_back(b);
-                b->Arm();
-            }
+            ArmBomb(b);
             continue;
         }
         AddSplinters(b, SplinterSpeed::kBurst);
@@ -140,11 +148,14 @@ void ExplodeControl::ExplodeGroup(CBall* ball, int i, int j)
             sounds->PlayAction5(b, false);
         RemoveBurstBall(b, cell.i, cell.j);
     }
-    StartTiming(p.explode_time);
-    if (m_together == 1 && m_fall_control)
-        m_fall_control->StartFall();
-    if (m_field)
-        m_field->UpdateColours();
+}
+
+void ExplodeControl::ArmBomb(CBall* bomb)
+{
+    if (bomb->IsArmed())
+        return;
+    m_armed_bombs.push_back(bomb);
+    bomb->Arm();
 }
 
 void ExplodeControl::ExplodeBall(CBall* ball, int i, int j)
@@ -165,10 +176,8 @@ void ExplodeControl::ExplodeBall(CBall* ball, int i, int j)
             ball->FindBurst(i, j, &count, &m_points);
         else
             ball->Activate(i, j, &count, &m_points);
-        if (ball->Kind() == kKindBomb && !ball->IsArmed()) {
-            m_armed_bombs.push_back(ball);
-            ball->Arm();
-        }
+        if (ball->Kind() == kKindBomb)
+            ArmBomb(ball);
         p.m_score += static_cast<int>(m_points.size()) * (p.m_level + 2) * p.m_kscore;
         for (const spoint& cell : m_points) {
             CBall* b = m_net->GetBall(cell.i, cell.j);

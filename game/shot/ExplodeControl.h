@@ -76,6 +76,10 @@ protected:
     void DropLostBombs();
     // The cell under a bomb's clip centre.
     bool CellOfBall(const CBall* ball, int* i, int* j) const;
+    // Arms the bombs of m_points and bursts every other listed ball into splinters.
+    void BurstListedBalls();
+    // Lights the bomb's fuse and lists it, unless it burns already.
+    void ArmBomb(CBall* bomb);
     // Sets off the first armed bomb at rest and forgets those before it, which move.
     void SettleBombs();
     // Starts the splinter timing of a (new) burst.
