@@ -567,6 +567,15 @@ void CGameField::Load(OConfig* config)
         m_params->m_colors[c] = config->GetInt(("m_colors" + std::to_string(c)).c_str(), 0) == 1;
     // A restored level owes no rows for a colour lost before it was saved.
     g_colour_lost = false;
+    LoadBalls(config);
+    m_water.SetLevel(m_current_step);
+    if (m_next_ball)
+        m_next_control.SetColour(m_next_ball->Colour());
+    RefreshSight();
+}
+
+void CGameField::LoadBalls(OConfig* config)
+{
     RemoveBalls();
     m_master_ball = LoadBall(config, "m_master_ball.");
     if (m_master_ball)
@@ -585,8 +594,4 @@ void CGameField::Load(OConfig* config)
                 ball->Load(config, prefix);  // PutBall snaps and stops it: a row shift resumes
         }
     }
-    m_water.SetLevel(m_current_step);
-    if (m_next_ball)
-        m_next_control.SetColour(m_next_ball->Colour());
-    RefreshSight();
 }

@@ -155,6 +155,8 @@ protected:
     // A saved ball under the prefix, made from its code (no face drawn) and loaded; none when
     // its "exist" key is 0 or its code names no ball.
     CBall* LoadBall(OConfig* config, const std::string& prefix);
+    // The launcher ball, the next ball and the grid's balls in place of the present ones.
+    void LoadBalls(OConfig* config);
 
     bool m_colour_in_grid = true;
 };
