@@ -403,27 +403,37 @@ __attribute__((target("avx2"))) inline __m256i DoubledWeights(__m128i w)
     return _mm256_add_epi16(n256, n256);
 }
 
-__attribute__((target("avx2"))) inline __m256i BlendBytesAvx2(const uint8_t* tp, const uint8_t* sp, __m128i w)
+__attribute__((target("avx2"))) inline __m256i WidenSixteen(const uint8_t* p)
 {
-    const __m256i s = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)));
-    const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tp)));
-    return BlendLanesAvx2(s, t, DoubledWeights(w));
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// BlendSixteen with the 48 bytes in three lanes of sixteen.
-__attribute__((target("avx2"))) inline void BlendSixteenAvx2(uint8_t* tp, const uint8_t* sp, __m128i w)
+// Sixteen 16-bit lanes of 0 to 255 as sixteen bytes, in order.
+__attribute__((target("avx2"))) inline __m128i NarrowSixteen(__m256i v)
+{
+    return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+// BlendSixteen with the 48 source bytes given as three lanes of sixteen 16-bit channels, and
+// the blend in 256-bit lanes.
+__attribute__((target("avx2"))) inline void BlendWideSixteen(uint8_t* tp, __m256i s0, __m256i s1, __m256i s2,
+                                                             __m128i w)
 {
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
     const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    const __m256i r0 = BlendBytesAvx2(tp, sp, _mm_shuffle_epi8(w, spread0));
-    const __m256i r1 = BlendBytesAvx2(tp + 16, sp + 16, _mm_shuffle_epi8(w, spread1));
-    const __m256i r2 = BlendBytesAvx2(tp + 32, sp + 32, _mm_shuffle_epi8(w, spread2));
+    const __m256i r0 = BlendLanesAvx2(s0, WidenSixteen(tp), DoubledWeights(_mm_shuffle_epi8(w, spread0)));
+    const __m256i r1 = BlendLanesAvx2(s1, WidenSixteen(tp + 16), DoubledWeights(_mm_shuffle_epi8(w, spread1)));
+    const __m256i r2 = BlendLanesAvx2(s2, WidenSixteen(tp + 32), DoubledWeights(_mm_shuffle_epi8(w, spread2)));
     // The packs work within 128-bit halves: the quarters are put back in order.
     const __m256i r01 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
-    const __m128i r22 = _mm_packus_epi16(_mm256_castsi256_si128(r2), _mm256_extracti128_si256(r2, 1));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tp), r01);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(tp + 32), r22);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tp + 32), NarrowSixteen(r2));
+}
+
+__attribute__((target("avx2"))) inline void BlendSixteenAvx2(uint8_t* tp, const uint8_t* sp, __m128i w)
+{
+    BlendWideSixteen(tp, WidenSixteen(sp), WidenSixteen(sp + 16), WidenSixteen(sp + 32), w);
 }
 
 __attribute__((target("avx2"))) inline void MaskBlockAvx2(uint8_t* tp, const uint8_t* sp, __m128i w)
@@ -556,6 +566,64 @@ __attribute__((target("ssse3"))) void DrawSubpixelRowSsse3(uint8_t* tp, const ui
     std::memcpy(t, tp + i * 3, size_t(rest) * 3);
     SubpixelSixteen(t, r, u, m, mu, w, av, none);
     std::memcpy(tp + i * 3, t, size_t(rest) * 3);
+}
+
+// WeighEight on sixteen bytes of each sample.
+__attribute__((target("avx2"))) inline __m256i
+WeighSixteen(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, const __m256i w[4])
+{
+    __m256i sum = _mm256_mullo_epi16(WidenSixteen(a), w[0]);
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(WidenSixteen(b), w[1]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(WidenSixteen(c), w[2]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(WidenSixteen(d), w[3]));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+// SubpixelSixteen in 256-bit lanes; the weighed colours go to the blend as they are, without
+// a round trip through bytes (they are 255 at most, so packing them changed nothing).
+__attribute__((target("avx2"))) void SubpixelSixteenAvx2(uint8_t* tp, const uint8_t* row, const uint8_t* row_up,
+                                                         const uint8_t* mrow, const uint8_t* mrow_up,
+                                                         const __m256i w[4], __m128i av, __m128i keep)
+{
+    const __m128i mask = NarrowSixteen(WeighSixteen(mrow, mrow + 1, mrow_up, mrow_up + 1, w));
+    const __m128i weight = _mm_or_si128(_mm_adds_epu8(mask, av), keep);
+    if (AllKept(weight))
+        return;
+    BlendWideSixteen(tp, WeighSixteen(row, row + 3, row_up, row_up + 3, w),
+                     WeighSixteen(row + 16, row + 19, row_up + 16, row_up + 19, w),
+                     WeighSixteen(row + 32, row + 35, row_up + 32, row_up + 35, w), weight);
+}
+
+// DrawSubpixelRowSsse3 with the AVX2 blocks.
+__attribute__((target("avx2"))) void DrawSubpixelRowAvx2(uint8_t* tp, const uint8_t* row, const uint8_t* row_up,
+                                                         const uint8_t* mrow, const uint8_t* mrow_up, int n,
+                                                         const int weights[4], int alpha)
+{
+    const __m256i w[4] = {_mm256_set1_epi16(static_cast<short>(weights[0])),
+                          _mm256_set1_epi16(static_cast<short>(weights[1])),
+                          _mm256_set1_epi16(static_cast<short>(weights[2])),
+                          _mm256_set1_epi16(static_cast<short>(weights[3]))};
+    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
+    const __m128i none = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        SubpixelSixteenAvx2(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av, none);
+    if (i == n)
+        return;
+    if (n >= 16) {
+        i = n - 16;
+        SubpixelSixteenAvx2(tp + i * 3, row + i * 3, row_up + i * 3, mrow + i, mrow_up + i, w, av,
+                            DoneLanes(n));
+        return;
+    }
+    uint8_t r[64] = {}, u[64] = {}, t[48] = {}, m[32] = {}, mu[32] = {};
+    std::memcpy(r, row, size_t(n) * 3 + 3);
+    std::memcpy(u, row_up, size_t(n) * 3 + 3);
+    std::memcpy(m, mrow, size_t(n) + 1);
+    std::memcpy(mu, mrow_up, size_t(n) + 1);
+    std::memcpy(t, tp, size_t(n) * 3);
+    SubpixelSixteenAvx2(t, r, u, m, mu, w, av, none);
+    std::memcpy(tp, t, size_t(n) * 3);
 }
 #endif
 
@@ -1129,12 +1197,13 @@ void OBitmap::DrawSubpixel(const OBitmap* source, double x, double y, const RECT
     if (alpha >= 0 && alpha < 255 && wa + wb + wc + wd <= 257 && s->m_dib != m_data->m_dib &&
         RowCodeInUse() != RowCode::kPlain) {
         const int weights[4] = {wa, wb, wc, wd};
+        const auto draw_row = RowCodeInUse() == RowCode::kAvx2 ? DrawSubpixelRowAvx2 : DrawSubpixelRowSsse3;
         for (int ty = ty0; ty <= ty1; ++ty) {
             const int sy = ty - iy;
             const uint8_t* row = PixelAt(s, tx0 - ix, sy);
             const uint8_t* mrow = mask + int64_t(s->m_height - 1 - sy) * sw + (tx0 - ix);
-            DrawSubpixelRowSsse3(PixelAt(m_data, tx0, ty), row, row + stride, mrow, mrow + sw, tx1 - tx0 + 1,
-                                 weights, alpha);
+            draw_row(PixelAt(m_data, tx0, ty), row, row + stride, mrow, mrow + sw, tx1 - tx0 + 1, weights,
+                     alpha);
         }
         return;
     }
