@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/DirtyList.h"
 
@@ -29,8 +30,12 @@ public:
     int64_t Rects() const { return m_rects; }
 
 private:
+    struct Free {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+
     std::string m_path;
-    std::vector<uint32_t> m_shown;  // the picture as the display has it
+    std::unique_ptr<uint32_t[], Free> m_shown;  // the picture as the display has it
     int m_width = 0, m_height = 0;
     int64_t m_presents = 0, m_sent = 0, m_changed = 0, m_rects = 0;
     uint32_t m_last_write = 0;
