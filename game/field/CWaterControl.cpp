@@ -85,10 +85,10 @@ int SurfaceY(int bottom, int segments)
     return bottom - kSegmentPitch * segments - kCapRise;
 }
 
-// Bobbing between about 0 and 7 pixels: the step turns once the offset has left the range.
+// The step turns once the offset has left the range.
 void Bob(double& offset, double& step)
 {
-    if (offset > 7 || offset < 0)
+    if (offset > CWaterControl::kBobRange || offset < 0)
         step = -step;
     offset += step;
 }
@@ -197,7 +197,7 @@ void CWaterControl::SetIndicator(OClip*& indicator, double& bob_offset, int step
             indicator->m_Visible = true;
             m_params->m_engine->AddClip(indicator);
             m_params->m_engine->SortByDepth();
-            bob_offset = Rand() % 7;
+            bob_offset = Rand() % kBobRange;
         }
     } else if (steps_left == 0 && indicator) {
         Drop(indicator);

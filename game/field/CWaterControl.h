@@ -15,6 +15,9 @@ public:
     static constexpr int kSmallSegments = 6;
     // The next ball floats this far above the large tank's surface.
     static constexpr int kBallAboveSurface = 35;
+    // What floats bobs by this many pixels a tick, turning once it has left 0 to kBobRange.
+    static constexpr double kBobStep = 0.31;
+    static constexpr int kBobRange = 7;
 
     explicit CWaterControl(CSrcStorage* params);
     ~CWaterControl();
@@ -52,13 +55,13 @@ public:
     std::vector<OClip*> m_bubble_list;
     std::vector<OClip*> m_small_bubble_list;
     double m_bob_offset = 0;
-    double m_bob_step = 0.31;
+    double m_bob_step = kBobStep;
     double m_sight_bob_offset = 0;
-    double m_sight_bob_step = 0.31;
+    double m_sight_bob_step = kBobStep;
     double m_double_bob_offset = 0;
-    double m_double_bob_step = 0.31;
+    double m_double_bob_step = kBobStep;
     double m_quad_bob_offset = 0;
-    double m_quad_bob_step = 0.31;
+    double m_quad_bob_step = kBobStep;
 
 private:
     // A copy of the template on the engine at (x, y, depth); none without a template.
