@@ -83,6 +83,7 @@ void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
         double x, y, r;
     };
     std::vector<Disc> discs;
+    discs.reserve(2 * size_t(net.m_width) * size_t(net.m_height));
     for (int i = 0; i < net.m_width; ++i)
         for (int j = 0; j < net.m_height; ++j) {
             const CBall* ball = net.m_cells[size_t(i)][size_t(j)];
@@ -90,11 +91,16 @@ void CatchZones::Take(const CSrcStorage& params, const CGameNet& net)
                 continue;
             const dpoint centre = net.CellCentre(i, j);
             const bool edge = i == 0 || i == net.m_width - 1;
-            discs.push_back({centre.x, centre.y, edge ? edge_reach : cell_reach});
+            double r = edge ? edge_reach : cell_reach;
             if (ball->m_clp) {
                 const dpoint b = ball->Centre();
-                discs.push_back({b.x, b.y, ball_reach});
+                // A ball on its cell's centre needs one disc.
+                if (b.x == centre.x && b.y == centre.y)
+                    r = std::max(r, ball_reach);
+                else
+                    discs.push_back({b.x, b.y, ball_reach});
             }
+            discs.push_back({centre.x, centre.y, r});
         }
     double x_lo = 0, y_lo = 0, x_hi = 0, y_hi = 0;
     for (size_t k = 0; k < discs.size(); ++k) {
