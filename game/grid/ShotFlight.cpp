@@ -165,28 +165,35 @@ bool FlyFrameAt(FlightProbe* probe, const CSrcStorage& params, const CGameNet& n
             return 2 * (x0 + c / 2) - px;
         return px;
     };
+    // The sub-step and the look-ahead, worked out once: a wall turn negates vx, which negates
+    // their x parts exactly.
+    const bool ahead = len > 0;  // a direction to look ahead in
+    double step_x = probe->vx / 3;
+    const double step_y = probe->vy / 3;
+    double ax = ahead ? 2 * c * probe->vx / len : 0;
+    const double ay = ahead ? 2 * c * probe->vy / len : 0;
     for (int sub = 0; sub < 3; ++sub) {
-        const double nx = probe->x + probe->vx / 3;
+        const double nx = probe->x + step_x;
         bool turned = false;
         if (nx > x0 + right || nx < x0) {
             probe->vx = -probe->vx;
+            step_x = -step_x;
+            ax = -ax;
             turned = true;
             if (turns)
                 ++*turns;
         }
-        probe->x += probe->vx / 3;
-        probe->y += probe->vy / 3;
+        probe->x += step_x;
+        probe->y += step_y;
         if (trail)
             trail->push_back({probe->x, probe->y, turned});
 
         const double vx = probe->vx;
         const double vy = probe->vy;
-        if (!(len > 0))
-            continue;  // no direction to look ahead in
+        if (!ahead)
+            continue;
         const double cx = probe->x + c / 2;
         const double cy = probe->y + c / 2;
-        const double ax = 2 * c * vx / len;
-        const double ay = 2 * c * vy / len;
 
         // The look-ahead point: where the ball's centre will be two cells on.
         const double lx = reflect(cx + ax);
