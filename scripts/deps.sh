@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the data set and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build lld pkg-config clang clang-format libclang-rt-14-dev
-      libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfluidsynth-dev libfontconfig-dev libjpeg62-turbo-dev libx11-dev
+      libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfluidsynth-dev libfontconfig-dev libjpeg62-turbo-dev libx11-dev libxext-dev
       libgtest-dev libgmock-dev libbenchmark-dev locales
       fonts-liberation fonts-dejavu-core xfonts-base timgm6mb-soundfont espeak-ng sox xvfb xauth
       xdg-utils)
