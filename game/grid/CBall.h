@@ -3,11 +3,10 @@
 // It flies one frame of a shot (bouncing off the side walls, deciding when it is caught),
 // glides into its target cell and saves and loads itself. Ball kinds override the burst test,
 // what they do when caught in a burst, their animation and, for the bomb family, the fuse.
-//
-// Code (m_color) = kind * 100 + colour: colour = code % 10, kind = code / 100 (0 plain).
-// 300 is the fireball, 609 the stone. Face (m_character): 0 none, 1-4 plain faces, 5 bonus.
+// Its code (m_color) and face (m_character) are those of store/BallCode.h.
 
 #include "game/grid/spoint.h"
+#include "game/store/BallCode.h"
 
 #include <string>
 #include <vector>
@@ -18,23 +17,7 @@ class OClip;
 class OConfig;
 class OEngine;
 
-constexpr int kFireballCode = 300;
-constexpr int kStoneCode = 609;
-constexpr int kBonusFace = 5;
 constexpr int kWallSoundId = 1006;
-enum {
-    kKindPlain = 0,
-    kKindSight = 1,
-    kKindJoker = 2,
-    kKindFireball = 3,
-    kKindBomb = 4,
-    kKindPainter = 5,
-    kKindStone = 6,
-    kKindDoubleScore = 7,
-    kKindQuadScore = 8,
-    kKindLonelyBlast = 10,
-    kKindColourBlast = 13,
-};
 
 // Takes the clip off the screen and deletes it; without a screen deletes it directly.
 void DeleteClip(OEngine* engine, OClip* clip);

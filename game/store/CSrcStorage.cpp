@@ -16,7 +16,9 @@ namespace {
 const char* const kDifficulties[] = {"easy", "medium", "hard"};
 
 // The active bonus templates the store loads and deletes (index kind - 1).
-const int kOwnedActiveKinds[] = {1, 2, 3, 5, 6, 7, 8, 10, 13};
+const int kOwnedActiveKinds[] = {kKindSight,     kKindJoker,       kKindFireball,
+                                 kKindPainter,   kKindStone,       kKindDoubleScore,
+                                 kKindQuadScore, kKindLonelyBlast, kKindColourBlast};
 
 std::vector<int> ReadList(OConfig& cfg, const std::string& key)
 {

@@ -1,13 +1,15 @@
 #pragma once
 // game/store: what the game reads and keeps. CSrcStorage holds the game parameters, the clip
-// templates and the scores; SavedLevelCheck decides whether a saved level fits the running
-// game and names the keys of its cells; SavedClip writes and reads a clip's saved state. The
-// lowest room: it includes no other.
+// templates and the scores; BallCode names the ball codes and kinds; SavedLevelCheck decides
+// whether a saved level fits the running game and names the keys of its cells; SavedClip
+// writes and reads a clip's saved state. The lowest room: it includes no other.
 //
 // The game's parameter, resource and score store. One lives in the game screen for the whole
 // run; every game object keeps a pointer to it and reads and writes its fields directly.
 // A second store made by CopyParameters serves the demo's off-screen shot simulation: it has no
 // screen, no clip templates and no sound chooser.
+
+#include "game/store/BallCode.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@ class OEngine;
 class CSoundStorage;
 
 constexpr int kBallColours = 6;  // colours 0-5
-constexpr int kBonusKinds = 14;  // bonus kinds 1-14, index kind - 1
 constexpr int kFaceClips = 8;    // index 2 * (face - 1) + variant
 // Several game counters advance by this many milliseconds a tick, whatever time has passed.
 constexpr int kFixedTickMs = 30;

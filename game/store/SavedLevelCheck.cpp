@@ -1,6 +1,7 @@
 #include "game/store/SavedLevelCheck.h"
 
 #include "engine/OConfig.h"
+#include "game/store/BallCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +116,8 @@ bool Checker::ReadBall(const std::string& p, Ball* ball)
         return Fail(p + "m_color", "not a ball code");
     // Plain balls carry faces 0 to 4, bonus balls 5: the face picks a clip group and a
     // face-animation template.
-    const bool plain = ball->code < 100;
-    if (!Int(p + "m_character", plain ? 0 : 5, plain ? 4 : 5))
+    const bool plain = ball->code / 100 == kKindPlain;
+    if (!Int(p + "m_character", plain ? 0 : kBonusFace, plain ? 4 : kBonusFace))
         return false;
     if (!Int(p + "m_end_pos_i", -kCountMax, kCountMax, &ball->end_i) ||
         !Int(p + "m_end_pos_j", -kCountMax, kCountMax, &ball->end_j))
@@ -166,7 +167,8 @@ bool Checker::CheckFlight()
         if (ball.pos[0] < m_shape.x - c || ball.pos[0] > m_shape.x + m_shape.width * c + c ||
             ball.pos[1] < m_shape.y - 2 * c || ball.pos[1] > 600.0)
             return Fail(p + "m_clp_pos", "outside the playing area");
-    } else if (!InGrid(ball.end_i, ball.end_j) && !(ball.code == 300 && ball.end_i == -1 && ball.end_j == -1)) {
+    } else if (!InGrid(ball.end_i, ball.end_j) &&
+               !(ball.code == kFireballCode && ball.end_i == -1 && ball.end_j == -1)) {
         // The glide ends in its target cell; only a fireball may have none.
         return Fail(p + "m_end_pos_i", "target outside the grid");
     }
@@ -303,7 +305,7 @@ int SavedCellIndex(int i, int j, int width, int height)
 
 bool IsLoadableBallCode(int code, int colour_count)
 {
-    if (code == 300 || code == 609)
+    if (code == kFireballCode || code == kStoneCode)
         return true;
     if (code < 0)
         return false;
@@ -312,15 +314,15 @@ bool IsLoadableBallCode(int code, int colour_count)
     if (colour >= colour_count || colour >= 10)
         return false;
     switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 13: return true;
+    case kKindPlain:
+    case kKindSight:
+    case kKindJoker:
+    case kKindBomb:
+    case kKindPainter:
+    case kKindDoubleScore:
+    case kKindQuadScore:
+    case kKindLonelyBlast:
+    case kKindColourBlast: return true;
     default: return false;
     }
 }

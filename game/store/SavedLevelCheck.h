@@ -22,7 +22,7 @@ struct SavedLevelShape {
 int SavedCellIndex(int i, int j, int width, int height);
 
 // True when a ball of this code can be made (plain colours, the bonus kinds that have a class,
-// the fireball 300 and the stone 609).
+// the fireball and the stone).
 bool IsLoadableBallCode(int code, int colour_count);
 
 // True when the configuration holds a complete saved level ("All_Saved" = 1) whose every value
