@@ -9,6 +9,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/MemoryCap.h"
+#include "tests/support/MixerHeld.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +57,34 @@ TEST_F(SdlAudioTest, WavPlaysAndEndsOnBothVoices)
         ASSERT_TRUE(sound.Load(1, folder + "/a.wav"));
         ASSERT_TRUE(sound.Load(2, folder + "/b.wav"));
 
-        // The program voice: a second sound is dropped while the first plays.
-        sound.Play(1, false);
-        const int image_voice = sound.m_sounds[1].m_image_voice;
-        ASSERT_GE(image_voice, 0);
-        EXPECT_EQ(audio.PlayOnProgramVoice(sound.m_sounds[1].m_image_voice, false), VoicePlay::Dropped);
+        // The sounds are short: each one is asked about while the device is held, so it cannot
+        // have ended in between. The program voice: a second sound is dropped while the first
+        // plays.
+        {
+            const MixerHeld held;
+            ASSERT_TRUE(held) << "no playing device to hold";
+            sound.Play(1, false);
+            const int image_voice = sound.m_sounds[1].m_image_voice;
+            ASSERT_GE(image_voice, 0);
+            EXPECT_EQ(audio.PlayOnProgramVoice(image_voice, false), VoicePlay::Dropped);
+        }
 
         ASSERT_TRUE(sound.SetMode(nullptr, 1));
         sound.SetVolume(65535);
-        sound.Play(2, false);
-        const int voice = sound.m_sounds[2].m_sound_data->m_voice;
-        EXPECT_TRUE(audio.IsVoicePlaying(voice));
-        EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Continued);
+        int voice = -1;
+        {
+            const MixerHeld held;
+            sound.Play(2, false);
+            voice = sound.m_sounds[2].m_sound_data->m_voice;
+            EXPECT_TRUE(audio.IsVoicePlaying(voice));
+            EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Continued);
+        }
         EXPECT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voice); }, kPatienceMs));
-        EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
-        EXPECT_EQ(audio.PlayVoice(voice, true), VoicePlay::Restarted);
+        {
+            const MixerHeld held;
+            EXPECT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+            EXPECT_EQ(audio.PlayVoice(voice, true), VoicePlay::Restarted);
+        }
     }
     audio.Close();
     EXPECT_FALSE(audio.IsOpen());

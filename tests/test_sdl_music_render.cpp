@@ -7,6 +7,7 @@
 #include "platform/sdl/SoundFontFiles.h"
 #include "platform/sdl/SdlAudio.h"
 #include "tests/support/AudioFiles.h"
+#include "tests/support/MixerHeld.h"
 #include "tests/support/WaitFor.h"
 
 #include <SDL.h>
@@ -71,17 +72,16 @@ std::vector<int16_t> ReadSamples(const std::string& path, size_t from)
     return samples;
 }
 
-// Records to a fresh file through SDL's disk driver, as fast as it can unless told to keep time.
+// Records to a fresh file through SDL's disk driver, as fast as it can: the silence before a sound
+// grows for as long as the test takes to start it, so a recording's size is read for where a sound
+// begins only while the mixer is held (MixerHeld).
 class DiskRecording {
 public:
-    explicit DiskRecording(bool keep_time = false) : folder(MakeTempFolder()), path(folder + "/out.raw")
+    DiskRecording() : folder(MakeTempFolder()), path(folder + "/out.raw")
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        if (keep_time)
-            unsetenv("SDL_DISKAUDIODELAY");
-        else
-            setenv("SDL_DISKAUDIODELAY", "0", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
     }
     ~DiskRecording() { std::filesystem::remove_all(folder); }
     // Waits until the recording has grown to at least bytes.
@@ -109,8 +109,13 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
     for (const std::string& name : pieces) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(audio.MidiOpen(kData + "/music/" + name));
-        const size_t start = FileSize(recording);
-        ASSERT_TRUE(audio.MidiPlay());
+        size_t start = 0;
+        {
+            const MixerHeld held;
+            ASSERT_TRUE(held) << "no playing device to hold";
+            start = FileSize(recording);
+            ASSERT_TRUE(audio.MidiPlay());
+        }
         // Four seconds of the piece.
         EXPECT_TRUE(disk.WaitForSize(start + 4 * kBytesPerSecond));
         EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
@@ -205,9 +210,14 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
         audio.SetVoiceAttenuation(voice, c.attenuation);
         ASSERT_TRUE(audio.SetLineVolume(AudioLine::Wave, c.wave_volume));
         ASSERT_TRUE(disk.WaitForSize(1));
-        const size_t start = FileSize(disk.path) & ~size_t(3);
-        ASSERT_EQ(c.program_voice ? audio.PlayOnProgramVoice(voice, false) : audio.PlayVoice(voice, false),
-                  VoicePlay::Started);
+        size_t start = 0;
+        {
+            const MixerHeld held;
+            ASSERT_TRUE(held) << "no playing device to hold";
+            start = FileSize(disk.path) & ~size_t(3);
+            ASSERT_EQ(c.program_voice ? audio.PlayOnProgramVoice(voice, false) : audio.PlayVoice(voice, false),
+                      VoicePlay::Started);
+        }
         ASSERT_TRUE(disk.WaitForSize(start + expected.size() * 2 + 22050 * 4));
         audio.Close();
 
@@ -234,56 +244,84 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
 }
 
 // Effects that play at once add up, and what goes past the 16-bit range is held at its end rather
-// than wrapping round. The device keeps time here, so two effects of a second started one after
-// the other overlap.
+// than wrapping round. Both start in the same callback, one on its own voice and one on the
+// program voice, of different lengths: from its first sound on, the recording holds each frame of
+// their conversions added up, the longer one alone once the shorter has ended, then silence.
 TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
 {
-    const DiskRecording disk(true);
-    ASSERT_FALSE(disk.folder.empty());
-    SdlAudio audio;
-    ASSERT_TRUE(audio.Open(""));
-    // A second of a steady level each, one high and one low.
-    struct Level {
-        int value;
-        std::vector<unsigned char> bytes;
+    struct Case {
+        const char* name;
+        int own, program;                // steady levels of 16-bit mono samples
+        int own_frames, program_frames;  // at the device's rate
+        bool clips;
     };
-    Level levels[] = {{30000, {}}, {-30000, {}}};
-    for (Level& level : levels)
-        for (int i = 0; i < 22050; ++i) {
-            level.bytes.push_back(static_cast<unsigned char>(level.value & 0xFF));
-            level.bytes.push_back(static_cast<unsigned char>((level.value >> 8) & 0xFF));
+    const Case cases[] = {
+        {"two high levels clip at the top", 30000, 30000, 22050, 11025, true},
+        {"two low levels clip at the bottom", -30000, -30000, 11025, 22050, true},
+        {"a high and a low level add up", 20000, -5000, 22050, 11025, false},
+    };
+    const auto steady = [](int value, int frames) {
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < frames; ++i) {
+            bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+            bytes.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
         }
-    for (const Level& level : levels) {
-        SCOPED_TRACE(level.value);
-        const AudioPcm pcm = PcmOf(level.bytes, 1, 16, 22050);
-        std::vector<int> voices = {audio.CreateVoice(pcm), audio.CreateVoice(pcm)};
-        ASSERT_GE(voices[0], 0);
-        ASSERT_GE(voices[1], 0);
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> own_bytes = steady(c.own, c.own_frames);
+        const std::vector<unsigned char> program_bytes = steady(c.program, c.program_frames);
+        const std::vector<int16_t> own = ToDeviceFormat(own_bytes, 1, 16, 22050);
+        const std::vector<int16_t> program = ToDeviceFormat(program_bytes, 1, 16, 22050);
+        ASSERT_FALSE(own.empty());
+        ASSERT_FALSE(program.empty());
+        std::vector<int16_t> expected(std::max(own.size(), program.size()));
+        size_t clipped = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int sum = (i < own.size() ? own[i] : 0) + (i < program.size() ? program[i] : 0);
+            expected[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+            clipped += expected[i] != sum;
+        }
+        EXPECT_EQ(clipped > 0, c.clips) << "the levels do what the case says";
+
+        const DiskRecording disk;
+        ASSERT_FALSE(disk.folder.empty());
+        SdlAudio audio;
+        ASSERT_TRUE(audio.Open(""));
+        ASSERT_EQ(audio.DeviceRate(), 22050);
+        const int own_voice = audio.CreateVoice(PcmOf(own_bytes, 1, 16, 22050));
+        const int program_voice = audio.CreateVoice(PcmOf(program_bytes, 1, 16, 22050));
+        ASSERT_GE(own_voice, 0);
+        ASSERT_GE(program_voice, 0);
         ASSERT_TRUE(disk.WaitForSize(1));
-        const size_t start = FileSize(disk.path) & ~size_t(3);
-        ASSERT_EQ(audio.PlayVoice(voices[0], false), VoicePlay::Started);
-        ASSERT_EQ(audio.PlayOnProgramVoice(voices[1], false), VoicePlay::Started);
-        ASSERT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voices[0]); }));
-        ASSERT_TRUE(disk.WaitForSize(FileSize(disk.path) + 22050 * 4));
-        const std::vector<int16_t> out = ReadSamples(disk.path, start);
-        const int16_t clipped = level.value > 0 ? 32767 : -32768;
-        size_t alone = 0, together = 0, other = 0;
-        for (int16_t s : out) {
-            if (s == level.value)
-                ++alone;
-            else if (s == clipped)
-                ++together;
-            else if (s != 0)
-                ++other;
+        size_t start = 0;
+        {
+            const MixerHeld held;
+            ASSERT_TRUE(held) << "no playing device to hold";
+            start = FileSize(disk.path) & ~size_t(3);
+            ASSERT_EQ(audio.PlayVoice(own_voice, false), VoicePlay::Started);
+            ASSERT_EQ(audio.PlayOnProgramVoice(program_voice, false), VoicePlay::Started);
         }
-        EXPECT_EQ(other, 0u);
-        EXPECT_GT(together, 0u);
-        // Both heard from beginning to end: each sample of each stretch once alone or together.
-        EXPECT_EQ(alone + 2 * together, 2 * 22050u * 2);
-        for (int v : voices)
-            audio.DestroyVoice(v);
+        ASSERT_TRUE(disk.WaitForSize(start + expected.size() * 2 + 22050 * 4));
+        audio.Close();
+
+        const std::vector<int16_t> out = ReadSamples(disk.path, start);
+        size_t first = 0;
+        while (first < out.size() && out[first] == 0)
+            ++first;
+        ASSERT_LT(first + expected.size(), out.size());
+        ASSERT_EQ(first % 2, 0u) << "starts on a frame";
+        size_t wrong = 0, first_wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (out[first + i] != expected[i] && wrong++ == 0)
+                first_wrong = i;
+        EXPECT_EQ(wrong, 0u) << "of " << expected.size() << " samples, the first at frame " << first_wrong / 2;
+        // Then silence again.
+        EXPECT_EQ(Rms(disk.path, start + (first + expected.size()) * 2,
+                      start + (first + expected.size()) * 2 + 4000),
+                  0.0);
     }
-    audio.Close();
 }
 
 namespace {
@@ -496,8 +534,13 @@ TEST(MusicRender, PieceWhoseProgramsCannotBeReadPlaysOnWhenTheFontGoes)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "the font in place" : "the font deleted");
         ASSERT_TRUE(audio.MidiOpen(piece));
-        const size_t start = FileSize(disk.path);
-        ASSERT_TRUE(audio.MidiPlay());
+        size_t start = 0;
+        {
+            const MixerHeld held;
+            ASSERT_TRUE(held) << "no playing device to hold";
+            start = FileSize(disk.path);
+            ASSERT_TRUE(audio.MidiPlay());
+        }
         ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
         audio.MidiClose();
         EXPECT_GT(Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond), 200.0);
@@ -600,8 +643,13 @@ TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
                     EXPECT_FALSE(heard) << piece;
                     break;
                 }
-                const size_t start = FileSize(disk.path);
-                ASSERT_TRUE(audio.MidiPlay());
+                size_t start = 0;
+                {
+                    const MixerHeld held;
+                    ASSERT_TRUE(held) << "no playing device to hold";
+                    start = FileSize(disk.path);
+                    ASSERT_TRUE(audio.MidiPlay());
+                }
                 ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
                 audio.MidiClose();
                 const double rms = Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond);
