@@ -229,8 +229,11 @@ inline void DrawMaskRow(uint8_t* tp, const uint8_t* sp, const uint8_t* mp, int n
     }
 }
 
-// Rows of a blit lie far apart, beyond the processor's own prefetching: the next row's bytes
-// are asked for while a row is drawn.
+// Rows of a blit lie far apart, beyond the processor's own prefetching: the row loops ask for
+// the bytes of a row kRowsAhead rows before they draw it, as drawing one row takes less time
+// than a fetch from far away.
+constexpr int kRowsAhead = 4;
+
 inline void PrefetchRow(const uint8_t* target, const uint8_t* source, int bytes)
 {
     for (int k = 0; k < bytes; k += 64) {
@@ -238,6 +241,13 @@ inline void PrefetchRow(const uint8_t* target, const uint8_t* source, int bytes)
         if (source)
             __builtin_prefetch(source + k);
     }
+}
+
+inline void PrefetchMaskRow(const uint8_t* target, const uint8_t* source, const uint8_t* mask, int n)
+{
+    PrefetchRow(target, source, n * 3);
+    for (int k = 0; k < n; k += 64)
+        __builtin_prefetch(mask + k);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -371,12 +381,11 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
         return;
     }
     const __m128i done = DoneLanes(n);
+    for (int row = 1; row < std::min(rows, kRowsAhead); ++row)
+        PrefetchMaskRow(tp + row * t_step, sp + row * s_step, mp + row * m_step, n);
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
-        if (row + 1 < rows) {
-            PrefetchRow(tp + t_step, sp + s_step, n * 3);
-            for (int k = 0; k < n; k += 64)
-                __builtin_prefetch(mp + m_step + k);
-        }
+        if (row + kRowsAhead < rows)
+            PrefetchMaskRow(tp + kRowsAhead * t_step, sp + kRowsAhead * s_step, mp + kRowsAhead * m_step, n);
         int i = 0;
         for (; i + 16 <= n; i += 16)
             MaskBlockSsse3(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
@@ -469,12 +478,11 @@ __attribute__((target("avx2"))) void DrawMaskRowsAvx2(uint8_t* tp, int64_t t_ste
         return;
     }
     const __m128i done = DoneLanes(n);
+    for (int row = 1; row < std::min(rows, kRowsAhead); ++row)
+        PrefetchMaskRow(tp + row * t_step, sp + row * s_step, mp + row * m_step, n);
     for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
-        if (row + 1 < rows) {
-            PrefetchRow(tp + t_step, sp + s_step, n * 3);
-            for (int k = 0; k < n; k += 64)
-                __builtin_prefetch(mp + m_step + k);
-        }
+        if (row + kRowsAhead < rows)
+            PrefetchMaskRow(tp + kRowsAhead * t_step, sp + kRowsAhead * s_step, mp + kRowsAhead * m_step, n);
         int i = 0;
         for (; i + 16 <= n; i += 16)
             MaskBlockAvx2(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
@@ -1109,9 +1117,11 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const RECT* source_rect,
         uint8_t* tp = t_first;
         const uint8_t* sp = s_first;
         const uint8_t* mp = m_first;
+        for (int row = 1; row < std::min(rows, kRowsAhead); ++row)
+            PrefetchRow(tp + row * t_step, sp + row * s_step, n * 3);
         for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step) {
-            if (row + 1 < rows)
-                PrefetchRow(tp + t_step, sp + s_step, n * 3);
+            if (row + kRowsAhead < rows)
+                PrefetchRow(tp + kRowsAhead * t_step, sp + kRowsAhead * s_step, n * 3);
             draw_row(tp, sp, mp);
             if (mp)
                 mp += m_step;

@@ -78,8 +78,11 @@ private:
     int m_x0, m_x1 = 0, m_y0 = -1, m_y1 = 0;
 };
 
-// The rows of a block lie a page apart, beyond the processor's own prefetching: the next one
-// is asked for while one is compared.
+// The rows of a block lie a page apart, beyond the processor's own prefetching: a row is
+// asked for kRowsAhead rows before it is compared, as comparing one row takes less time than
+// a fetch from far away (the window's memory was last read by the display).
+constexpr int kRowsAhead = 4;
+
 inline void PrefetchRow(const uint8_t* src, const uint32_t* words, int width)
 {
     for (int k = 0; k < width; k += 16) {
@@ -180,9 +183,11 @@ __attribute__((target("ssse3"))) bool CopyChangedRowsSsse3(const uint8_t* src, i
                                                            int height, PixelRect* changed)
 {
     ChangedBox box(width);
+    for (int y = 1; y < std::min(height, kRowsAhead); ++y)
+        PrefetchRow(src + y * src_step, words + y * word_step, width);
     for (int y = 0; y < height; ++y, src += src_step, words += word_step) {
-        if (y + 1 < height)
-            PrefetchRow(src + src_step, words + word_step, width);
+        if (y + kRowsAhead < height)
+            PrefetchRow(src + kRowsAhead * src_step, words + kRowsAhead * word_step, width);
         RowChanges row;
         CopyChangedRowSsse3(src, words, width, &row);
         box.Add(row, y);
@@ -246,9 +251,11 @@ __attribute__((target("avx2"))) bool CopyChangedRowsAvx2(const uint8_t* src, int
                                                          PixelRect* changed)
 {
     ChangedBox box(width);
+    for (int y = 1; y < std::min(height, kRowsAhead); ++y)
+        PrefetchRow(src + y * src_step, words + y * word_step, width);
     for (int y = 0; y < height; ++y, src += src_step, words += word_step) {
-        if (y + 1 < height)
-            PrefetchRow(src + src_step, words + word_step, width);
+        if (y + kRowsAhead < height)
+            PrefetchRow(src + kRowsAhead * src_step, words + kRowsAhead * word_step, width);
         RowChanges row;
         CopyChangedRowAvx2(src, words, width, &row);
         box.Add(row, y);
