@@ -110,15 +110,20 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
         SCOPED_TRACE(name);
         ASSERT_TRUE(audio.MidiOpen(kData + "/music/" + name));
         size_t start = 0;
+        std::unique_ptr<MixerStop> four_seconds;
         {
             const MixerHeld held;
             ASSERT_TRUE(held) << "no playing device to hold";
             start = FileSize(recording);
             ASSERT_TRUE(audio.MidiPlay());
+            four_seconds = std::make_unique<MixerStop>(4 * kBytesPerSecond);
         }
-        // Four seconds of the piece.
-        EXPECT_TRUE(disk.WaitForSize(start + 4 * kBytesPerSecond));
+        // Still playing four seconds in, where the device stands still while asked: running on
+        // as fast as it can, it may otherwise reach the end of the piece first.
+        ASSERT_TRUE(four_seconds->WaitStopped());
         EXPECT_EQ(audio.MidiStatus(), MidiState::Playing);
+        four_seconds.reset();
+        EXPECT_TRUE(disk.WaitForSize(start + 4 * kBytesPerSecond));
         audio.MidiClose();
         const size_t stop = FileSize(recording);
         ASSERT_GE(stop, start + 4 * kBytesPerSecond);
