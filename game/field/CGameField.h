@@ -39,11 +39,12 @@ public:
     static constexpr int kNoMiss = 1000;
     static constexpr int kLauncherY = CMoveMasterBall::kLauncherY;
     static constexpr int kNextBallX = 720;
+    // The ball under the mouse is looked for no lower than this far above the launcher ball.
+    static constexpr int kHoverClamp = 12;
+
     // Gives a launcher ball's clip the shot's velocity towards (x, y) (AimVelocity); the demo
     // aims its simulated shots through it too.
     static void AimClip(OClip* clip, int x, int y, double cell_size, double speed);
-    // The ball under the mouse is looked for no lower than this far above the launcher ball.
-    static constexpr int kHoverClamp = 12;
 
     CGameField(CSrcStorage* params, FlyControl* fly_control, CGameNet* net, AddRow* add_row);
     ~CGameField() override;
