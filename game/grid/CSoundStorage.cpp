@@ -20,6 +20,10 @@ namespace {
 
 const char* const kGroupNames[kSoundGroups] = {"cball", "face1",  "face2",  "face3",
                                                "face4", "bonus3", "bonus4", "bonuses"};
+// Groups past the plain ball's (0) and its four faces' (1-4).
+constexpr int kFireballGroup = 5;
+constexpr int kBombGroup = 6;
+constexpr int kOtherBonusGroup = 7;
 
 bool IsWavName(const std::string& name)
 {
@@ -64,10 +68,10 @@ int CSoundStorage::GroupOf(const CBall* ball)
     if (code >= 0 && code <= 99)
         return ball->m_character >= 1 && ball->m_character <= 4 ? ball->m_character : 0;
     if (code == kFireballCode)
-        return 5;
-    if (code >= 400 && code <= 499)
-        return 6;
-    return 7;
+        return kFireballGroup;
+    if (code / 100 == kKindBomb)
+        return kBombGroup;
+    return kOtherBonusGroup;
 }
 
 const char* CSoundStorage::GroupName(int group)
