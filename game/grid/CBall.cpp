@@ -24,6 +24,13 @@ void DeleteClip(OEngine* engine, OClip* clip)
         delete clip;
 }
 
+void DeleteClips(OEngine* engine, std::vector<OClip*>* clips)
+{
+    for (OClip* clip : *clips)
+        DeleteClip(engine, clip);
+    clips->clear();
+}
+
 CBall::CBall(int code, int face, OClip* clip, CSrcStorage* params, CGameNet* net)
     : m_clp(clip), m_color(code), m_character(static_cast<unsigned char>(face)), m_net(net), m_params(params)
 {

@@ -21,6 +21,8 @@ constexpr int kWallSoundId = 1006;
 
 // Takes the clip off the screen and deletes it; without a screen deletes it directly.
 void DeleteClip(OEngine* engine, OClip* clip);
+// The same for every clip of the list, which is left empty.
+void DeleteClips(OEngine* engine, std::vector<OClip*>* clips);
 
 class CBall {
 public:

@@ -28,13 +28,6 @@ constexpr int kSparkReach = 65;
 constexpr int kSmallSparksLeast = 5;
 constexpr int kSmallReach = 14;
 
-void DeleteClips(OEngine* engine, std::vector<OClip*>* clips)
-{
-    for (OClip* c : *clips)
-        DeleteClip(engine, c);
-    clips->clear();
-}
-
 }  // namespace
 
 CEndGame::CEndGame(CGameNet* net, CSrcStorage* params, OEngine* engine)

@@ -39,8 +39,7 @@ ExplodeControl::ExplodeControl(CSrcStorage* params, CGameNet* net, FallControl* 
 
 ExplodeControl::~ExplodeControl()
 {
-    for (OClip* s : m_particles)
-        DeleteClip(m_engine, s);
+    DeleteClips(m_engine, &m_particles);
 }
 
 void ExplodeControl::ForgetBomb(const CBall* ball)
@@ -207,9 +206,7 @@ void ExplodeControl::Update(int)
 
 void ExplodeControl::DeleteParticles()
 {
-    for (OClip* s : m_particles)
-        DeleteClip(m_engine, s);
-    m_particles.clear();
+    DeleteClips(m_engine, &m_particles);
     m_particle_colours.clear();
 }
 

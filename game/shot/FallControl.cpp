@@ -21,8 +21,7 @@ FallControl::~FallControl()
 {
     for (CBall* ball : m_falling)
         CBall::DeleteWithClip(ball);
-    for (OClip* s : m_splinters)
-        DeleteClip(m_engine, s);
+    DeleteClips(m_engine, &m_splinters);
 }
 
 void FallControl::MarkSupported(int i, int j)
