@@ -271,24 +271,17 @@ int CSrcStorage::RandomColourInPlay() const
     return colour;
 }
 
-bool CSrcStorage::CheckParameterText(const std::string& text, std::string* message)
-{
-    auto fail = [message](const std::string& what) {
-        if (message)
-            *message = "Error: file qorvanet.cfg is damaged: " + what;
-        return false;
-    };
-    OConfig cfg;
-    if (cfg.LoadFromString(text) != 0)
-        return fail("it is not a readable parameter text");
+namespace {
 
-    // Keys every difficulty shares. The readers divide by the sizes and speeds, the glide
-    // settles only for k_break above 0.5, a burst ends only after at least one tick, and the
-    // level start places 60 balls.
+// What is wrong with the keys every difficulty shares, or nothing. The readers divide by the
+// sizes and speeds, the glide settles only for k_break above 0.5, a burst ends only after at
+// least one tick, and the level start places 60 balls.
+std::string SharedKeysFault(OConfig& cfg)
+{
     const int w = cfg.GetInt("width", 0);
     const int h = cfg.GetInt("height", 0);
     if (w < 1 || h < 1 || static_cast<long long>(w) * h < 60)
-        return fail("\"width\" x \"height\" must be at least 60 cells");
+        return "\"width\" x \"height\" must be at least 60 cells";
     const struct {
         const char* key;
         double above;
@@ -299,55 +292,80 @@ bool CSrcStorage::CheckParameterText(const std::string& text, std::string* messa
     };
     for (const auto& p : positives)
         if (!(cfg.GetFloat(p.key, 0.0) > p.above))
-            return fail("\"" + std::string(p.key) + "\" must be " + p.rule);
+            return "\"" + std::string(p.key) + "\" must be " + p.rule;
     if (cfg.GetInt("explode_time", 0) < 1)
-        return fail("\"explode_time\" must be at least 1");
+        return "\"explode_time\" must be at least 1";
+    return "";
+}
 
-    for (const char* diff : kDifficulties) {
-        const std::string d = std::string(diff) + ".";
-        auto needs = [&](const std::string& key, size_t n) {
-            return fail("\"" + d + key + "\" must be a list of " + std::to_string(n) + " numbers");
-        };
-        auto at_least_one = [&](const std::string& key) {
-            for (int n : ReadList(cfg, d + key))
-                if (n < 1)
-                    return false;
-            return true;
-        };
-        for (const char* key : {"bonus", "field_bonus", "AddRows", "waves"})
-            if (ReadList(cfg, d + key).size() != 6)
-                return needs(key, 6);
-        if (ReadList(cfg, d + "m_faces_step").size() != 4)
-            return needs("m_faces_step", 4);
-        for (const char* key : {"m_faces_step", "AddRows"})
-            if (!at_least_one(key))
-                return fail("\"" + d + key + "\" entries must be at least 1");
+std::string ListSizeFault(const std::string& key, size_t n)
+{
+    return "\"" + key + "\" must be a list of " + std::to_string(n) + " numbers";
+}
 
-        // Weight lists may be missing (weight 0), but a present one is indexed like the others,
-        // and a bonus chance needs some weight to draw a kind from.
-        for (const std::string prefix : {"bonus", "field_bonus"}) {
-            int total[6] = {};
-            for (int k = 1; k <= kBonusKinds; ++k) {
-                const std::string key = prefix + std::to_string(k);
-                const std::vector<int> weights = ReadList(cfg, d + key);
-                if (cfg.m_not_found)
-                    continue;
-                if (weights.size() != 6)
-                    return needs(key, 6);
-                for (size_t n = 0; n < 6; ++n) {
-                    if (weights[n] < 0)
-                        return fail("\"" + d + key + "\" entries must not be negative");
-                    total[n] += weights[n];
-                }
-            }
-            const std::vector<int> chance = ReadList(cfg, d + prefix);
-            for (size_t n = 0; n < 6; ++n)
-                if (chance[n] > 0 && total[n] <= 0)
-                    return fail("\"" + d + prefix + "\" gives a chance with " + std::to_string(n + 1) +
-                                " colours, but every \"" + d + prefix + "N\" weighs 0 there");
+// What is wrong with one bonus weight family ("bonus" or "field_bonus") of a difficulty, or
+// nothing. Weight lists may be missing (weight 0), but a present one is indexed like the others,
+// and a bonus chance needs some weight to draw a kind from.
+std::string WeightsFault(OConfig& cfg, const std::string& d, const std::string& prefix)
+{
+    int total[6] = {};
+    for (int k = 1; k <= kBonusKinds; ++k) {
+        const std::string key = prefix + std::to_string(k);
+        const std::vector<int> weights = ReadList(cfg, d + key);
+        if (cfg.m_not_found)
+            continue;
+        if (weights.size() != 6)
+            return ListSizeFault(d + key, 6);
+        for (size_t n = 0; n < 6; ++n) {
+            if (weights[n] < 0)
+                return "\"" + d + key + "\" entries must not be negative";
+            total[n] += weights[n];
         }
     }
-    return true;
+    const std::vector<int> chance = ReadList(cfg, d + prefix);
+    for (size_t n = 0; n < 6; ++n)
+        if (chance[n] > 0 && total[n] <= 0)
+            return "\"" + d + prefix + "\" gives a chance with " + std::to_string(n + 1) +
+                   " colours, but every \"" + d + prefix + "N\" weighs 0 there";
+    return "";
+}
+
+// What is wrong with the keys read under the difficulty's prefix d ("easy." ...), or nothing:
+// the lists every reader indexes.
+std::string DifficultyKeysFault(OConfig& cfg, const std::string& d)
+{
+    for (const char* key : {"bonus", "field_bonus", "AddRows", "waves"})
+        if (ReadList(cfg, d + key).size() != 6)
+            return ListSizeFault(d + key, 6);
+    if (ReadList(cfg, d + "m_faces_step").size() != 4)
+        return ListSizeFault(d + "m_faces_step", 4);
+    for (const char* key : {"m_faces_step", "AddRows"})
+        for (int n : ReadList(cfg, d + key))
+            if (n < 1)
+                return "\"" + d + key + "\" entries must be at least 1";
+    for (const char* prefix : {"bonus", "field_bonus"}) {
+        const std::string fault = WeightsFault(cfg, d, prefix);
+        if (!fault.empty())
+            return fault;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool CSrcStorage::CheckParameterText(const std::string& text, std::string* message)
+{
+    OConfig cfg;
+    std::string fault = cfg.LoadFromString(text) != 0 ? std::string("it is not a readable parameter text")
+                                                      : SharedKeysFault(cfg);
+    for (const char* diff : kDifficulties)
+        if (fault.empty())
+            fault = DifficultyKeysFault(cfg, std::string(diff) + ".");
+    if (fault.empty())
+        return true;
+    if (message)
+        *message = "Error: file qorvanet.cfg is damaged: " + fault;
+    return false;
 }
 
 bool CSrcStorage::LoadParameterFile(const std::string& path, std::string* message)
