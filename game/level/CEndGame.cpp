@@ -207,33 +207,42 @@ void CEndGame::PlayBurstSound()
         m_params->m_sound_storage->PlayAction5(nullptr, true);
 }
 
+void CEndGame::LaunchRocket()
+{
+    const double lo = m_params->m_fall_speed_min;
+    const double hi = m_params->m_fall_speed_max;
+    const int colour = Rand() % kBallColours;
+    OClip* rocket = FireworkClip(colour);
+    if (rocket)
+        rocket->SetFrame(ClipFrameCount(rocket) - 1, -1);
+    const double speed = (Rand() % 10 * (hi - lo) * 0.1 + 2 * lo) * m_params->m_k_speed;
+    const double ty = 100 + Rand() % 250;
+    const double tx = 100 + Rand() % 400;
+    const double x0 = m_params->x + m_params->width * m_params->cell_size / 2;
+    StartFirework(rocket, x0, kRocketStartY, tx, ty, speed, &m_rockets);
+    if (rocket)
+        m_firework_colours[rocket] = colour;
+    PlayBurstSound();
+}
+
+void CEndGame::BurstFinished(std::vector<OClip*>* list, bool small, std::vector<OClip*>* out)
+{
+    std::vector<BurstPoint> ends;
+    TakeFinished(list, &ends);
+    if (ends.empty())
+        return;
+    for (const BurstPoint& p : ends)
+        Sparks(p.x, p.y, p.colour, small, out);
+    m_engine->SortByDepth();
+}
+
 void CEndGame::Celebrate()
 {
     if (!m_engine)
         return;
-    const double lo = m_params->m_fall_speed_min;
-    const double hi = m_params->m_fall_speed_max;
-    if (Rand() % 40 == 5) {
-        const int colour = Rand() % kBallColours;
-        OClip* rocket = FireworkClip(colour);
-        if (rocket)
-            rocket->SetFrame(ClipFrameCount(rocket) - 1, -1);
-        const double speed = (Rand() % 10 * (hi - lo) * 0.1 + 2 * lo) * m_params->m_k_speed;
-        const double ty = 100 + Rand() % 250;
-        const double tx = 100 + Rand() % 400;
-        const double x0 = m_params->x + m_params->width * m_params->cell_size / 2;
-        StartFirework(rocket, x0, kRocketStartY, tx, ty, speed, &m_rockets);
-        if (rocket)
-            m_firework_colours[rocket] = colour;
-        PlayBurstSound();
-    }
-    std::vector<BurstPoint> ends;
-    TakeFinished(&m_rockets, &ends);
-    if (!ends.empty()) {
-        for (const BurstPoint& p : ends)
-            Sparks(p.x, p.y, p.colour, false, &m_sparks);
-        m_engine->SortByDepth();
-    }
+    if (Rand() % 40 == 5)
+        LaunchRocket();
+    BurstFinished(&m_rockets, false, &m_sparks);
     if (Rand() % 40 == 5) {
         const double x = 100 + Rand() % 400;
         const double y = 100 + Rand() % 400;
@@ -241,13 +250,7 @@ void CEndGame::Celebrate()
         m_engine->SortByDepth();
         PlayBurstSound();
     }
-    ends.clear();
-    TakeFinished(&m_sparks, &ends);
-    if (!ends.empty()) {
-        for (const BurstPoint& p : ends)
-            Sparks(p.x, p.y, p.colour, true, &m_small_sparks);
-        m_engine->SortByDepth();
-    }
+    BurstFinished(&m_sparks, true, &m_small_sparks);
     TakeFinished(&m_small_sparks, nullptr);
 }
 

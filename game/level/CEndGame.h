@@ -70,6 +70,11 @@ private:
     };
     // Removes the clips whose path is used up; their last places go to *ends.
     void TakeFinished(std::vector<OClip*>* list, std::vector<BurstPoint>* ends);
+    // A rocket of a random colour rises from below the launcher to a random point.
+    void LaunchRocket();
+    // Every clip of the list whose path is used up bursts into sparks (small ones with small)
+    // that go to *out.
+    void BurstFinished(std::vector<OClip*>* list, bool small, std::vector<OClip*>* out);
     void PlayBurstSound();
 
     std::map<const OClip*, int> m_firework_colours;
