@@ -13,6 +13,41 @@ namespace {
 // Placements tried before a splinter that keeps landing on the ball's centre is sent upwards.
 constexpr int kPlacementTries = 64;
 
+// Puts the splinter at a random place inside the ball, away from its centre; (*dx, *dy) is the
+// way out from the centre.
+void PlaceInside(OClip* s, const OClip* b, double* dx, double* dy)
+{
+    const double bcx = b->m_pos[0] + b->m_width / 2;
+    const double bcy = b->m_pos[1] + b->m_height / 2;
+    *dx = 0;
+    *dy = 0;
+    for (int tries = 0; tries < kPlacementTries; ++tries) {
+        s->m_pos[0] = b->m_pos[0] + Rand() % (b->m_width - s->m_width);
+        s->m_pos[1] = b->m_pos[1] + Rand() % (b->m_height - s->m_height);
+        *dx = s->m_pos[0] + s->m_width / 2 - bcx;
+        *dy = s->m_pos[1] + s->m_height / 2 - bcy;
+        if (std::hypot(*dx, *dy) >= 0.1)
+            break;
+    }
+    if (std::hypot(*dx, *dy) < 0.1) {
+        *dx = 0;
+        *dy = -1;
+    }
+}
+
+// A splinter's speed in pixels per frame step, before the speed factor.
+double SpeedOf(const CSrcStorage& params, SplinterSpeed speed)
+{
+    double v;
+    if (speed == SplinterSpeed::kSlow)
+        v = (Rand() % 20) * 0.05 + 0.3;
+    else
+        v = (Rand() % 20 + 1) * (params.explode_max - params.explode_min) * 0.05 + params.explode_min;
+    if (speed == SplinterSpeed::kFall)
+        v *= 1.5;
+    return v;
+}
+
 }  // namespace
 
 bool SplinterFits(const OClip* splinter, const OClip* ball)
@@ -33,8 +68,6 @@ void MakeSplinters(CSrcStorage* params, const CBall* ball, SplinterSpeed speed, 
     const OClip* b = ball->m_clp;
     if (!SplinterFits(tmpl, b))
         return;
-    const double bcx = b->m_pos[0] + b->m_width / 2;
-    const double bcy = b->m_pos[1] + b->m_height / 2;
     for (int k = 0; k < 3; ++k) {
         OClip* s = new OClip(tmpl, 0);
         s->m_Stop = true;
@@ -42,27 +75,10 @@ void MakeSplinters(CSrcStorage* params, const CBall* ball, SplinterSpeed speed, 
         if (speed == SplinterSpeed::kFall)
             s->m_AutoMove = false;
         s->SetFrame(Rand() % (ClipFrameCount(s) - 3) + 2, -1);
-        double dx = 0, dy = 0;
-        for (int tries = 0; tries < kPlacementTries; ++tries) {
-            s->m_pos[0] = b->m_pos[0] + Rand() % (b->m_width - s->m_width);
-            s->m_pos[1] = b->m_pos[1] + Rand() % (b->m_height - s->m_height);
-            dx = s->m_pos[0] + s->m_width / 2 - bcx;
-            dy = s->m_pos[1] + s->m_height / 2 - bcy;
-            if (std::hypot(dx, dy) >= 0.1)
-                break;
-        }
-        if (std::hypot(dx, dy) < 0.1) {
-            dx = 0;
-            dy = -1;
-        }
+        double dx, dy;
+        PlaceInside(s, b, &dx, &dy);
         s->m_pos[2] = b->m_pos[2];
-        double v;
-        if (speed == SplinterSpeed::kSlow)
-            v = (Rand() % 20) * 0.05 + 0.3;
-        else
-            v = (Rand() % 20 + 1) * (params->explode_max - params->explode_min) * 0.05 + params->explode_min;
-        if (speed == SplinterSpeed::kFall)
-            v *= 1.5;
+        const double v = SpeedOf(*params, speed);
         const double len = std::hypot(dx, dy);
         s->m_vel[0] = dx / len * v * params->m_k_speed;
         s->m_vel[1] = dy / len * v * params->m_k_speed;
