@@ -230,6 +230,8 @@ CBall* CGameField::MakeJoker(int colour, bool check_grid)
 
 CBall* CGameField::MakeBonusBall(int kind, int colour)
 {
+    // Every bonus ball shows the bonus face whatever it is given; the draw stays all the same,
+    // since every later random choice of the game depends on it.
     const int face = Rand() % 5;
     OClip* clip = new OClip(m_params->m_bonus_clips[kind - 1], 0);
     switch (kind) {
