@@ -93,14 +93,9 @@ void CGameField::IdleAnimation(bool with_sound)
     if (candidates.empty())
         return;
     CBall* ball = candidates[static_cast<size_t>(Rand()) % candidates.size()];
-    ball->Animate(true);
-    if (m_engine)
-        m_engine->SortByDepth();
-    if (with_sound && m_params->m_sound_cooldown < 0) {
-        if (m_params->m_sound_storage)
-            m_params->m_sound_storage->PlayAction8(ball);
-        m_params->m_sound_cooldown = m_params->m_sound_cooldown_period;
-    }
+    AnimateInPlace(ball);
+    if (with_sound && TakeSoundTurn() && m_params->m_sound_storage)
+        m_params->m_sound_storage->PlayAction8(ball);
 }
 
 void CGameField::FloatNextBall()
@@ -121,11 +116,23 @@ void CGameField::UpdateLauncher(int elapsed_ms, bool idle_sound)
         IdleAnimation(idle_sound);
     if (m_net->BottomRowOccupied())
         DeleteSight();
-    if (m_master_ball && m_master_ball->IsBonus()) {
-        m_master_ball->Animate(true);
-        if (m_engine)
-            m_engine->SortByDepth();
-    }
+    if (m_master_ball && m_master_ball->IsBonus())
+        AnimateInPlace(m_master_ball);
+}
+
+void CGameField::AnimateInPlace(CBall* ball)
+{
+    ball->Animate(true);
+    if (m_engine)
+        m_engine->SortByDepth();
+}
+
+bool CGameField::TakeSoundTurn()
+{
+    if (m_params->m_sound_cooldown >= 0)
+        return false;
+    m_params->m_sound_cooldown = m_params->m_sound_cooldown_period;
+    return true;
 }
 
 void CGameField::Update(int elapsed_ms)
@@ -454,14 +461,9 @@ void CGameField::Aim(int x, int y)
     CBall* ball = m_net->GetBall(i, j);
     if (!ball)
         return;
-    ball->Animate(true);
-    if (m_engine)
-        m_engine->SortByDepth();
-    if (m_params->m_sound_cooldown < 0) {
-        if (m_params->m_sound_storage)
-            m_params->m_sound_storage->PlayAction8NoRepeat(ball);
-        m_params->m_sound_cooldown = m_params->m_sound_cooldown_period;
-    }
+    AnimateInPlace(ball);
+    if (TakeSoundTurn() && m_params->m_sound_storage)
+        m_params->m_sound_storage->PlayAction8NoRepeat(ball);
 }
 
 void CGameField::RefreshSight()

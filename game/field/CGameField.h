@@ -125,6 +125,11 @@ protected:
     // The idle animation of a face or bonus ball (its sound only when with_sound); the
     // arcade field plays it without.
     void IdleAnimation(bool with_sound);
+    // The ball plays its animation; its new clip is sorted into the drawing order.
+    void AnimateInPlace(CBall* ball);
+    // True when a hover or idle sound may play now, and the next one then waits
+    // m_sound_cooldown_period.
+    bool TakeSoundTurn();
     // The part of a tick both fields share: the indicator, the launcher ball, idle animations
     // and the sight once the bottom row is reached.
     void UpdateLauncher(int elapsed_ms, bool idle_sound);
