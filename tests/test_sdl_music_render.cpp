@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +91,11 @@ public:
     {
         return WaitFor([&] { return FileSize(path) >= bytes; });
     }
+    // The same, or until the device rests: it writes no more silence then.
+    bool WaitForSizeOrRest(size_t bytes, SdlAudio& audio) const
+    {
+        return WaitFor([&] { return FileSize(path) >= bytes || audio.Resting(); });
+    }
     const std::string folder;
     const std::string path;
 };
@@ -106,6 +113,7 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
     const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;  // 16-bit stereo
     const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
     ASSERT_GE(pieces.size(), 3u);
+    size_t after = 0;  // where the last piece was closed
     for (const std::string& name : pieces) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(audio.MidiOpen(kData + "/music/" + name));
@@ -126,15 +134,16 @@ TEST(MusicRender, EveryPieceOfThePlaylistIsHeard)
         EXPECT_TRUE(disk.WaitForSize(start + 4 * kBytesPerSecond));
         audio.MidiClose();
         const size_t stop = FileSize(recording);
+        after = stop;
         ASSERT_GE(stop, start + 4 * kBytesPerSecond);
         // Past the first second, in case a piece opens with a rest; well above dither noise.
         EXPECT_GT(Rms(recording, start + kBytesPerSecond, start + 4 * kBytesPerSecond), 200.0);
     }
-    // And silence once the track is closed.
-    const size_t after = FileSize(recording);
-    ASSERT_TRUE(disk.WaitForSize(after + 2 * kBytesPerSecond));
-    EXPECT_LT(Rms(recording, after + kBytesPerSecond, after + 2 * kBytesPerSecond), 1.0);
+    // And silence once the track is closed, until the device rests.
+    ASSERT_TRUE(disk.WaitForSizeOrRest(after + 2 * kBytesPerSecond, audio));
     audio.Close();
+    ASSERT_GT(FileSize(recording), after + kBytesPerSecond / 3);
+    EXPECT_LT(Rms(recording, after + kBytesPerSecond / 4, after + 2 * kBytesPerSecond), 1.0);
 }
 
 namespace {
@@ -223,7 +232,7 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
             ASSERT_EQ(c.program_voice ? audio.PlayOnProgramVoice(voice, false) : audio.PlayVoice(voice, false),
                       VoicePlay::Started);
         }
-        ASSERT_TRUE(disk.WaitForSize(start + expected.size() * 2 + 22050 * 4));
+        ASSERT_TRUE(disk.WaitForSizeOrRest(start + expected.size() * 2 + 22050 * 4, audio));
         audio.Close();
 
         const std::vector<int16_t> out = ReadSamples(disk.path, start);
@@ -308,7 +317,7 @@ TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
             ASSERT_EQ(audio.PlayVoice(own_voice, false), VoicePlay::Started);
             ASSERT_EQ(audio.PlayOnProgramVoice(program_voice, false), VoicePlay::Started);
         }
-        ASSERT_TRUE(disk.WaitForSize(start + expected.size() * 2 + 22050 * 4));
+        ASSERT_TRUE(disk.WaitForSizeOrRest(start + expected.size() * 2 + 22050 * 4, audio));
         audio.Close();
 
         const std::vector<int16_t> out = ReadSamples(disk.path, start);
@@ -666,5 +675,102 @@ TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
             }
             audio.Close();
         }
+    }
+}
+
+// Nothing heard for a while, the device stops mixing silence: the recording stops growing. An
+// effect started then wakes it and comes out whole, and the device rests again once it is over.
+TEST(MusicRender, ASilentDeviceRestsAndAnEffectWakesIt)
+{
+    const DiskRecording disk;
+    ASSERT_FALSE(disk.folder.empty());
+    SdlAudio audio;
+    ASSERT_TRUE(audio.Open(""));
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < 22050 / 4; ++i)
+        bytes.insert(bytes.end(), {0x30, 0x75});
+    const std::vector<int16_t> expected = ToDeviceFormat(bytes, 1, 16, 22050);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(expected[0], 0);
+    const int voice = audio.CreateVoice(PcmOf(bytes, 1, 16, 22050));
+    ASSERT_GE(voice, 0);
+    constexpr int kRounds = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitFor([&] { return audio.Resting(); }));
+        const size_t size = FileSize(disk.path);
+        const size_t mixed = audio.MixedFrames();
+        // Unpaced, a running device would have written megabytes meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(FileSize(disk.path), size);
+        ASSERT_EQ(audio.MixedFrames(), mixed);
+        ASSERT_EQ(audio.PlayVoice(voice, false), VoicePlay::Started);
+        ASSERT_TRUE(WaitFor([&] { return !audio.IsVoicePlaying(voice); }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return audio.Resting(); }));
+    audio.Close();
+    // Silence, the effect, silence, the effect, silence.
+    const std::vector<int16_t> out = ReadSamples(disk.path, 0);
+    size_t at = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const size_t silent_from = at;
+        while (at < out.size() && out[at] == 0)
+            ++at;
+        ASSERT_LE(at + expected.size(), out.size());
+        EXPECT_GT(at - silent_from, 22050u / 3) << "it rested after a stretch of silence";
+        EXPECT_EQ(at % 2, 0u) << "starts on a frame";
+        EXPECT_TRUE(
+            std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(at)));
+        at += expected.size();
+    }
+    EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), 0),
+              static_cast<std::ptrdiff_t>(out.size() - at));
+}
+
+// The device plays the synthesiser's samples unchanged: a piece recorded from the device is the
+// piece rendered by a synthesiser set up as the program's, at the music's full gain, whether it
+// started while the device ran or while it rested.
+TEST(MusicRender, TheDevicePlaysThePiecesAsTheSynthesiserRendersThem)
+{
+    const std::string font = DefaultSoundFont();
+    ASSERT_FALSE(font.empty()) << "no General MIDI sound font installed";
+    const std::vector<std::string> pieces = ListAudioFiles(kData + "/music", ".mid");
+    ASSERT_FALSE(pieces.empty());
+    const std::string path = kData + "/music/" + pieces[0];
+    std::ifstream piece(path, std::ios::binary);
+    const std::string midi((std::istreambuf_iterator<char>(piece)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> expected;
+    {
+        Synth synth;
+        ASSERT_NE(fluid_synth_sfload(synth.synth, font.c_str(), 1), FLUID_FAILED);
+        fluid_synth_set_gain(synth.synth, 1.2f);
+        expected = synth.Play(midi, 4);
+    }
+    ASSERT_GT(Rms16(expected), 50.0) << "not a comparison of silence";
+    for (const bool resting : {false, true}) {
+        SCOPED_TRACE(resting ? "started while the device rests" : "started while the device runs");
+        const DiskRecording disk;
+        ASSERT_FALSE(disk.folder.empty());
+        SdlAudio audio;
+        ASSERT_TRUE(audio.Open(font));
+        ASSERT_TRUE(audio.MidiOpen(path));
+        if (resting) {
+            ASSERT_TRUE(WaitFor([&] { return audio.Resting(); }));
+        }
+        const size_t before = audio.MixedFrames();
+        ASSERT_TRUE(audio.MidiPlay());
+        ASSERT_TRUE(WaitFor([&] { return audio.MixedFrames() >= before + expected.size(); }));
+        audio.Close();
+        // The piece begins on a frame, after the silence written before it started.
+        const std::vector<int16_t> out = ReadSamples(disk.path, 0);
+        size_t found = SIZE_MAX;
+        for (size_t at = 0; at + expected.size() <= out.size() && found == SIZE_MAX; at += 2) {
+            if (std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(at)))
+                found = at;
+        }
+        ASSERT_NE(found, SIZE_MAX) << "the piece sample for sample";
+        EXPECT_EQ(std::count(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found), 0),
+                  static_cast<std::ptrdiff_t>(found));
     }
 }

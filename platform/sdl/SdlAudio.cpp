@@ -29,6 +29,9 @@ int MixVolume(double gain)
 // thread 21 times a second and keep the latency of an effect at 46 ms.
 constexpr int kDeviceRate = 22050;
 constexpr int kDeviceChunkFrames = 1024;
+// With nothing heard for this long the device's thread rests until a sound starts: the stream
+// a real device plays out ends on silence.
+constexpr int kRestAfterMs = 500;
 
 // The synthesiser for a few General MIDI pieces under a game: the device's rate (the sound
 // font's samples hold little above it), no reverb or chorus, a polyphony the pieces never reach,
@@ -127,10 +130,18 @@ bool ReadPiece(const std::string& path, std::string* bytes)
 
 }  // namespace
 
+namespace {
+
+// The one device the mixer plays on, while it is open.
+std::atomic<SdlAudio*> g_open_audio{nullptr};
+
+}  // namespace
+
 SdlAudio::SdlAudio() = default;
 
 SdlAudio::~SdlAudio()
 {
+    m_rest.Stop();
     Close();
 }
 
@@ -165,7 +176,10 @@ bool SdlAudio::Open(const std::string& sound_font)
     }
     m_open = true;
     ApplyLineGains();
+    m_rest.Start(static_cast<size_t>(m_device_rate) * kRestAfterMs / 1000);
+    m_mixed_frames = 0;
     Mix_HookMusic(&SdlAudio::RenderMusic, this);
+    g_open_audio = this;
     return true;
 }
 
@@ -173,6 +187,9 @@ void SdlAudio::Close()
 {
     if (!m_open || m_abandoned)
         return;
+    g_open_audio = nullptr;
+    // A resting device thread holds the mixer's lock until told to run on.
+    m_rest.Stop();
     // The hook is taken out under the mixer's lock, so no rendering runs past this line.
     Mix_HookMusic(nullptr, nullptr);
     {
@@ -232,8 +249,10 @@ int SdlAudio::CreateVoice(const AudioPcm& pcm)
     if (slot == m_voices.size())
         m_voices.emplace_back();
     const int channels_needed = static_cast<int>(m_voices.size()) + 1;
-    if (Mix_AllocateChannels(-1) < channels_needed)
-        Mix_AllocateChannels(channels_needed);
+    m_rest.Run([channels_needed] {
+        if (Mix_AllocateChannels(-1) < channels_needed)
+            Mix_AllocateChannels(channels_needed);
+    });
     // The chunk points into the vector's buffer, which a move keeps.
     m_voices[slot] = std::move(v);
     Mix_Volume(static_cast<int>(slot) + 1, MIX_MAX_VOLUME);
@@ -278,16 +297,23 @@ void SdlAudio::DestroyVoice(int voice)
     Voice* v = Find(voice);
     if (!v)
         return;
-    Mix_HaltChannel(voice + 1);
-    if (v->chunk) {
-        if (Mix_GetChunk(0) == v->chunk)
-            Mix_HaltChannel(0);
-        Mix_FreeChunk(v->chunk);
-    }
+    m_rest.Run([v, voice] {
+        Mix_HaltChannel(voice + 1);
+        if (v->chunk) {
+            if (Mix_GetChunk(0) == v->chunk)
+                Mix_HaltChannel(0);
+            Mix_FreeChunk(v->chunk);
+        }
+    });
     *v = Voice();
 }
 
 VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
+{
+    return m_rest.Run([&] { return StartVoice(voice, restart); });
+}
+
+VoicePlay SdlAudio::StartVoice(int voice, bool restart)
 {
     Voice* v = Find(voice);
     if (!v)
@@ -305,6 +331,11 @@ VoicePlay SdlAudio::PlayVoice(int voice, bool restart)
 }
 
 VoicePlay SdlAudio::PlayOnProgramVoice(int voice, bool cut)
+{
+    return m_rest.Run([&] { return StartOnProgramVoice(voice, cut); });
+}
+
+VoicePlay SdlAudio::StartOnProgramVoice(int voice, bool cut)
 {
     Voice* v = Find(voice);
     if (!v)
@@ -546,35 +577,60 @@ bool SdlAudio::GetMidiSynthConfig(MidiSynthConfig* config)
 void SdlAudio::RenderMusic(void* self, unsigned char* stream, int length)
 {
     auto* audio = static_cast<SdlAudio*>(self);
-    std::lock_guard<std::mutex> lk(audio->m_music_lock);
-    if (!audio->m_player || !audio->m_music_started)
-        return;  // the mixer handed a silent stream
-    if (!audio->m_music_stream) {
+    const bool music = audio->MixMusic(stream, length);
+    const int frame_bytes = audio->m_device_channels *
+                            static_cast<int>(SDL_AUDIO_BITSIZE(audio->m_device_format)) / 8;
+    // The mixer adds the voices after this hook, so a voice started while resting is heard in
+    // this stream.
+    const bool rested = audio->m_rest.Mixed(static_cast<size_t>(length / frame_bytes),
+                                            music || Mix_Playing(-1) > 0,
+                                            [audio] { return audio->MusicSounds() || Mix_Playing(-1) > 0; });
+    if (rested)
+        audio->MixMusic(stream, length);
+    audio->m_mixed_frames += static_cast<size_t>(length / frame_bytes);
+}
+
+bool SdlAudio::MusicSounds()
+{
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    return m_player && m_music_started &&
+           (fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING ||
+            (m_music_stream && SDL_AudioStreamAvailable(m_music_stream) > 0));
+}
+
+bool SdlAudio::MixMusic(unsigned char* stream, int length)
+{
+    std::lock_guard<std::mutex> lk(m_music_lock);
+    if (!m_player || !m_music_started)
+        return false;  // the mixer handed a silent stream
+    if (!m_music_stream) {
         // The device's own format: straight into the stream, silence once the track is over.
-        if (fluid_player_get_status(audio->m_player) == FLUID_PLAYER_PLAYING)
-            fluid_synth_write_s16(audio->m_synth, length / 4, stream, 0, 2, stream, 1, 2);
-        return;
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING)
+            return false;
+        fluid_synth_write_s16(m_synth, length / 4, stream, 0, 2, stream, 1, 2);
+        return true;
     }
     Sint16 block[kSynthFrames * 2];
     int filled = 0;
     while (filled < length) {
-        const int got = SDL_AudioStreamGet(audio->m_music_stream, stream + filled, length - filled);
+        const int got = SDL_AudioStreamGet(m_music_stream, stream + filled, length - filled);
         if (got < 0)
             break;
         filled += got;
         if (filled >= length)
             break;
-        if (fluid_player_get_status(audio->m_player) != FLUID_PLAYER_PLAYING) {
+        if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) {
             // The track is over: what the resampler still holds goes out, then silence.
-            SDL_AudioStreamFlush(audio->m_music_stream);
-            if (SDL_AudioStreamAvailable(audio->m_music_stream) == 0)
+            SDL_AudioStreamFlush(m_music_stream);
+            if (SDL_AudioStreamAvailable(m_music_stream) == 0)
                 break;
             continue;
         }
-        if (fluid_synth_write_s16(audio->m_synth, kSynthFrames, block, 0, 2, block, 1, 2) != FLUID_OK ||
-            SDL_AudioStreamPut(audio->m_music_stream, block, sizeof block) != 0)
+        if (fluid_synth_write_s16(m_synth, kSynthFrames, block, 0, 2, block, 1, 2) != FLUID_OK ||
+            SDL_AudioStreamPut(m_music_stream, block, sizeof block) != 0)
             break;
     }
+    return filled > 0;
 }
 
 bool SdlAudio::MidiOpen(const std::string& path)
@@ -619,11 +675,16 @@ bool SdlAudio::MidiOpen(const std::string& path)
 
 bool SdlAudio::MidiPlay()
 {
-    std::lock_guard<std::mutex> lk(m_music_lock);
-    if (!m_open || !m_player)
-        return false;
-    m_music_started = fluid_player_play(m_player) == FLUID_OK;
-    return m_music_started;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lk(m_music_lock);
+        if (!m_open || !m_player)
+            return false;
+        started = m_music_started = fluid_player_play(m_player) == FLUID_OK;
+    }
+    if (started)
+        m_rest.Wake();
+    return started;
 }
 
 void SdlAudio::MidiClose()
@@ -677,6 +738,27 @@ size_t SdlAudio::VoiceBytes(int voice) const
         return 0;
     const Voice& v = m_voices[static_cast<size_t>(voice)];
     return v.samples.capacity() + v.playing.capacity();
+}
+
+bool SdlAudio::Resting()
+{
+    return m_rest.Resting();
+}
+
+size_t SdlAudio::MixedFrames() const
+{
+    return m_mixed_frames;
+}
+
+void SdlAudio::HoldRunning(bool hold)
+{
+    SdlAudio* audio = g_open_audio;
+    if (!audio)
+        return;
+    if (hold)
+        audio->m_rest.Hold();
+    else
+        audio->m_rest.Release();
 }
 
 void SdlAudio::ThreadEnds()

@@ -6,6 +6,7 @@
 // synthesizer line the music volume; speakers scale both.
 
 #include "platform/Audio.h"
+#include "platform/MixerRest.h"
 
 #include <atomic>
 #include <cstdio>
@@ -74,6 +75,13 @@ public:
     size_t VoiceBytes(int voice) const;
     // False while no synthesiser has been made (before the first MidiOpen).
     bool GetMidiSynthConfig(MidiSynthConfig* config);
+    // Whether the device's thread rests because nothing has sounded for a while.
+    bool Resting();
+    // Frames the device has mixed since it opened; a resting device's period is not counted yet.
+    size_t MixedFrames() const;
+    // Keeps the open device's thread from resting while held: for a test that takes the device's
+    // lock itself, which a resting thread holds.
+    static void HoldRunning(bool hold);
 
 private:
     struct Voice {
@@ -88,6 +96,9 @@ private:
     };
 
     Voice* Find(int voice);
+    // PlayVoice and PlayOnProgramVoice, where the mixer's lock may be taken.
+    VoicePlay StartVoice(int voice, bool restart);
+    VoicePlay StartOnProgramVoice(int voice, bool cut);
     // The voice's chunk, made from its samples when it has none; null when that fails.
     Mix_Chunk* ChunkOf(Voice* v);
     // Lets go of the both-channel copies of voices that no channel plays any more.
@@ -103,14 +114,21 @@ private:
     bool LoadPresetsFor(const std::string& midi, const std::string& font);
     void ForgetFonts();
     void FreeSynth();
-    // The mixer's music hook, on the audio thread: renders the track into the silent stream.
+    // The mixer's music hook, on the audio thread: renders the track into the silent stream,
+    // and rests there once nothing has sounded for a while.
     static void RenderMusic(void* self, unsigned char* stream, int length);
+    // Renders the track into the stream; false when no music went into it.
+    bool MixMusic(unsigned char* stream, int length);
+    bool MusicSounds();
 
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_abandoned{false};
     int m_device_rate = 0;
     unsigned short m_device_format = 0;
     int m_device_channels = 0;
+    // Voices start through it: it takes the mixer's lock, which a resting device holds.
+    MixerRest m_rest;
+    std::atomic<size_t> m_mixed_frames{0};
     std::vector<Voice> m_voices;  // voice v plays on mixer channel v + 1
     int m_line_volume[3] = {kAudioMaxVolume, kAudioMaxVolume, kAudioMaxVolume};
     bool m_line_muted[3] = {false, false, false};

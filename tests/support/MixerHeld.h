@@ -4,6 +4,8 @@
 
 #include "tests/support/WaitFor.h"
 
+#include "platform/sdl/SdlAudio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -36,13 +38,18 @@ class MixerHeld {
 public:
     MixerHeld() : m_device(PlayingAudioDevice())
     {
-        if (m_device != 0)
-            SDL_LockAudioDevice(m_device);
+        if (m_device == 0)
+            return;
+        // A device at rest holds its lock: it runs on first.
+        SdlAudio::HoldRunning(true);
+        SDL_LockAudioDevice(m_device);
     }
     ~MixerHeld()
     {
-        if (m_device != 0)
-            SDL_UnlockAudioDevice(m_device);
+        if (m_device == 0)
+            return;
+        SDL_UnlockAudioDevice(m_device);
+        SdlAudio::HoldRunning(false);
     }
     MixerHeld(const MixerHeld&) = delete;
     MixerHeld& operator=(const MixerHeld&) = delete;
