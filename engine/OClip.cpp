@@ -353,6 +353,9 @@ void OClip::CopyFrom(const OClip* source, int unused)
     Reset();
     m_width = source->m_width;
     m_height = source->m_height;
+    // Sized once: bursts, splinters and bubbles copy clips of many frames while the game plays.
+    m_frames.reserve(source->m_frames.size());
+    m_groups.reserve(source->m_groups.size());
     for (const OBitmap* f : source->m_frames) {
         OBitmap* copy = new OBitmap(*f);
         copy->m_action = f->m_action;
