@@ -77,6 +77,7 @@ public:
     // the fuse overlay, the tank pieces, the rising bubbles and the face templates; the game
     // screen deletes the rest (see the destructor).
     OClip** m_ball_clips = nullptr;  // new[] array of m_colour_count clips
+    int m_colour_count = 0;
     // Read from m_face_files when first asked for (FaceClip), or set directly.
     OClip* m_face_clips[kFaceClips] = {};
     // Where each face template is read from; empty for none.
@@ -91,32 +92,22 @@ public:
     OClip* m_fuse_clip = nullptr;
     OClip* m_tank_clips[4] = {};
     OClip* m_bubble_clips[3] = {};
+    OClip* m_sight_dot_clip = nullptr;
+    OClip* m_next_indicator_clip = nullptr;
     OClip* const* m_font1 = nullptr;  // shared glyph tables (44 clips), not owned
     OClip* const* m_font2 = nullptr;
 
-    // Parameter lists (empty when missing). Lists by colours present hold entry n - 1 for n
-    // colours in play.
+    // Parameter lists, named as their keys (empty when missing). Lists by colours present hold
+    // entry n - 1 for n colours in play.
     std::vector<int> m_bonus_weights[kBonusKinds];
     std::vector<int> m_field_bonus_weights[kBonusKinds];
     std::vector<int> bonus;
     std::vector<int> field_bonus;
-    int m_colour_count = 0;
     std::vector<int> m_faces_step;
-    int m_score = 0;
-    int m_kscore = 1;
-    int bonus7_steps = 0;
-    int m_bonus7_steps_left = 0;
-    int bonus8_steps = 0;
-    int m_bonus8_steps_left = 0;
-    int bonus1_steps = 0;
-    int m_bonus1_steps_left = 0;
-    OClip* m_sight_dot_clip = nullptr;
-    double sight_dist = 0;
-    unsigned char m_colors[kBallColours] = {};
-    int m_level = 1;
     std::vector<int> AddRows;
     std::vector<int> waves;
-    OEngine* m_engine = nullptr;
+
+    // Parameters, named as their keys.
     int width = 0;
     int height = 0;
     int x = 0;
@@ -140,18 +131,33 @@ public:
     int m_timer_before_animation = 0;
     int m_probability_animation = 0;
     int m_fusing_time = 0;
-    OClip* m_next_indicator_clip = nullptr;
     int m_pause_before_move = 0;
     double m_horisont_vel = 0;
     double m_vertical_vel = 0;
     double m_gravity = 0;
     int m_water_count_step = 0;
     int m_time_on_step = 0;
-    double m_k_speed = 1.0;
+    double sight_dist = 0;
+    int bonus1_steps = 0;
+    int bonus7_steps = 0;
+    int bonus8_steps = 0;
     double m_k_speed_min = 1.0;
     double m_k_speed_max = 1.0;
+
+    // The running game: score, level, multiplier, the timed bonuses' shots left, the colours in
+    // play, the speed factor and the pacing of hover and idle sounds.
+    int m_score = 0;
+    int m_level = 1;
+    int m_kscore = 1;
+    int m_bonus1_steps_left = 0;
+    int m_bonus7_steps_left = 0;
+    int m_bonus8_steps_left = 0;
+    unsigned char m_colors[kBallColours] = {};
+    double m_k_speed = 1.0;
     int m_sound_cooldown = -1;  // ms; hover and idle sounds only while below 0
     int m_sound_cooldown_period = 1000;
+
+    OEngine* m_engine = nullptr;
     CSoundStorage* m_sound_storage = nullptr;  // not owned
     std::string m_params_text;
 
