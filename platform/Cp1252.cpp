@@ -88,3 +88,57 @@ std::string Utf8ToCp1252(const std::string& utf8, char replacement)
     }
     return out;
 }
+
+namespace {
+// Length of the well-formed sequence at text[i], 0 when there is none.
+size_t WellFormedLength(const std::string& text, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+        return 1;
+    size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + len > text.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+        if (k == 1 ? cc < low || cc > high : (cc & 0xC0) != 0x80)
+            return 0;
+    }
+    return len;
+}
+}  // namespace
+
+std::string Utf8ShowingBadBytes(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t len = WellFormedLength(text, i);
+        if (len > 0) {
+            out.append(text, i, len);
+            i += len;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
+        out += "\\x";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0x0F]);
+    }
+    return out;
+}

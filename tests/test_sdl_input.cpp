@@ -250,3 +250,44 @@ TEST(InputText, SingleByteCodePageRoundTrip)
     EXPECT_EQ(Utf8ToCp1252("\xFF\xFEz"), "??z");
     EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80"), "?");
 }
+
+TEST(InputText, BoxTextShowsMalformedBytesAsEscapes)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain path", "/home/ann/.local/share/qorvanet/qorvanet.dat",
+         "/home/ann/.local/share/qorvanet/qorvanet.dat"},
+        {"accents", "/home/zo\xC3\xAB/\xC3\x89t\xC3\xA9/x", "/home/zo\xC3\xAB/\xC3\x89t\xC3\xA9/x"},
+        {"four bytes",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a\xF0\x9F\x98\x80"
+         "b"},
+        {"invalid byte",
+         "/tmp/save\xFF"
+         "dir/q.dat",
+         "/tmp/save\\xFF"
+         "dir/q.dat"},
+        {"lone continuation",
+         "/tmp/a\x80"
+         "b",
+         "/tmp/a\\x80"
+         "b"},
+        {"truncated at the end", "/tmp/\xE2\x82", "/tmp/\\xE2\\x82"},
+        {"truncated before a letter",
+         "\xC3"
+         "a\xC3\xA9",
+         "\\xC3"
+         "a\xC3\xA9"},
+        {"single-byte accent", "caf\xE9/x", "caf\\xE9/x"},
+        {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past the last code point", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ShowingBadBytes(c.in), c.shown) << c.name;
+}

@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/Cp1252.h"
 #include "platform/sdl/SdlVideo.h"
 
 int SdlMessageBox::Show(const char* caption, const char* text)
@@ -20,7 +22,11 @@ int SdlMessageBox::Show(const char* caption, const char* text)
         return 0;
     if (SdlVideo::DisplayLost())
         return 0;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption ? caption : "", text ? text : "", nullptr) ==
+    // The box draws UTF-8 and drops malformed bytes: a path with them would name a file that is
+    // not there.
+    const std::string shown_caption = Utf8ShowingBadBytes(caption ? caption : "");
+    const std::string shown_text = Utf8ShowingBadBytes(text ? text : "");
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, shown_caption.c_str(), shown_text.c_str(), nullptr) ==
                    0
                ? 1
                : 0;
