@@ -128,9 +128,16 @@ void BM_XPresent(benchmark::State& state)
     const Variant v = static_cast<Variant>(state.range(0));
     const char* pid_text = std::getenv("QV_SERVER_PID");
     const long server_pid = pid_text ? std::atol(pid_text) : 0;
-    ShmWindow w;
-    if (!std::getenv("DISPLAY") || server_pid <= 0 || ServerNs(server_pid) < 0 || !w.Open()) {
-        state.SkipWithError("needs DISPLAY with MIT-SHM and QV_SERVER_PID (bench/x_present_cost.sh)");
+    if (!std::getenv("DISPLAY") || server_pid <= 0 || ServerNs(server_pid) < 0) {
+        state.SkipWithError("needs DISPLAY and QV_SERVER_PID (bench/x_present_cost.sh)");
+        return;
+    }
+    // One connection for every variant: connecting anew for each now and then failed while
+    // the server was still letting the last one go.
+    static ShmWindow w;
+    static const bool opened = w.Open();
+    if (!opened) {
+        state.SkipWithError("no window with an MIT-SHM image on the display");
         return;
     }
     std::vector<XRectangle> pieces;
