@@ -3,8 +3,8 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
-#include "game/demo/LevelRunner.h"
 #include "tests/support/RealData.h"
+#include "tools/levelrun/CLevelRunner.h"
 
 #include <gtest/gtest.h>
 

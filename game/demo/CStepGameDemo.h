@@ -1,7 +1,7 @@
 #pragma once
 // game/demo: the game playing itself. CStepGameDemo is the demo player, CDemoNet and the
-// CDemo*Control classes the silent copies it simulates its shots on, LevelRunner the headless
-// harness of the level tests and tools/levelrun. The top room: nothing in game/ includes it.
+// CDemo*Control classes the silent copies it simulates its shots on (the headless level harness
+// that plays it lives in tools/levelrun). The top room: nothing in game/ includes it.
 //
 // The demo: a strategy level that plays itself. Before every shot it tries 84 aiming points,
 // two per frame, each by simulating the whole shot on a private copy of the grid, and fires at

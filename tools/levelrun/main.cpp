@@ -6,7 +6,7 @@
 
 #include "DataKeys.h"
 #include "engine/EncipheredFile.h"
-#include "game/demo/LevelRunner.h"
+#include "tools/levelrun/CLevelRunner.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "game/demo/LevelRunner.h"
+#include "tools/levelrun/CLevelRunner.h"
 
 #include "engine/OBitmap.h"
 #include "engine/OClip.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Plays whole levels headless with the demo player and checks the game's invariants every
-// tick: the level tests and the balance command (tools/levelrun) use it. Nothing is drawn and
-// nothing sounds; the generator is seeded, so a run repeats exactly.
+// tick: the level tests and the balance command (main.cpp beside it) use it. Nothing is drawn
+// and nothing sounds; the generator is seeded, so a run repeats exactly.
 
 #include <string>
 
