@@ -15,11 +15,6 @@ namespace {
 
 const char* const kDifficulties[] = {"easy", "medium", "hard"};
 
-// The active bonus templates the store loads and deletes (index kind - 1).
-const int kOwnedActiveKinds[] = {kKindSight,     kKindJoker,       kKindFireball,
-                                 kKindPainter,   kKindStone,       kKindDoubleScore,
-                                 kKindQuadScore, kKindLonelyBlast, kKindColourBlast};
-
 std::vector<int> ReadList(OConfig& cfg, const std::string& key)
 {
     int count = 0;

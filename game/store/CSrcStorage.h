@@ -22,6 +22,10 @@ constexpr int kBallColours = 6;  // colours 0-5
 constexpr int kFaceClips = 8;    // index 2 * (face - 1) + variant
 // Several game counters advance by this many milliseconds a tick, whatever time has passed.
 constexpr int kFixedTickMs = 30;
+// The bonus kinds whose active template the store loads and deletes (index kind - 1).
+inline constexpr int kOwnedActiveKinds[] = {kKindSight,     kKindJoker,       kKindFireball,
+                                            kKindPainter,   kKindStone,       kKindDoubleScore,
+                                            kKindQuadScore, kKindLonelyBlast, kKindColourBlast};
 
 // Frames of the clip's current group (of the clip itself when it has no groups).
 int ClipFrameCount(const OClip* clip);

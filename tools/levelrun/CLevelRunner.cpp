@@ -52,7 +52,8 @@ OClip* StandIn(int size, int groups, int frames)
 }
 
 // Fills the store's templates with stand-ins; the store deletes its own share, FreeStandIns the
-// rest (as the game screen does with the real ones).
+// rest (as the game screen does with the real ones). Only the kinds whose active template the
+// store deletes get one, so that none is left over.
 void MakeStandIns(CSrcStorage* store)
 {
     const int cell = 46;
@@ -63,11 +64,10 @@ void MakeStandIns(CSrcStorage* store)
     }
     for (OClip*& face : store->m_face_clips)
         face = StandIn(cell, kBallColours, 4);
-    for (int k = 1; k <= kBonusKinds; ++k) {
+    for (int k = 1; k <= kBonusKinds; ++k)
         store->m_bonus_clips[k - 1] = StandIn(cell, kBallColours, 1);
-        if (k == 1 || k == 2 || k == 3 || k == 5 || k == 6 || k == 7 || k == 8 || k == 10 || k == 13)
-            store->m_bonus_active_clips[k - 1] = StandIn(cell, kBallColours, 4);
-    }
+    for (int k : kOwnedActiveKinds)
+        store->m_bonus_active_clips[k - 1] = StandIn(cell, kBallColours, 4);
     store->m_fuse_clip = StandIn(16, 1, 4);
     store->m_sight_dot_clip = StandIn(6, 8, 1);
 }
