@@ -3,11 +3,14 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
+#include "game/demo/CDemoFallControl.h"
 #include "tests/support/GameFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using game_test::Canon;
 using game_test::LevelRig;
@@ -37,6 +40,10 @@ TEST(GameFall, WhatFallsAndWhatItScores)
         store.m_kscore = 4;
         store.m_score = 100;
         rig.m_env.Load(c.grid);
+        // The demo's whole-grid test must agree with the fall.
+        std::vector<uint8_t> cells;
+        CDemoFallControl::Occupancy(*rig.m_env.m_net, &cells);
+        EXPECT_EQ(CDemoFallControl::AllHeld(*rig.m_env.m_net, cells), c.falling == 0);
         rig.m_fall.StartFall();
         EXPECT_EQ(rig.m_env.Picture(), Canon(c.stays));
         EXPECT_EQ(rig.m_fall.m_falling.size(), c.falling);

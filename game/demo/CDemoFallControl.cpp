@@ -24,30 +24,20 @@ void CDemoFallControl::Occupancy(const CGameNet& net, std::vector<uint8_t>* cell
 
 bool CDemoFallControl::AllHeld(const CGameNet& net, const std::vector<uint8_t>& cells)
 {
-    const int h = net.m_height;
-    if (cells.size() != size_t(net.m_width) * h)
+    const size_t h = static_cast<size_t>(net.m_height);
+    if (cells.size() != static_cast<size_t>(net.m_width) * h)
         return false;
-    // The balls reached from the top row, as the fall's search marks them.
+    // The fall's own walk, with its marks on a copy of the cells instead of on the balls.
     std::vector<uint8_t> held(cells.size(), 0);
+    auto mark = [&](int i, int j) {
+        const size_t c = static_cast<size_t>(i) * h + static_cast<size_t>(j);
+        if (!cells[c] || held[c])
+            return false;
+        held[c] = 1;
+        return true;
+    };
     std::vector<spoint> stack;
-    for (int i = 0; i < net.m_width; ++i)
-        if (cells[size_t(i) * h]) {
-            held[size_t(i) * h] = 1;
-            stack.push_back({i, 0});
-        }
-    while (!stack.empty()) {
-        const spoint p = stack.back();
-        stack.pop_back();
-        spoint next[6];
-        const int n = net.Neighbours(p.i, p.j, next);
-        for (int k = 0; k < n; ++k) {
-            const size_t c = size_t(next[k].i) * h + size_t(next[k].j);
-            if (cells[c] && !held[c]) {
-                held[c] = 1;
-                stack.push_back(next[k]);
-            }
-        }
-    }
+    net.WalkFromTop(mark, &stack);
     return held == cells;
 }
 

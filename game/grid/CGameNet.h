@@ -60,6 +60,26 @@ public:
     bool CellAt(int x, int y, int* i, int* j) const;
     // The neighbour cells inside the grid, in the flood-fill order; returns how many.
     int Neighbours(int i, int j, spoint out[6]) const;
+    // The flood fill from the top row that decides which balls hang: take(i, j) is asked about
+    // every top-row cell and every neighbour of a cell it took, and returns whether it takes
+    // that cell (a ball not taken yet). The caller keeps the marks; stack is scratch space. Only
+    // the set of cells taken counts, not the order.
+    template <class Take> void WalkFromTop(Take take, std::vector<spoint>* stack) const
+    {
+        stack->clear();
+        for (int i = 0; i < m_width; ++i)
+            if (take(i, 0))
+                stack->push_back({i, 0});
+        while (!stack->empty()) {
+            const spoint p = stack->back();
+            stack->pop_back();
+            spoint next[6];
+            const int n = Neighbours(p.i, p.j, next);
+            for (int k = 0; k < n; ++k)
+                if (take(next[k].i, next[k].j))
+                    stack->push_back(next[k]);
+        }
+    }
     // Clears the flood-fill mark of every ball.
     void ClearMarks();
     bool BottomRowOccupied() const;

@@ -24,36 +24,22 @@ FallControl::~FallControl()
     DeleteClips(m_engine, &m_splinters);
 }
 
-void FallControl::MarkSupported(int i, int j)
+void FallControl::MarkSupported()
 {
-    // Only the set of marked balls counts, not the order: a stack of cells instead of a call
-    // for every neighbour.
-    CBall* first = m_net->GetBall(i, j);
-    if (!first || first->m_is_check)
-        return;
-    first->m_is_check = 1;
-    m_mark_stack.clear();
-    m_mark_stack.push_back({i, j});
-    while (!m_mark_stack.empty()) {
-        const spoint p = m_mark_stack.back();
-        m_mark_stack.pop_back();
-        spoint next[6];
-        const int n = m_net->Neighbours(p.i, p.j, next);
-        for (int k = 0; k < n; ++k) {
-            CBall* ball = m_net->m_cells[static_cast<size_t>(next[k].i)][static_cast<size_t>(next[k].j)];
-            if (ball && !ball->m_is_check) {
-                ball->m_is_check = 1;
-                m_mark_stack.push_back(next[k]);
-            }
-        }
-    }
+    auto mark = [this](int i, int j) {
+        CBall* ball = m_net->m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        if (!ball || ball->m_is_check)
+            return false;
+        ball->m_is_check = 1;
+        return true;
+    };
+    m_net->WalkFromTop(mark, &m_mark_stack);
 }
 
 void FallControl::StartFall()
 {
     m_net->ClearMarks();
-    for (int i = 0; i < m_net->m_width; ++i)
-        MarkSupported(i, 0);
+    MarkSupported();
     for (int i = 0; i < m_net->m_width; ++i)
         for (int j = 0; j < m_net->m_height; ++j) {
             CBall* ball = m_net->GetBall(i, j);

@@ -34,8 +34,8 @@ public:
     void Update(int elapsed_ms);
     virtual void Show(bool visible);
 
-    // Marks every ball hanging from (i, j).
-    void MarkSupported(int i, int j);
+    // Marks every ball hanging from the top row.
+    void MarkSupported();
     void TickLanding();
     void TickSplinters();
 
