@@ -225,19 +225,26 @@ void ProgramDriver::RightClick(int x, int y)
         m_window->HandleEvent(MouseEvent(PlatformEventType::kRButtonUp, x, y));
 }
 
-void ProgramDriver::Key(int key, char ch)
+void ProgramDriver::KeyDown(int key, char ch)
 {
     PlatformEvent e;
     e.key = key;
     e.type = PlatformEventType::kKeyDown;
-    if (Running())
-        m_window->HandleEvent(e);
+    m_window->HandleEvent(e);
     if (ch && Running()) {
         PlatformEvent c;
         c.type = PlatformEventType::kChar;
         c.ch = ch;
         m_window->HandleEvent(c);
     }
+}
+
+void ProgramDriver::Key(int key, char ch)
+{
+    if (Running())
+        KeyDown(key, ch);
+    PlatformEvent e;
+    e.key = key;
     e.type = PlatformEventType::kKeyUp;
     if (Running())
         m_window->HandleEvent(e);
@@ -248,14 +255,7 @@ void ProgramDriver::HoldKey(int key, char ch, int ticks)
     PlatformEvent e;
     e.key = key;
     for (int i = 0; i < std::max(ticks, 1) && Running(); ++i) {
-        e.type = PlatformEventType::kKeyDown;
-        m_window->HandleEvent(e);
-        if (ch && Running()) {
-            PlatformEvent c;
-            c.type = PlatformEventType::kChar;
-            c.ch = ch;
-            m_window->HandleEvent(c);
-        }
+        KeyDown(key, ch);
         Ticks(1);
     }
     e.type = PlatformEventType::kKeyUp;

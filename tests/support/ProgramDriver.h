@@ -55,6 +55,9 @@ public:
     int m_starts = 0;
 
 private:
+    // Key down and its character when it has one; the window must be running.
+    void KeyDown(int key, char ch);
+
     FakePlatform m_platform;
     ui_test::FatalExitCatcher m_catcher;
     screen_test::TempSaveFolder m_save_folder;
