@@ -446,11 +446,7 @@ bool WaitForWindow(const std::string& display_name, int width, int height, pid_t
 TEST(ProgramEntry, LostDisplaySavesTheOptionsAndEndsWithItsExitCode)
 {
     OwnXServer server;
-    if (server.Name().empty()) {
-        if (server.IsMissing())
-            GTEST_SKIP() << "Xvfb is not installed";
-        FAIL() << "Xvfb did not start";
-    }
+    QV_REQUIRE_X_SERVER(server);
     ProgramRun run;
     run.MakeDataSet({});
     // A file as the program writes it (a first run closed normally), with chosen settings, none

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <utility>
 
 #include "platform/sdl/SdlEvents.h"
@@ -15,13 +14,8 @@
 TEST(X11Cursor, IsReadInTheWindowWhereverThePointerWent)
 {
     OwnXServer server;
-    if (server.Name().empty()) {
-        if (server.IsMissing())
-            GTEST_SKIP() << "Xvfb is not installed";
-        FAIL() << "Xvfb did not start";
-    }
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    QV_REQUIRE_X_SERVER(server);
+    server.UseForSdl();
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     SdlVideo video;

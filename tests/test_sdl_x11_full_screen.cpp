@@ -8,7 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/sdl/SdlVideo.h"
@@ -53,13 +52,8 @@ bool MarkManager(Display* display, Manager manager)
 TEST(X11FullScreen, IsAskedOnlyOfAWindowManagerThatCanFillTheScreen)
 {
     OwnXServer server;
-    if (server.Name().empty()) {
-        if (server.IsMissing())
-            GTEST_SKIP() << "Xvfb is not installed";
-        FAIL() << "Xvfb did not start";
-    }
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    QV_REQUIRE_X_SERVER(server);
+    server.UseForSdl();
     Display* manager = XOpenDisplay(nullptr);
     ASSERT_NE(manager, nullptr);
     SdlVideo video;

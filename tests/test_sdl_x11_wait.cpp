@@ -9,7 +9,6 @@
 #include <SDL_syswm.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/sdl/SdlEvents.h"
@@ -23,13 +22,8 @@ class X11Wait : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (m_server.Name().empty()) {
-            if (m_server.IsMissing())
-                GTEST_SKIP() << "Xvfb is not installed";
-            FAIL() << "Xvfb did not start";
-        }
-        setenv("DISPLAY", m_server.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        QV_REQUIRE_X_SERVER(m_server);
+        m_server.UseForSdl();
         ASSERT_TRUE(m_video.OpenWindow("wait", 320, 240, 0));
         m_video.ShowWindow();
         SDL_SysWMinfo info;

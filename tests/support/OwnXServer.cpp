@@ -1,6 +1,7 @@
 #include "tests/support/OwnXServer.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,4 +50,10 @@ void OwnXServer::Stop()
         waitpid(m_pid, nullptr, 0);
     }
     m_pid = -1;
+}
+
+void OwnXServer::UseForSdl() const
+{
+    setenv("DISPLAY", m_name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -18,8 +19,21 @@ public:
     const std::string& Name() const { return m_name; }
     bool IsMissing();
     void Stop();
+    // Points SDL (and Xlib) of this process at the server.
+    void UseForSdl() const;
 
 private:
     pid_t m_pid = -1;
     std::string m_name;
 };
+
+// In a test or its SetUp: skips it when Xvfb is not installed, fails it when the server did not
+// start.
+#define QV_REQUIRE_X_SERVER(server)                                                                            \
+    do {                                                                                                       \
+        if ((server).Name().empty()) {                                                                         \
+            if ((server).IsMissing())                                                                          \
+                GTEST_SKIP() << "Xvfb is not installed";                                                       \
+            FAIL() << "Xvfb did not start";                                                                    \
+        }                                                                                                      \
+    } while (0)
