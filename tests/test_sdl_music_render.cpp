@@ -166,6 +166,28 @@ std::vector<int16_t> ToDeviceFormat(const std::vector<unsigned char>& bytes, int
     return out;
 }
 
+// Waits until the recording from byte start on holds a sound of length samples, then closes the
+// device: *out is that recording and *first where its sound begins, on a frame and with the whole
+// sound after it.
+void RecordSound(const DiskRecording& disk, SdlAudio& audio, size_t start, size_t length,
+                 std::vector<int16_t>* out, size_t* first)
+{
+    ASSERT_TRUE(disk.WaitForSizeOrRest(start + length * 2 + 22050 * 4, audio));
+    audio.Close();
+    *out = ReadSamples(disk.path, start);
+    *first = 0;
+    while (*first < out->size() && (*out)[*first] == 0)
+        ++*first;
+    ASSERT_LT(*first + length, out->size());
+    ASSERT_EQ(*first % 2, 0u) << "starts on a frame";
+}
+
+// Root mean square of the 1000 frames after the sample end of the recording from byte start on.
+double RmsAfter(const std::string& path, size_t start, size_t end)
+{
+    return Rms(path, start + end * 2, start + end * 2 + 4000);
+}
+
 }  // namespace
 
 // An effect is heard as the samples of its conversion to the device's format, a mono one on both
@@ -232,15 +254,9 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
             ASSERT_EQ(c.program_voice ? audio.PlayOnProgramVoice(voice, false) : audio.PlayVoice(voice, false),
                       VoicePlay::Started);
         }
-        ASSERT_TRUE(disk.WaitForSizeOrRest(start + expected.size() * 2 + 22050 * 4, audio));
-        audio.Close();
-
-        const std::vector<int16_t> out = ReadSamples(disk.path, start);
+        std::vector<int16_t> out;
         size_t first = 0;
-        while (first < out.size() && out[first] == 0)
-            ++first;
-        ASSERT_LT(first + expected.size(), out.size());
-        ASSERT_EQ(first % 2, 0u) << "starts on a frame";
+        ASSERT_NO_FATAL_FAILURE(RecordSound(disk, audio, start, expected.size(), &out, &first));
         size_t wrong = 0;
         for (size_t i = 0; i < expected.size(); ++i)
             if (out[first + i] != expected[i] * c.scale / 128)
@@ -251,9 +267,7 @@ TEST(MusicRender, EffectComesOutAsItsConvertedSamplesAtItsVolume)
                 ASSERT_EQ(out[first + i], out[first + i + 1]) << "the same on both channels, frame " << i / 2;
         }
         // Then silence again.
-        EXPECT_EQ(Rms(disk.path, start + (first + expected.size()) * 2,
-                      start + (first + expected.size()) * 2 + 4000),
-                  0.0);
+        EXPECT_EQ(RmsAfter(disk.path, start, first + expected.size()), 0.0);
     }
 }
 
@@ -317,24 +331,16 @@ TEST(MusicRender, EffectsPlayingAtOnceAddUpAndClip)
             ASSERT_EQ(audio.PlayVoice(own_voice, false), VoicePlay::Started);
             ASSERT_EQ(audio.PlayOnProgramVoice(program_voice, false), VoicePlay::Started);
         }
-        ASSERT_TRUE(disk.WaitForSizeOrRest(start + expected.size() * 2 + 22050 * 4, audio));
-        audio.Close();
-
-        const std::vector<int16_t> out = ReadSamples(disk.path, start);
+        std::vector<int16_t> out;
         size_t first = 0;
-        while (first < out.size() && out[first] == 0)
-            ++first;
-        ASSERT_LT(first + expected.size(), out.size());
-        ASSERT_EQ(first % 2, 0u) << "starts on a frame";
+        ASSERT_NO_FATAL_FAILURE(RecordSound(disk, audio, start, expected.size(), &out, &first));
         size_t wrong = 0, first_wrong = 0;
         for (size_t i = 0; i < expected.size(); ++i)
             if (out[first + i] != expected[i] && wrong++ == 0)
                 first_wrong = i;
         EXPECT_EQ(wrong, 0u) << "of " << expected.size() << " samples, the first at frame " << first_wrong / 2;
         // Then silence again.
-        EXPECT_EQ(Rms(disk.path, start + (first + expected.size()) * 2,
-                      start + (first + expected.size()) * 2 + 4000),
-                  0.0);
+        EXPECT_EQ(RmsAfter(disk.path, start, first + expected.size()), 0.0);
     }
 }
 
