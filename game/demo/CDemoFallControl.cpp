@@ -15,11 +15,11 @@ void CDemoFallControl::SetStart(const std::vector<uint8_t>* cells, bool all_held
 
 void CDemoFallControl::Occupancy(const CGameNet& net, std::vector<uint8_t>* cells)
 {
-    cells->resize(size_t(net.m_width) * net.m_height);
+    cells->resize(static_cast<size_t>(net.m_width) * net.m_height);
     size_t k = 0;
     for (int i = 0; i < net.m_width; ++i)
         for (int j = 0; j < net.m_height; ++j)
-            (*cells)[k++] = net.m_cells[size_t(i)][size_t(j)] != nullptr;
+            (*cells)[k++] = net.m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)] != nullptr;
 }
 
 bool CDemoFallControl::AllHeld(const CGameNet& net, const std::vector<uint8_t>& cells)
@@ -47,13 +47,13 @@ bool CDemoFallControl::NothingCanFall() const
         return false;
     const CGameNet& net = *m_net;
     const int h = net.m_height;
-    if (m_start_cells->size() != size_t(net.m_width) * h)
+    if (m_start_cells->size() != static_cast<size_t>(net.m_width) * h)
         return false;
     int added_i = -1, added_j = -1;
     size_t k = 0;
     for (int i = 0; i < net.m_width; ++i)
         for (int j = 0; j < h; ++j, ++k) {
-            const bool now = net.m_cells[size_t(i)][size_t(j)] != nullptr;
+            const bool now = net.m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)] != nullptr;
             if (now == ((*m_start_cells)[k] != 0))
                 continue;
             // A ball gone, or more than one new: the whole search decides.
@@ -67,7 +67,7 @@ bool CDemoFallControl::NothingCanFall() const
     spoint next[6];
     const int n = net.Neighbours(added_i, added_j, next);
     for (int m = 0; m < n; ++m)
-        if ((*m_start_cells)[size_t(next[m].i) * h + size_t(next[m].j)])
+        if ((*m_start_cells)[static_cast<size_t>(next[m].i) * h + static_cast<size_t>(next[m].j)])
             return true;
     return false;
 }

@@ -1,11 +1,11 @@
 #include "game/demo/CDemoNet.h"
 
 #include "engine/OClip.h"
-#include "game/grid/CBall.h"
 #include "game/bonus/CBonus1.h"
 #include "game/bonus/CBonus2.h"
 #include "game/bonus/CBonus3.h"
 #include "game/bonus/CBonus4.h"
+#include "game/grid/CBall.h"
 #include "game/grid/CSimpleBall.h"
 
 CDemoNet::CDemoNet(CSrcStorage* params, std::vector<OClip*>* spare_clips)

@@ -2,15 +2,15 @@
 
 #include "engine/OClip.h"
 #include "engine/Random.h"
-#include "game/field/AddRow.h"
-#include "game/grid/CBall.h"
 #include "game/demo/CDemoExplodeControl.h"
 #include "game/demo/CDemoFallControl.h"
 #include "game/demo/CDemoFlyControl.h"
 #include "game/demo/CDemoNet.h"
-#include "game/level/CEndGame.h"
+#include "game/field/AddRow.h"
 #include "game/field/CGameField.h"
+#include "game/grid/CBall.h"
 #include "game/grid/CGameNet.h"
+#include "game/level/CEndGame.h"
 #include "game/store/CSrcStorage.h"
 
 namespace {
@@ -142,7 +142,7 @@ CStepGameDemo::CopiedState CStepGameDemo::BallState() const
 bool CStepGameDemo::SameAsCopied() const
 {
     // Compared in place, every shot: most shots of a choice find the grid as it was.
-    const size_t cells = size_t(m_net->m_width) * size_t(m_net->m_height);
+    const size_t cells = static_cast<size_t>(m_net->m_width) * static_cast<size_t>(m_net->m_height);
     if (m_shared_from.size() != cells + 2)
         return false;
     size_t k = 0;
@@ -178,7 +178,7 @@ void CStepGameDemo::RestoreSharedCopy()
     size_t k = 0;
     for (int i = 0; i < net.m_width; ++i)
         for (int j = 0; j < net.m_height; ++j, ++k) {
-            CBall*& ball = net.m_cells[size_t(i)][size_t(j)];
+            CBall*& ball = net.m_cells[static_cast<size_t>(i)][static_cast<size_t>(j)];
             // A landing adds no ball but the shot and makes none new, so a ball still at the
             // address it was made at is the one made.
             if (ball != m_shared_balls[k] || (ball && ball->Kind() != kKindPlain)) {
@@ -202,7 +202,7 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
     m_grid_compared = m_in_think;
     if (!same_grid) {
         TakeCopiedState(&m_shared_from);
-        m_landings.assign(size_t(m_net->m_width) * m_net->m_height, Landing{});
+        m_landings.assign(static_cast<size_t>(m_net->m_width) * m_net->m_height, Landing{});
         MakeSharedCopy();
     } else if (m_shared_landed) {
         RestoreSharedCopy();
@@ -254,7 +254,8 @@ int CStepGameDemo::SimulateOnSharedCopy(int x)
             return removed;
         }
         if (fly.m_status == FlyControl::kGliding && !landing) {
-            const size_t cell = size_t(ball->m_end_pos_i) * net->m_height + size_t(ball->m_end_pos_j);
+            const size_t cell = static_cast<size_t>(ball->m_end_pos_i) * net->m_height +
+                                static_cast<size_t>(ball->m_end_pos_j);
             if (cell < m_landings.size()) {
                 if (m_landings[cell].known) {
                     // The glide changes only the ball: it lands in the frame its last glide step

@@ -4,14 +4,14 @@
 #include "engine/OClip.h"
 #include "engine/OEngine.h"
 #include "engine/Random.h"
-#include "game/field/AddRow.h"
-#include "game/grid/CBall.h"
-#include "game/field/CGameField.h"
-#include "game/grid/CGameNet.h"
-#include "game/store/CSrcStorage.h"
 #include "game/demo/CStepGameDemo.h"
+#include "game/field/AddRow.h"
+#include "game/field/CGameField.h"
+#include "game/grid/CBall.h"
+#include "game/grid/CGameNet.h"
 #include "game/shot/FallControl.h"
 #include "game/shot/FlyControl.h"
+#include "game/store/CSrcStorage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +22,9 @@
 
 namespace {
 
+// The elapsed time of one played frame, handed to the level and the screen: the frame interval
+// of a screen without a window, so every tick is one frame step. Not kFixedTickMs, what some
+// counters add a tick whatever time has passed, though it has the same value.
 constexpr int kTickMs = 30;
 
 // Each level controller reseeds the generator when the parameters ask for it; the run hands out

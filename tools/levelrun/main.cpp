@@ -9,10 +9,10 @@
 #include "tools/levelrun/CLevelRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
@@ -65,9 +65,10 @@ int main(int argc, char** argv)
             }
             std::printf("%-9s %-7s %6d %5d %5d %11.1f %11.1f %10.0f %8d %12.2f\n",
                         arcade ? "arcade" : "strategy", difficulty, r.levels, r.won, r.lost,
-                        r.levels ? double(r.shots) / r.levels : 0.0, r.won ? double(r.won_shots) / r.won : 0.0,
-                        r.games ? double(r.score) / r.games : 0.0, r.best_level,
-                        r.decisions ? 1000.0 * r.decision_seconds / double(r.decisions) : 0.0);
+                        r.levels ? static_cast<double>(r.shots) / r.levels : 0.0,
+                        r.won ? static_cast<double>(r.won_shots) / r.won : 0.0,
+                        r.games ? static_cast<double>(r.score) / r.games : 0.0, r.best_level,
+                        r.decisions ? 1000.0 * r.decision_seconds / static_cast<double>(r.decisions) : 0.0);
             std::fflush(stdout);
         }
     return status;
