@@ -359,13 +359,16 @@ __attribute__((target("ssse3"))) inline void MaskBlockSsse3(uint8_t* tp, const u
 // `lead` pixels before it, with the pixels outside the row kept; the caller makes sure the
 // block's bytes lie in the memory of the target, the source and the mask. Without such room
 // (lead < 0) it goes through copies of its pixels.
-__attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_step, const uint8_t* sp,
-                                                        int64_t s_step, const uint8_t* mp, int64_t m_step,
-                                                        int rows, int n, int alpha, int lead)
+// Blend draws a block whatever its weights, Block skips or copies it when it can. Written once
+// for both instruction sets: each caller is flattened, so the loop and its block functions are
+// compiled inline in the caller's.
+template <BlendBlock Blend, BlendBlock Block>
+inline void DrawMaskRows(uint8_t* tp, int64_t t_step, const uint8_t* sp, int64_t s_step, const uint8_t* mp,
+                         int64_t m_step, int rows, int n, int alpha, int lead)
 {
     const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
     if (n < 16 && lead < 0) {
-        DrawShortRowsThroughCopies(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, BlendSixteen);
+        DrawShortRowsThroughCopies(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, Blend);
         return;
     }
     if (n < 16) {
@@ -376,7 +379,7 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
         for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
             const __m128i w = _mm_or_si128(LoadWeights(mp, av), outside);
             if (!AllKept(w))
-                BlendSixteen(tp, sp, w);
+                Blend(tp, sp, w);
         }
         return;
     }
@@ -388,11 +391,18 @@ __attribute__((target("ssse3"))) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_s
             PrefetchMaskRow(tp + kRowsAhead * t_step, sp + kRowsAhead * s_step, mp + kRowsAhead * m_step, n);
         int i = 0;
         for (; i + 16 <= n; i += 16)
-            MaskBlockSsse3(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
+            Block(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
         if (i < n)
-            MaskBlockSsse3(tp + (n - 16) * 3, sp + (n - 16) * 3,
-                           _mm_or_si128(LoadWeights(mp + n - 16, av), done));
+            Block(tp + (n - 16) * 3, sp + (n - 16) * 3, _mm_or_si128(LoadWeights(mp + n - 16, av), done));
     }
+}
+
+__attribute__((target("ssse3"), flatten)) void DrawMaskRowsSsse3(uint8_t* tp, int64_t t_step, const uint8_t* sp,
+                                                                 int64_t s_step, const uint8_t* mp,
+                                                                 int64_t m_step, int rows, int n, int alpha,
+                                                                 int lead)
+{
+    DrawMaskRows<BlendSixteen, MaskBlockSsse3>(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, lead);
 }
 
 // The mask rule on sixteen channel bytes widened to 16-bit lanes, with the weights doubled;
@@ -456,40 +466,12 @@ __attribute__((target("avx2"))) inline void MaskBlockAvx2(uint8_t* tp, const uin
 }
 
 // DrawMaskRowsSsse3 with the blend in 256-bit lanes.
-__attribute__((target("avx2"))) void DrawMaskRowsAvx2(uint8_t* tp, int64_t t_step, const uint8_t* sp,
-                                                      int64_t s_step, const uint8_t* mp, int64_t m_step,
-                                                      int rows, int n, int alpha, int lead)
+__attribute__((target("avx2"), flatten)) void DrawMaskRowsAvx2(uint8_t* tp, int64_t t_step, const uint8_t* sp,
+                                                               int64_t s_step, const uint8_t* mp,
+                                                               int64_t m_step, int rows, int n, int alpha,
+                                                               int lead)
 {
-    const __m128i av = _mm_set1_epi8(static_cast<char>(alpha));
-    if (n < 16 && lead < 0) {
-        DrawShortRowsThroughCopies(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, BlendSixteenAvx2);
-        return;
-    }
-    if (n < 16) {
-        const __m128i outside = OutsideLanes(n, lead);
-        tp -= lead * 3;
-        sp -= lead * 3;
-        mp -= lead;
-        for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
-            const __m128i w = _mm_or_si128(LoadWeights(mp, av), outside);
-            if (!AllKept(w))
-                BlendSixteenAvx2(tp, sp, w);
-        }
-        return;
-    }
-    const __m128i done = DoneLanes(n);
-    for (int row = 1; row < std::min(rows, kRowsAhead); ++row)
-        PrefetchMaskRow(tp + row * t_step, sp + row * s_step, mp + row * m_step, n);
-    for (int row = 0; row < rows; ++row, tp += t_step, sp += s_step, mp += m_step) {
-        if (row + kRowsAhead < rows)
-            PrefetchMaskRow(tp + kRowsAhead * t_step, sp + kRowsAhead * s_step, mp + kRowsAhead * m_step, n);
-        int i = 0;
-        for (; i + 16 <= n; i += 16)
-            MaskBlockAvx2(tp + i * 3, sp + i * 3, LoadWeights(mp + i, av));
-        if (i < n)
-            MaskBlockAvx2(tp + (n - 16) * 3, sp + (n - 16) * 3,
-                          _mm_or_si128(LoadWeights(mp + n - 16, av), done));
-    }
+    DrawMaskRows<BlendSixteenAvx2, MaskBlockAvx2>(tp, t_step, sp, s_step, mp, m_step, rows, n, alpha, lead);
 }
 
 // Four samples of eight bytes, widened and weighted: the same products and sums as the
