@@ -389,6 +389,18 @@ struct Synth {
     fluid_synth_t* synth = nullptr;
 };
 
+// Breakages of a font under a running game that the font tests share.
+void DeleteFont(const std::string& path)
+{
+    std::filesystem::remove(path);
+}
+
+void ReplaceFont(const std::string& path)
+{
+    std::ofstream(path + ".new", std::ios::binary) << "RIFF\4\0\0\0sfbk";
+    std::filesystem::rename(path + ".new", path);
+}
+
 }  // namespace
 
 // The pieces one after another, as the music plays them: the whole font on one side; on the
@@ -485,21 +497,16 @@ TEST(MusicRender, FontFileBrokenAfterItsCopyWasMadeLeavesThePiecesPlayable)
     };
     const Case cases[] =
         {
-            {"deleted", [](const std::string& p) { fs::remove(p); }, true},
-            {"replaced by another file",
-             [](const std::string& p) {
-        std::ofstream(p + ".new", std::ios::binary) << "RIFF\4\0\0\0sfbk";
-        fs::rename(p + ".new", p);
-             },
-             true},
+            {"deleted", DeleteFont, true},
+            {"replaced by another file", ReplaceFont, true},
             {"its headers overwritten in place",
              [](const std::string& p) {
         std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
         f.write(std::string(64, '\x5A').data(), 64);
              },
              true},
-               {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
-               };
+            {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = MakeTempFolder();
@@ -630,16 +637,10 @@ TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
         void (*breaks)(const std::string& path);
         bool heard;
     };
-    const Case breaks[] =
-        {
-            {"deleted", [](const std::string& p) { fs::remove(p); }, true},
-            {"replaced by another file",
-             [](const std::string& p) {
-        std::ofstream(p + ".new", std::ios::binary) << "RIFF\4\0\0\0sfbk";
-        fs::rename(p + ".new", p);
-             },
-             true},
-            {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
+    const Case breaks[] = {
+        {"deleted", DeleteFont, true},
+        {"replaced by another file", ReplaceFont, true},
+        {"emptied in place", [](const std::string& p) { fs::resize_file(p, 0); }, false},
     };
     for (const Font& f : fonts) {
         for (const Case& c : breaks) {
