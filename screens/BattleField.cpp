@@ -12,6 +12,7 @@
 #include "game/level/CStepGame.h"
 #include "game/demo/CStepGameDemo.h"
 #include "game/level/CTimeGame.h"
+#include "game/store/BallCode.h"
 #include "screens/AppPaths.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/UiResources.h"
@@ -203,9 +204,11 @@ void BattleField::LoadGameResources()
     }
 
     for (int kind = 1; kind <= 13; ++kind) {
-        const bool colour = kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 7 || kind == 8 ||
-                            kind == 10 || kind == 13;
-        const bool scaled = kind == 3 || kind == 6;
+        // Colour kinds come in a picture per colour; the fireball and the stone have one of their own.
+        const bool colour = kind == kKindSight || kind == kKindJoker || kind == kKindBomb ||
+                            kind == kKindPainter || kind == kKindDoubleScore || kind == kKindQuadScore ||
+                            kind == kKindLonelyBlast || kind == kKindColourBlast;
+        const bool scaled = kind == kKindFireball || kind == kKindStone;
         if (!colour && !scaled)
             continue;
         if (colour) {
@@ -216,7 +219,7 @@ void BattleField::LoadGameResources()
             m_params.m_bonus_clips[kind - 1] = LoadScaledClip("clp/b1/" + std::to_string(kind) + ".clp", &ok);
         }
         // Bonus animations, like the faces', are read when first played.
-        if (kind != 4) {
+        if (kind != kKindBomb) {
             const std::string active = "clp/b1/" + std::to_string(kind) + "a.clp";
             if (OClip::CheckFile(DataFile(active).c_str())) {
                 m_params.m_bonus_active_files[kind - 1] = DataFile(active);
