@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlEvents.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlibint.h>
 #include <poll.h>
 // Xlib's private header defines these as macros.
@@ -70,14 +69,7 @@ void SdlEvents::SetPumpTimes(uint32_t settle_ms, uint32_t idle_ms)
 
 Display* SdlEvents::XDisplay() const
 {
-    SDL_Window* window = m_video ? m_video->Window() : nullptr;
-    if (!window)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
+    return m_video ? m_video->XDisplay() : nullptr;
 }
 
 int SdlEvents::GetModifiers()

@@ -45,15 +45,12 @@ int IgnoreXError(Display*, XErrorEvent*)
 }
 
 // Whether a window manager runs that can make the window fill the screen: SDL asks it to, and
-// without one the window stays as it is while SDL takes it for full screen. True on displays
-// other than X.
-bool ManagerCanFillScreen(SDL_Window* window)
+// without one the window stays as it is while SDL takes it for full screen. True without an X
+// display.
+bool ManagerCanFillScreen(Display* display)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    if (!display)
         return true;
-    Display* display = info.info.x11.display;
     const ::Window root = DefaultRootWindow(display);
     const Atom check_atom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const Atom full_atom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -147,11 +144,20 @@ bool SdlVideo::OpenWindow(const char* title, int width, int height, int backgrou
     return true;
 }
 
-void SdlVideo::InstallLostDisplayHandler()
+Display* SdlVideo::XDisplay(unsigned long* x_window) const
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!m_window || !SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    if (x_window)
+        *x_window = info.info.x11.window;
+    return info.info.x11.display;
+}
+
+void SdlVideo::InstallLostDisplayHandler()
+{
+    if (!XDisplay())
         return;
     s_lost_window_owner = this;
     XSetIOErrorHandler(&SdlVideo::OnDisplayLost);
@@ -336,7 +342,7 @@ void SdlVideo::SetWindowRect(int x, int y, int width, int height)
 
 bool SdlVideo::SetFullScreen(bool on)
 {
-    if (!m_window || (on && !ManagerCanFillScreen(m_window)))
+    if (!m_window || (on && !ManagerCanFillScreen(XDisplay())))
         return false;
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "SDL full screen: %s\n", SDL_GetError());
@@ -412,14 +418,12 @@ bool SdlVideo::GetCursorPos(int* x, int* y)
         return false;
     // On X the server is asked: SDL's global position is a copy that a warp, or a move with a
     // button held, leaves behind, and its window position may not be where the window is.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+    ::Window x_window = None;
+    if (Display* display = XDisplay(&x_window)) {
         ::Window root = None, child = None;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned int buttons = 0;
-        if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &wx, &wy,
-                          &buttons)) {
+        if (XQueryPointer(display, x_window, &root, &child, &rx, &ry, &wx, &wy, &buttons)) {
             WindowToLogical(wx, wy, x, y);
             return true;
         }

@@ -40,6 +40,9 @@ public:
     int ImageWidth() const { return m_width; }
     int ImageHeight() const { return m_height; }
     SDL_Window* Window() const { return m_window; }
+    // The window's X display, and its X window when asked; null when the window is not open
+    // or not on X.
+    struct _XDisplay* XDisplay(unsigned long* x_window = nullptr) const;
     // The window rectangles the last Present that sent anything sent to the display.
     const std::vector<PixelRect>& SentRects() const { return m_sent; }
     // A point of the window in picture coordinates: what mouse events report.
