@@ -182,6 +182,23 @@ void RecordSound(const DiskRecording& disk, SdlAudio& audio, size_t start, size_
     ASSERT_EQ(*first % 2, 0u) << "starts on a frame";
 }
 
+// Plays the piece the audio has opened, from a start held with the mixer, for two seconds of
+// recording, then closes it: *rms is the loudness from half a second in.
+void PlayOpenedPiece(const DiskRecording& disk, SdlAudio& audio, double* rms)
+{
+    const size_t bytes_per_second = static_cast<size_t>(audio.DeviceRate()) * 4;
+    size_t start = 0;
+    {
+        const MixerHeld held;
+        ASSERT_TRUE(held) << "no playing device to hold";
+        start = FileSize(disk.path);
+        ASSERT_TRUE(audio.MidiPlay());
+    }
+    ASSERT_TRUE(disk.WaitForSize(start + 2 * bytes_per_second));
+    audio.MidiClose();
+    *rms = Rms(disk.path, start + bytes_per_second / 2, start + 2 * bytes_per_second);
+}
+
 // Root mean square of the 1000 frames after the sample end of the recording from byte start on.
 double RmsAfter(const std::string& path, size_t start, size_t end)
 {
@@ -557,20 +574,12 @@ TEST(MusicRender, PieceWhoseProgramsCannotBeReadPlaysOnWhenTheFontGoes)
     ASSERT_TRUE(WriteFileBytes(piece, bytes));
     SdlAudio audio;
     ASSERT_TRUE(audio.Open(font));
-    const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "the font in place" : "the font deleted");
         ASSERT_TRUE(audio.MidiOpen(piece));
-        size_t start = 0;
-        {
-            const MixerHeld held;
-            ASSERT_TRUE(held) << "no playing device to hold";
-            start = FileSize(disk.path);
-            ASSERT_TRUE(audio.MidiPlay());
-        }
-        ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
-        audio.MidiClose();
-        EXPECT_GT(Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond), 200.0);
+        double rms = 0;
+        ASSERT_NO_FATAL_FAILURE(PlayOpenedPiece(disk, audio, &rms));
+        EXPECT_GT(rms, 200.0);
         std::filesystem::remove(font);
     }
     audio.Close();
@@ -656,7 +665,6 @@ TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
             ASSERT_TRUE(WriteFileBytes(next, piece_on(56)));
             SdlAudio audio;
             ASSERT_TRUE(audio.Open(copy));
-            const size_t kBytesPerSecond = static_cast<size_t>(audio.DeviceRate()) * 4;
             for (const std::string& piece : {first, next}) {
                 const bool heard = piece == first || c.heard;
                 // A font emptied before the piece's presets were read leaves it unplayable.
@@ -664,16 +672,8 @@ TEST(MusicRender, FontFileBrokenBetweenPiecesLeavesTheNextOnePlayable)
                     EXPECT_FALSE(heard) << piece;
                     break;
                 }
-                size_t start = 0;
-                {
-                    const MixerHeld held;
-                    ASSERT_TRUE(held) << "no playing device to hold";
-                    start = FileSize(disk.path);
-                    ASSERT_TRUE(audio.MidiPlay());
-                }
-                ASSERT_TRUE(disk.WaitForSize(start + 2 * kBytesPerSecond));
-                audio.MidiClose();
-                const double rms = Rms(disk.path, start + kBytesPerSecond / 2, start + 2 * kBytesPerSecond);
+                double rms = 0;
+                ASSERT_NO_FATAL_FAILURE(PlayOpenedPiece(disk, audio, &rms));
                 if (heard)
                     EXPECT_GT(rms, 200.0) << piece;
                 else
